@@ -1,0 +1,48 @@
+#include "text/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace tamsor::text {
+namespace {
+
+TEST(Utf8Validity, AcceptsWellFormedAndRefusesMalformed) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ascii text, long enough for the eight-byte path", true},
+        {"\xE3\x81\x82\xE6\xBC\xA2", true},       // あ漢
+        {"\xF0\x9F\x98\x80", true},               // emoji
+        {"\xEF\xBB", false},                      // truncated
+        {"\xC0\xAF", false},                      // overlong
+        {"\xE0\x80\xAF", false},                  // overlong
+        {"\xED\xA0\x80", false},                  // surrogate
+        {"\xF4\x90\x80\x80", false},              // above U+10FFFF
+        {"\x82\xA0", false},                      // Shift-JIS あ
+        {"abcdefgh\x80", false},                  // lone continuation after the fast path
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
+TEST(Utf16, RoundTripsAndReplacesUnpairedSurrogates) {
+    const std::string s = "a\xE3\x81\x82\xF0\x9F\x98\x80z";
+    const std::u16string u = Utf8ToUtf16(s);
+    EXPECT_EQ(u, (std::u16string{u'a', 0x3042, 0xD83D, 0xDE00, u'z'}));
+    EXPECT_EQ(Utf16ToUtf8(u), s);
+    EXPECT_EQ(Utf16Length(s), 5u);
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'x', 0xDC00}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToUtf16("\xFF"), std::u16string(1, char16_t(0xFFFD)));
+}
+
+TEST(Utf8, DecodeLastStepsBackOverOneCodePoint) {
+    const std::string s = "a\xE3\x81\x82\xF0\x9F\x98\x80";
+    EXPECT_EQ(DecodeLastUtf8(s, s.size()).cp, 0x1F600u);
+    EXPECT_EQ(DecodeLastUtf8(s, s.size()).len, 4u);
+    EXPECT_EQ(DecodeLastUtf8(s, 4).cp, 0x3042u);
+    EXPECT_EQ(DecodeLastUtf8(s, 1).cp, U'a');
+    EXPECT_EQ(DecodeLastUtf8("\x81", 1).cp, kReplacement);
+}
+
+}  // namespace
+}  // namespace tamsor::text
