@@ -62,8 +62,11 @@ TEST(AboutBox, ResourceScriptCarriesTheSameTexts) {
     const std::string rc = readResource("about_dialog.rc");
     ASSERT_FALSE(rc.empty());
     EXPECT_NE(rc.find("#pragma code_page(65001)"), std::string::npos);
-    for (std::string_view text : {kAboutCaption, kAboutProduct, kAboutVersion, kAboutPlatform})
-        EXPECT_NE(rc.find("\"" + std::string(text) + "\""), std::string::npos) << text;
+    for (std::string_view text : {kAboutCaption, kAboutProduct, kAboutVersion, kAboutPlatform}) {
+        std::string quoted(1, '"');
+        quoted.append(text).push_back('"');
+        EXPECT_NE(rc.find(quoted), std::string::npos) << text;
+    }
     EXPECT_NE(rc.find("CAPTION \"Tamsor Editor のバージョン情報\""), std::string::npos);
     EXPECT_NE(rc.find("FONT 9, \"Yu Gothic UI\""), std::string::npos);
 }
