@@ -18,6 +18,12 @@ bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool isSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
+/// Simple lower-case mapping with the common ASCII case answered without a table search.
+char32_t lower(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    return text::ToLower(c);
+}
+
 std::int64_t advanceColumn(std::int64_t column, char16_t unit) {
     return unit == kTab ? column - column % 8 + 8 : column + 1;
 }
@@ -153,14 +159,14 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     // of the text as it is read; KMP keeps the scan linear whatever the needle.
     std::u32string pattern;
     pattern.reserve(needle.size());
-    for (const char32_t c : needle) pattern.push_back(text::ToLower(c));
+    for (const char32_t c : needle) pattern.push_back(lower(c));
     const std::size_t count = pattern.size();
     const Pos16 from = Clamp(start);
     std::size_t state = 0;
     if (!backward) {
         const std::vector<std::size_t> fail = borders(pattern);
         for (Pos16 p = from; p < Length();) {
-            const char32_t c = text::ToLower(CharAt(p));
+            const char32_t c = lower(CharAt(p));
             p = Next(p);
             if (feed(pattern, fail, state, c)) {
                 Pos16 first = p;
@@ -176,7 +182,7 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     const std::vector<std::size_t> fail = borders(pattern);
     for (Pos16 p = from; p > 0;) {
         p = Prev(p);
-        if (feed(pattern, fail, state, text::ToLower(CharAt(p)))) {
+        if (feed(pattern, fail, state, lower(CharAt(p)))) {
             Pos16 last = p;
             for (std::size_t i = 0; i < count; ++i) last = Next(last);
             return {p, last, true};

@@ -43,17 +43,15 @@ std::int64_t charWidth(char32_t c, std::int64_t column) {
     return 1;
 }
 
-Text::Text() : lines_{0}, cp16_{0} {}
+Text::Text() : lines_{0} {}
 
 Text NewText(std::string_view utf8) {
     Text t;
     const std::size_t size = utf8.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    // A code point takes at least one byte, so the byte count bounds both arrays; reserving
-    // it once keeps the single pass free of reallocation.
+    // A code point takes at least one byte, so the byte count bounds the array; reserving it
+    // once keeps the single pass free of reallocation (pages never written cost nothing).
     t.chars_.reserve(size);
-    t.cp16_.reserve(size + 1);
-    Pos16 pos16 = 0;
     std::size_t i = 0;
     while (i < size) {
         char32_t c = bytes[i];
@@ -63,16 +61,14 @@ Text NewText(std::string_view utf8) {
                 c = kLF;
                 if (i < size && bytes[i] == '\n') ++i;
             }
-            ++pos16;
+            if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
         } else {
             const text::Decoded d = text::DecodeUtf8(utf8, i);
             c = d.cp;
             i += d.len;
-            pos16 += c > 0xFFFF ? 2 : 1;
+            if (c > 0xFFFF) t.astral_.push_back(static_cast<CpPos>(t.chars_.size()));
         }
         t.chars_.push_back(c);
-        t.cp16_.push_back(pos16);
-        if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()));
     }
     return t;
 }
@@ -83,13 +79,31 @@ std::int64_t Text::clampRow(std::int64_t row) const {
     return std::clamp<std::int64_t>(row, 0, LineCount() - 1);
 }
 
-Pos16 Text::ToUtf16(CpPos pos) const { return cp16_[static_cast<std::size_t>(clamp(pos))]; }
+Pos16 Text::ToUtf16(CpPos pos) const {
+    const CpPos p = clamp(pos);
+    const auto before = std::lower_bound(astral_.begin(), astral_.end(), p) - astral_.begin();
+    return static_cast<Pos16>(p + before);
+}
 
 CpPos Text::Index(Pos16 pos16) const {
     if (pos16 <= 0) return 0;
-    if (pos16 >= cp16_.back()) return Size();
-    const auto it = std::upper_bound(cp16_.begin(), cp16_.end(), pos16);
-    return static_cast<CpPos>(it - cp16_.begin()) - 1;
+    const CpPos units = Size() + static_cast<CpPos>(astral_.size());
+    if (pos16 >= units) return Size();
+    // Pair j starts at unit astral_[j] + j. Count the pairs that end at or before pos16; the
+    // next pair may be the one pos16 falls inside.
+    std::size_t lo = 0;
+    std::size_t hi = astral_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (astral_[mid] + static_cast<CpPos>(mid) + 2 <= pos16) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    const auto done = static_cast<CpPos>(lo);
+    if (lo < astral_.size() && astral_[lo] + done + 1 == pos16) return astral_[lo];
+    return pos16 - done;
 }
 
 std::int64_t Text::Row(CpPos pos) const {

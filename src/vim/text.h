@@ -47,12 +47,12 @@ public:
     std::span<const char32_t> Chars() const { return chars_; }
     /// Code-point positions at which rows start; the first is 0.
     std::span<const CpPos> lines() const { return lines_; }
-    /// n + 1 UTF-16 positions: entry i is where code point i starts in the control.
-    std::span<const Pos16> cp() const { return cp16_; }
 
     /// n: the number of code points, also the position at the end of the text.
     CpPos Size() const { return static_cast<CpPos>(chars_.size()); }
-    /// The control position of a code-point position (clamped into the text).
+    /// The control position (UTF-16 units) at which code point `pos` starts, pos clamped into
+    /// 0 … n; at n the length of the text in UTF-16 units. Every line break is one unit here
+    /// as in the control, so this is the control's character position.
     Pos16 ToUtf16(CpPos pos) const;
 
     /// The code point that contains UTF-16 position `pos16`; a position inside a surrogate
@@ -106,7 +106,10 @@ private:
 
     std::vector<char32_t> chars_;
     std::vector<CpPos> lines_;
-    std::vector<Pos16> cp16_;
+    // The UTF-16 offset of code point i is i plus the number of code points above U+FFFF
+    // before it, so the offsets are kept as the ascending indexes of those code points: a
+    // table of n + 1 offsets would double the snapshot for what is in most texts an empty list.
+    std::vector<CpPos> astral_;
 };
 
 }  // namespace tamsor::vim

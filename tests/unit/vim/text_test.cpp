@@ -10,7 +10,12 @@ namespace tamsor::vim {
 namespace {
 
 std::vector<CpPos> Lines(const Text& t) { return {t.lines().begin(), t.lines().end()}; }
-std::vector<Pos16> Cp(const Text& t) { return {t.cp().begin(), t.cp().end()}; }
+// The control position of every code-point position 0 … n.
+std::vector<Pos16> Cp(const Text& t) {
+    std::vector<Pos16> cp;
+    for (CpPos i = 0; i <= t.Size(); ++i) cp.push_back(t.ToUtf16(i));
+    return cp;
+}
 std::u32string Chars(const Text& t) { return {t.Chars().begin(), t.Chars().end()}; }
 
 TEST(VimText, EmptyTextAnswersZeroEverywhere) {
@@ -117,6 +122,25 @@ TEST(VimText, SupplementaryCodePointTakesTwoUnits) {
     EXPECT_EQ(mixed.ToUtf16(99), 6);
     EXPECT_EQ(mixed.Next(1), 2);  // a whole character, never half of a pair
     EXPECT_EQ(mixed.Prev(2), 1);
+}
+
+TEST(VimText, ControlPositionsAgreeWithCountingUnits) {
+    // Pairs at the start, back to back, between BMP characters and at the end.
+    const std::string pair = "\xF0\x9F\x98\x80";
+    const Text t = NewText(pair + pair + "a\xE6\xBC\xA2" + pair + "\nb" + pair + pair + pair);
+    std::vector<Pos16> expected{0};
+    for (const char32_t c : t.Chars()) expected.push_back(expected.back() + (c > 0xFFFF ? 2 : 1));
+    EXPECT_EQ(Cp(t), expected);
+    for (Pos16 u = -2; u <= expected.back() + 2; ++u) {
+        // the largest code point whose offset is at most u, clamped into 0 … n
+        CpPos want = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] <= u) want = static_cast<CpPos>(i);
+        }
+        EXPECT_EQ(t.Index(u), want) << u;
+    }
+    EXPECT_EQ(t.ToUtf16(-1), 0);
+    EXPECT_EQ(t.ToUtf16(t.Size() + 3), expected.back());
 }
 
 TEST(VimText, CombiningMarksAreSkippedAndHaveNoWidth) {
