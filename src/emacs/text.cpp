@@ -14,9 +14,15 @@ namespace {
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kTab = u'\t';
 
-bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool isSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool isSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
 
 /// Simple lower-case mapping with the common ASCII case answered without a table search.
 char32_t lower(char32_t c) {
@@ -108,7 +114,7 @@ std::string Text::Slice(Pos16 start, Pos16 end) const {
     const Pos16 e = std::clamp<Pos16>(end, 0, Length());
     if (s >= e) return {};
     return text::Utf16ToUtf8(std::u16string_view(units_).substr(static_cast<std::size_t>(s),
-                                                                 static_cast<std::size_t>(e - s)));
+                                                                static_cast<std::size_t>(e - s)));
 }
 
 std::int64_t Text::Column(Pos16 pos) const {

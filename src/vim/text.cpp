@@ -73,7 +73,9 @@ Text NewText(std::string_view utf8) {
     return t;
 }
 
-CpPos Text::clamp(CpPos pos) const { return std::clamp<CpPos>(pos, 0, Size()); }
+CpPos Text::clamp(CpPos pos) const {
+    return std::clamp<CpPos>(pos, 0, Size());
+}
 
 std::int64_t Text::clampRow(std::int64_t row) const {
     return std::clamp<std::int64_t>(row, 0, LineCount() - 1);
