@@ -111,6 +111,13 @@ std::optional<long long> parseInteger(std::string_view s) {
     return negative ? -value : value;
 }
 
+/// "F1" to "F24". Built by appending: GCC 12 warns falsely about "F" + std::to_string at -O3.
+std::string functionKey(int n) {
+    std::string name = "F";
+    name += std::to_string(n);
+    return name;
+}
+
 Error keyError(std::string_view keyPart) {
     return Error("キー「" + std::string(keyPart) + "」を認識できません。");
 }
@@ -145,7 +152,7 @@ Result<std::string> parseStroke(std::string_view field) {
     }
     if (keyPart.size() >= 2 && (keyPart[0] == 'F' || keyPart[0] == 'f')) {
         const std::optional<long long> n = parseInteger(keyPart.substr(1));
-        if (n && *n >= 1 && *n <= 24) return Stroke("F" + std::to_string(*n), ctrl, shift, alt);
+        if (n && *n >= 1 && *n <= 24) return Stroke(functionKey(static_cast<int>(*n)), ctrl, shift, alt);
     }
     const std::optional<char32_t> cp = singleCodePoint(keyPart);
     if (!cp || *cp == text::kReplacement || !text::IsPrint(*cp)) return keyError(keyPart);
@@ -217,7 +224,7 @@ std::string StrokeForKey(unsigned vk, bool ctrl, bool shift, bool alt, bool righ
         return Stroke(name, ctrl, shift && text::IsLetter(d.cp), alt);
     }
     if (vk >= 0x41 && vk <= 0x5A) return Stroke(std::string(1, static_cast<char>(vk)), ctrl, shift, alt);
-    if (vk >= 0x70 && vk <= 0x87) return Stroke("F" + std::to_string(vk - 111), ctrl, shift, alt);
+    if (vk >= 0x70 && vk <= 0x87) return Stroke(functionKey(static_cast<int>(vk) - 111), ctrl, shift, alt);
     return {};
 }
 

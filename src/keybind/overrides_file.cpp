@@ -2,6 +2,7 @@
 #include "keybind/overrides_file.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "text/utf.h"
 
@@ -96,6 +97,7 @@ private:
                      " belongs, at byte " + std::to_string(i_));
     }
 
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about chained + on strings at -O3.
     Error syntax(std::string_view context) const {
         std::string what;
         if (i_ >= s_.size()) {
@@ -104,14 +106,23 @@ private:
             const unsigned char c = static_cast<unsigned char>(s_[i_]);
             what = "invalid character ";
             if (c >= 0x20 && c < 0x7F) {
-                what += "'" + std::string(1, static_cast<char>(c)) + "'";
+                what.push_back('\'');
+                what.push_back(static_cast<char>(c));
+                what.push_back('\'');
             } else {
                 static const char kHex[] = "0123456789ABCDEF";
-                what += std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+                what += "byte 0x";
+                what.push_back(kHex[c >> 4]);
+                what.push_back(kHex[c & 15]);
             }
-            what += " " + std::string(context);
+            what.push_back(' ');
+            what += context;
         }
-        return Error("key bindings: " + what + " at byte " + std::to_string(i_));
+        std::string message = "key bindings: ";
+        message += what;
+        message += " at byte ";
+        message += std::to_string(i_);
+        return Error(std::move(message));
     }
 
     char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
