@@ -59,10 +59,11 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
     // Identity: (scope, identifier) names one row.
     std::map<std::pair<std::string_view, std::string_view>, std::string_view> labels;
     for (const Command& row : rows) {
-        if (row.ID.empty() || !labels.emplace(std::pair{std::string_view(row.Scope),
-                                                        std::string_view(row.ID)},
-                                              row.Label)
-                                   .second) {
+        if (row.ID.empty() ||
+            !labels
+                 .emplace(std::pair{std::string_view(row.Scope), std::string_view(row.ID)},
+                          row.Label)
+                 .second) {
             return Error("操作が重複しています: " + row.ID);
         }
     }
@@ -100,8 +101,8 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
         if (!sequence.empty()) {
             const auto [it, inserted] = bindings.keys.emplace(sequence, row.ID);
             if (!inserted) {
-                return Error(conflictMessage(sequence, labels.at({row.Scope, it->second}),
-                                             row.Label));
+                return Error(
+                    conflictMessage(sequence, labels.at({row.Scope, it->second}), row.Label));
             }
             for (std::size_t blank = sequence.find(' '); blank != std::string::npos;
                  blank = sequence.find(' ', blank + 1)) {

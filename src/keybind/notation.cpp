@@ -24,11 +24,11 @@ struct Alias {
 };
 
 constexpr std::array<Alias, 19> kKeyAliases = {{
-    {"esc", "Esc"},         {"escape", "Esc"},     {"backspace", "Backspace"},
-    {"back", "Backspace"},  {"tab", "Tab"},        {"enter", "Enter"},
-    {"return", "Enter"},    {"space", "Space"},    {"left", "Left"},
-    {"right", "Right"},     {"up", "Up"},          {"down", "Down"},
-    {"home", "Home"},       {"end", "End"},        {"pageup", "PageUp"},
+    {"esc", "Esc"},           {"escape", "Esc"},    {"backspace", "Backspace"},
+    {"back", "Backspace"},    {"tab", "Tab"},       {"enter", "Enter"},
+    {"return", "Enter"},      {"space", "Space"},   {"left", "Left"},
+    {"right", "Right"},       {"up", "Up"},         {"down", "Down"},
+    {"home", "Home"},         {"end", "End"},       {"pageup", "PageUp"},
     {"pagedown", "PageDown"}, {"delete", "Delete"}, {"del", "Delete"},
     {"insert", "Insert"},
 }};
@@ -39,9 +39,21 @@ struct VirtualKeyName {
 };
 
 constexpr std::array<VirtualKeyName, 15> kVirtualKeyNames = {{
-    {27, "Esc"},  {8, "Backspace"}, {9, "Tab"},     {13, "Enter"},    {32, "Space"},
-    {37, "Left"}, {39, "Right"},    {38, "Up"},     {40, "Down"},     {36, "Home"},
-    {35, "End"},  {33, "PageUp"},   {34, "PageDown"}, {46, "Delete"}, {45, "Insert"},
+    {27, "Esc"},
+    {8, "Backspace"},
+    {9, "Tab"},
+    {13, "Enter"},
+    {32, "Space"},
+    {37, "Left"},
+    {39, "Right"},
+    {38, "Up"},
+    {40, "Down"},
+    {36, "Home"},
+    {35, "End"},
+    {33, "PageUp"},
+    {34, "PageDown"},
+    {46, "Delete"},
+    {45, "Insert"},
 }};
 
 /// Lower-cases every valid code point and keeps invalid bytes as they are, so that a message
@@ -152,7 +164,8 @@ Result<std::string> parseStroke(std::string_view field) {
     }
     if (keyPart.size() >= 2 && (keyPart[0] == 'F' || keyPart[0] == 'f')) {
         const std::optional<long long> n = parseInteger(keyPart.substr(1));
-        if (n && *n >= 1 && *n <= 24) return Stroke(functionKey(static_cast<int>(*n)), ctrl, shift, alt);
+        if (n && *n >= 1 && *n <= 24)
+            return Stroke(functionKey(static_cast<int>(*n)), ctrl, shift, alt);
     }
     const std::optional<char32_t> cp = singleCodePoint(keyPart);
     if (!cp || *cp == text::kReplacement || !text::IsPrint(*cp)) return keyError(keyPart);
@@ -223,8 +236,10 @@ std::string StrokeForKey(unsigned vk, bool ctrl, bool shift, bool alt, bool righ
         // A shifted symbol is named by the symbol itself, as the notation writes it.
         return Stroke(name, ctrl, shift && text::IsLetter(d.cp), alt);
     }
-    if (vk >= 0x41 && vk <= 0x5A) return Stroke(std::string(1, static_cast<char>(vk)), ctrl, shift, alt);
-    if (vk >= 0x70 && vk <= 0x87) return Stroke(functionKey(static_cast<int>(vk) - 111), ctrl, shift, alt);
+    if (vk >= 0x41 && vk <= 0x5A)
+        return Stroke(std::string(1, static_cast<char>(vk)), ctrl, shift, alt);
+    if (vk >= 0x70 && vk <= 0x87)
+        return Stroke(functionKey(static_cast<int>(vk) - 111), ctrl, shift, alt);
     return {};
 }
 

@@ -86,12 +86,18 @@ private:
     Error wrongValue(std::string_view what) {
         const char c = peek();
         std::string_view kind;
-        if (c == '{') kind = "an object";
-        else if (c == '[') kind = "an array";
-        else if (c == '"') kind = "a string";
-        else if (c == '-' || (c >= '0' && c <= '9')) kind = "a number";
-        else if (s_.substr(i_, 4) == "true" || s_.substr(i_, 5) == "false") kind = "a boolean";
-        else if (s_.substr(i_, 4) == "null") kind = "null";
+        if (c == '{')
+            kind = "an object";
+        else if (c == '[')
+            kind = "an array";
+        else if (c == '"')
+            kind = "a string";
+        else if (c == '-' || (c >= '0' && c <= '9'))
+            kind = "a number";
+        else if (s_.substr(i_, 4) == "true" || s_.substr(i_, 5) == "false")
+            kind = "a boolean";
+        else if (s_.substr(i_, 4) == "null")
+            kind = "null";
         if (kind.empty()) return syntax("looking for the beginning of a value");
         return Error("key bindings: found " + std::string(kind) + " where " + std::string(what) +
                      " belongs, at byte " + std::to_string(i_));
@@ -140,10 +146,14 @@ private:
         for (int k = 0; k < 4; ++k) {
             const char c = s_[i_ + k];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                return std::nullopt;
         }
         i_ += 4;
         return v;
@@ -172,14 +182,30 @@ private:
             const char e = peek();
             ++i_;
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     std::optional<unsigned> u = hex4();
                     if (!u) return syntax("in \\u hexadecimal character escape");
@@ -216,14 +242,29 @@ void appendQuoted(std::string& out, std::string_view s) {
         i += d.len;
         const char32_t cp = d.cp;
         switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case 0x2028: out += "\\u2028"; continue;
-            case 0x2029: out += "\\u2029"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case 0x2028:
+                out += "\\u2028";
+                continue;
+            case 0x2029:
+                out += "\\u2029";
+                continue;
+            default:
+                break;
         }
         if (cp < 0x20 || cp == '<' || cp == '>' || cp == '&') {
             out += "\\u00";
@@ -238,7 +279,9 @@ void appendQuoted(std::string& out, std::string_view s) {
 
 }  // namespace
 
-Result<Overrides> ParseOverrides(std::string_view json) { return Parser(json).document(); }
+Result<Overrides> ParseOverrides(std::string_view json) {
+    return Parser(json).document();
+}
 
 std::string FormatOverrides(const Overrides& overrides) {
     std::string out;

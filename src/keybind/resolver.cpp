@@ -10,7 +10,9 @@
 namespace tamsor::keybind {
 namespace {
 
-bool typingScope(std::string_view scope) { return scope == "emacs" || scope == "insert"; }
+bool typingScope(std::string_view scope) {
+    return scope == "emacs" || scope == "insert";
+}
 
 std::string mapCase(std::string_view s, bool upper) {
     std::string out;

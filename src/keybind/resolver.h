@@ -11,9 +11,9 @@ namespace tamsor::keybind {
 
 /// What one fed stroke comes to.
 struct Resolution {
-    std::string command;  ///< the identifier to run; empty for none
-    std::string flush;    ///< held text to be typed now, before the stroke has any other effect
-    bool handled = false; ///< the stroke belongs to the binding system and goes no further
+    std::string command;   ///< the identifier to run; empty for none
+    std::string flush;     ///< held text to be typed now, before the stroke has any other effect
+    bool handled = false;  ///< the stroke belongs to the binding system and goes no further
 };
 
 /// The one resolver of the program. Pure: the caller owns the timer and the window into which

@@ -31,7 +31,9 @@ std::string bindingStrokeName(unsigned vk, bool ctrl, bool shift, bool alt) {
     return keybind::StrokeForKey(vk, ctrl, shift, alt, rightAltDown, chars);
 }
 
-std::string bindingPath() { return platform::ExecutableDir() + "\\tamsor-keybindings.json"; }
+std::string bindingPath() {
+    return platform::ExecutableDir() + "\\tamsor-keybindings.json";
+}
 
 Status writeBindingFile(const std::string& path, const std::string& bytes) {
     document::Document record;

@@ -111,9 +111,15 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
         const char* sequence;
         bool prefix;
     } prefixes[] = {
-        {"emacs", "Ctrl+X", true},   {"emacs", "Ctrl+H", true},   {"normal", ":", true},
-        {"normal", ": W", true},     {"normal", ": W Q", true},   {"normal", ": W Q Enter", false},
-        {"emacs", "Ctrl+X Ctrl+S", false}, {"visual", ":", false}, {"normal", "Ctrl+X", false},
+        {"emacs", "Ctrl+X", true},
+        {"emacs", "Ctrl+H", true},
+        {"normal", ":", true},
+        {"normal", ": W", true},
+        {"normal", ": W Q", true},
+        {"normal", ": W Q Enter", false},
+        {"emacs", "Ctrl+X Ctrl+S", false},
+        {"visual", ":", false},
+        {"normal", "Ctrl+X", false},
         {"emacs", "", false},
     };
     for (const PrefixCase& p : prefixes) {
@@ -141,7 +147,8 @@ TEST(Map, RefusesConflictsNamingTheRightRows) {
         {"visual", "swap-ends", "H", conflict("H", "左へ", "選択の反対側へ")},
         {"insert", "normal", "Ctrl+W", conflict("Ctrl+W", "ノーマルモード", "直前の単語を削除")},
         {"emacs", "kill-line", "C-k", "キー「C-k」を認識できません。"},
-        {"emacs", "kill-line", "Shift+1", "記号は Shift を付けず、入力したい文字で指定してください（例：$ または ?）。"},
+        {"emacs", "kill-line", "Shift+1",
+         "記号は Shift を付けず、入力したい文字で指定してください（例：$ または ?）。"},
     };
     for (const Case& c : cases) {
         Result<Map> next = m.With(row(c.scope, c.id), c.written);
@@ -187,7 +194,8 @@ TEST(Map, RefusesFaultsOfTheBuiltInTable) {
         Commands rows;
         std::string message;
     } cases[] = {
-        {{{"emacs", "x", "X", "Ctrl+Q"}, {"emacs", "x", "X2", "Ctrl+W"}}, "操作が重複しています: x"},
+        {{{"emacs", "x", "X", "Ctrl+Q"}, {"emacs", "x", "X2", "Ctrl+W"}},
+         "操作が重複しています: x"},
         {{{"emacs", "", "X", "Ctrl+Q"}}, "操作が重複しています: "},
         {{{"emacs", "x", "X", "C-q"}}, "x: キー「C-q」を認識できません。"},
         {{{"emacs", "x", "甲", "Ctrl+Q"}, {"emacs", "y", "乙", "ctrl+q"}},
@@ -201,7 +209,8 @@ TEST(Map, RefusesFaultsOfTheBuiltInTable) {
         EXPECT_EQ(m.error().message(), c.message);
     }
     // The notation's message stays reachable behind the identifier.
-    Result<Map> m = Map::New(std::make_shared<const Commands>(Commands{{"emacs", "x", "X", "C-q"}}));
+    Result<Map> m =
+        Map::New(std::make_shared<const Commands>(Commands{{"emacs", "x", "X", "C-q"}}));
     ASSERT_FALSE(m.ok());
     ASSERT_NE(m.error().inner(), nullptr);
     EXPECT_EQ(m.error().inner()->message(), "キー「C-q」を認識できません。");
@@ -333,7 +342,8 @@ TEST(MapSave, PassesTheBytesToTheWriterAndReturnsItsError) {
 
 TEST(MapLoad, AMissingFileGivesTheDefaultsAndNoError) {
     TempDir dir;
-    const LoadedBindings b = LoadOrDefaults(dir.file("tamsor-keybindings.json"), ApplicationCommands());
+    const LoadedBindings b =
+        LoadOrDefaults(dir.file("tamsor-keybindings.json"), ApplicationCommands());
     EXPECT_FALSE(b.error);
     ASSERT_TRUE(b.map.has_value());
     EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+F"), "forward-char");
@@ -434,7 +444,7 @@ TEST(OverridesFile, DecodesStandardJson) {
         {R"({"emacs":{"a":"Ctrl+X \u003c","b":"\"","c":"\\\/"}})",
          {{"emacs", {{"a", "Ctrl+X <"}, {"b", "\""}, {"c", "\\/"}}}}},
         {R"({"e": {"a": "\ud835\udc00\u00e4"}})", {{"e", {{"a", "\U0001D400\u00E4"}}}}},
-        {R"({"e": {"a": "\ud800x"}})", {{"e", {{"a", "\uFFFDx"}}}}},  // lone surrogate
+        {R"({"e": {"a": "\ud800x"}})", {{"e", {{"a", "\uFFFDx"}}}}},       // lone surrogate
         {R"({"e": {"a": "1"}, "e": {"b": "2"}})", {{"e", {{"b", "2"}}}}},  // the last wins
         {R"({"e": {"a": "1", "a": "2"}})", {{"e", {{"a", "2"}}}}},
         {"{\"e\": {\"a\": \"\xE7\x94\xB2\"}}", {{"e", {{"a", "\u7532"}}}}},

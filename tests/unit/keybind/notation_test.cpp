@@ -10,7 +10,9 @@ const std::string kShiftSymbol =
 const std::string kFourStrokes = "キーは4回まで続けて指定できます。";
 const std::string kDuplicate = "同じ修飾キーが重複しています。";
 
-std::string keyMessage(const std::string& part) { return "キー「" + part + "」を認識できません。"; }
+std::string keyMessage(const std::string& part) {
+    return "キー「" + part + "」を認識できません。";
+}
 std::string modifierMessage(const std::string& word) {
     return "修飾キー「" + word + "」を認識できません。";
 }
@@ -112,21 +114,11 @@ TEST(Literal, TellsWhatAStrokeTypes) {
         std::string text;
         bool types;
     } cases[] = {
-        {"Space", " ", true},
-        {"A", "a", true},
-        {"Shift+A", "A", true},
-        {"$", "$", true},
-        {"+", "+", true},
-        {"Ä", "ä", true},
-        {"Shift+Ä", "Ä", true},
-        {"Shift+Space", "", false},
-        {"Tab", "", false},
-        {"F1", "", false},
-        {"Esc", "", false},
-        {"Ctrl+A", "", false},
-        {"Alt+A", "", false},
-        {"Ctrl+Space", "", false},
-        {"Shift+Ctrl+A", "", false},
+        {"Space", " ", true},   {"A", "a", true},           {"Shift+A", "A", true},
+        {"$", "$", true},       {"+", "+", true},           {"Ä", "ä", true},
+        {"Shift+Ä", "Ä", true}, {"Shift+Space", "", false}, {"Tab", "", false},
+        {"F1", "", false},      {"Esc", "", false},         {"Ctrl+A", "", false},
+        {"Alt+A", "", false},   {"Ctrl+Space", "", false},  {"Shift+Ctrl+A", "", false},
         {"", "", false},
     };
     for (const Case& c : cases) {
@@ -148,8 +140,7 @@ TEST(StrokeForKey, NamesPressesFromTheKeyAndWhatTheLayoutProduced) {
         {"Ctrl+Shift with 4 on a US layout", 0x34, true, true, false, false, u"$", "Ctrl+$"},
         {"Shift on a key that types a letter", 0x32, false, true, false, false, u"\u00C9",
          "Shift+\u00C9"},
-        {"unshifted letter from the layout", 0xDE, false, false, false, false, u"\u00E4",
-         "\u00C4"},
+        {"unshifted letter from the layout", 0xDE, false, false, false, false, u"\u00E4", "\u00C4"},
         {"Ctrl with the 1 key", 0x31, true, false, false, false, u"1", "Ctrl+1"},
         {"keypad digit named like the top row", 0x61, false, false, false, false, u"1", "1"},
         {"OEM slash", 0xBF, true, false, false, false, u"/", "Ctrl+/"},

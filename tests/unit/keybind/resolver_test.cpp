@@ -85,8 +85,7 @@ TEST(Resolver, RunsCompleteSequencesAndDecidesWhatBreaksThem) {
         {"Vim : X swallows the X",
          {{"normal", ":", "", "", true, ":", ""}, {"normal", "X", "", "", true, "", ""}}},
         {"Vim : Esc leaves the prefix and runs normal",
-         {{"normal", ":", "", "", true, ":", ""},
-          {"normal", "Esc", "normal", "", true, "", ""}}},
+         {{"normal", ":", "", "", true, ":", ""}, {"normal", "Esc", "normal", "", true, "", ""}}},
         {"a single bound key runs at once",
          {{"normal", "H", "left", "", true, "", ""}, {"visual", "H", "left", "", true, "", ""}}},
         {"an unbound key is not handled",
@@ -124,8 +123,7 @@ TEST(Resolver, HoldsTypedTextWhileASequenceOfTypingKeysIsPending) {
         std::vector<Step> steps;
     } cases[] = {
         {"J then K runs the command and types nothing",
-         {{"insert", "J", "", "", true, "J", "j"},
-          {"insert", "K", "normal", "", true, "", ""}}},
+         {{"insert", "J", "", "", true, "J", "j"}, {"insert", "K", "normal", "", true, "", ""}}},
         {"J then X types jx: the J comes back, the X goes on as a fresh key",
          {{"insert", "J", "", "", true, "J", "j"}, {"insert", "X", "", "j", false, "", ""}}},
         {"J then J: the first J is typed, the second starts the sequence again",
@@ -215,20 +213,20 @@ TEST(Resolver, HoldsTheWholeTypedRunOfALongerSequenceInEmacs) {
         run(m, r, c.steps);
     }
     // In normal mode, typing keys are never held.
-    auto normalRows =
-        std::make_shared<const Commands>(Commands{{"normal", "ab", "二文字", "A B"}});
+    auto normalRows = std::make_shared<const Commands>(Commands{{"normal", "ab", "二文字", "A B"}});
     Result<Map> n = Map::New(normalRows);
     ASSERT_TRUE(n.ok());
     Resolver r;
-    run(n.value(), r, {{"normal", "A", "", "", true, "A", ""}, {"normal", "X", "", "", true, "", ""}});
+    run(n.value(), r,
+        {{"normal", "A", "", "", true, "A", ""}, {"normal", "X", "", "", true, "", ""}});
 }
 
 TEST(Resolver, AStrokeThatLostItsDefaultIsSwallowedUnlessItTypesInATypingScope) {
     // Vim's "left" moves from H in normal and visual; Emacs "forward-char" leaves Ctrl+F.
-    Result<Map> built = Map::New(ApplicationCommands(), {{"normal", {{"left", "Ctrl+H"}}},
-                                                         {"visual", {{"left", "Ctrl+H"}}},
-                                                         {"emacs", {{"forward-char", "Alt+F"},
-                                                                    {"forward-word", ""}}}});
+    Result<Map> built = Map::New(ApplicationCommands(),
+                                 {{"normal", {{"left", "Ctrl+H"}}},
+                                  {"visual", {{"left", "Ctrl+H"}}},
+                                  {"emacs", {{"forward-char", "Alt+F"}, {"forward-word", ""}}}});
     ASSERT_TRUE(built.ok()) << built.error().message();
     const Map& m = built.value();
     Resolver r;
@@ -242,9 +240,12 @@ TEST(Resolver, AStrokeThatLostItsDefaultIsSwallowedUnlessItTypesInATypingScope) 
     // Typing keys that lost their default: swallowed in normal and visual, typed in insert
     // and emacs; keys that type nothing are swallowed everywhere.
     auto rows = std::make_shared<const Commands>(Commands{
-        {"normal", "n", "n", "Q"},      {"visual", "v", "v", "Q"},
-        {"insert", "i", "i", "Q"},      {"emacs", "e", "e", "Q"},
-        {"insert", "i2", "i2", "Ctrl+Q"}, {"emacs", "e2", "e2", "Ctrl+Q"},
+        {"normal", "n", "n", "Q"},
+        {"visual", "v", "v", "Q"},
+        {"insert", "i", "i", "Q"},
+        {"emacs", "e", "e", "Q"},
+        {"insert", "i2", "i2", "Ctrl+Q"},
+        {"emacs", "e2", "e2", "Ctrl+Q"},
     });
     Result<Map> moved = Map::New(rows, {{"normal", {{"n", ""}}},
                                         {"visual", {{"v", ""}}},
@@ -275,11 +276,9 @@ TEST(Resolver, ScopesAndTypedTextAsKeyRoutingPassesThem) {
         bool letter, caps, shift;
         const char* typed;
     } cases[] = {
-        {"J", true, false, false, "j"},
-        {"J", true, true, false, "J"},   // Caps Lock on
-        {"Shift+J", true, true, true, "j"},  // Caps Lock with Shift
-        {"Shift+J", true, false, true, "J"},
-        {"Ctrl+J", true, true, false, ""},
+        {"J", true, false, false, "j"},      {"J", true, true, false, "J"},  // Caps Lock on
+        {"Shift+J", true, true, true, "j"},                                  // Caps Lock with Shift
+        {"Shift+J", true, false, true, "J"}, {"Ctrl+J", true, true, false, ""},
         {"1", false, true, false, "1"},  // Caps Lock leaves other keys alone
         {"Space", false, true, false, " "},
     };
