@@ -1,0 +1,74 @@
+// The Emacs rows of the command table: identifiers, Japanese labels and default keys.
+#include "keybind/emacs_bindings.h"
+
+#include <iterator>
+
+namespace tamsor::emacs {
+namespace {
+
+struct Row {
+    const char* id;
+    const char* label;
+    const char* keys;
+};
+
+// Identifiers ending in "-altkey" are second keys for the command without that ending.
+constexpr Row kRows[] = {
+    {"forward-char", "一文字進む", "Ctrl+F"},
+    {"backward-char", "一文字戻る", "Ctrl+B"},
+    {"next-line", "次の行", "Ctrl+N"},
+    {"previous-line", "前の行", "Ctrl+P"},
+    {"beginning-of-line", "行頭", "Ctrl+A"},
+    {"end-of-line", "行末", "Ctrl+E"},
+    {"forward-word", "次の単語末", "Alt+F"},
+    {"backward-word", "前の単語頭", "Alt+B"},
+    {"beginning-of-buffer", "文書の先頭", "Alt+<"},
+    {"end-of-buffer", "文書の末尾", "Alt+>"},
+    {"scroll-up", "一画面進む", "Ctrl+V"},
+    {"scroll-down", "一画面戻る", "Alt+V"},
+    {"set-mark", "マークを設定", "Ctrl+Space"},
+    {"exchange-point-and-mark", "マークとカーソルを交換", "Ctrl+X Ctrl+X"},
+    {"mark-whole-buffer", "文書全体を選択", "Ctrl+X H"},
+    {"delete-char", "次の文字を削除", "Ctrl+D"},
+    {"open-line", "カーソル位置で行を開く", "Ctrl+O"},
+    {"transpose-chars", "前後の文字を入れ替え", "Ctrl+T"},
+    {"kill-line", "行末までキル", "Ctrl+K"},
+    {"kill-word", "次の単語をキル", "Alt+D"},
+    {"backward-kill-word", "前の単語をキル", "Alt+Backspace"},
+    {"kill-region", "選択範囲をキル", "Ctrl+W"},
+    {"copy-region", "選択範囲をコピー", "Alt+W"},
+    {"yank", "ヤンク（キルした文字を挿入）", "Ctrl+Y"},
+    {"yank-pop", "以前のキル内容に切り替え", "Alt+Y"},
+    {"undo", "元に戻す", "Ctrl+/"},
+    {"undo-buffer", "元に戻す（別のキー）", "Ctrl+X U"},
+    {"keyboard-quit", "マーク・入力待ちを解除", "Ctrl+G"},
+    {"universal-argument", "繰り返し回数", "Ctrl+U"},
+    {"search-forward", "前方インクリメンタル検索", "Ctrl+S"},
+    {"search-backward", "後方インクリメンタル検索", "Ctrl+R"},
+    {"save-buffer", "保存", "Ctrl+X Ctrl+S"},
+    {"write-file", "名前を付けて保存", "Ctrl+X Ctrl+W"},
+    {"find-file", "ファイルを開く", "Ctrl+X Ctrl+F"},
+    {"switch-buffer", "タブを選ぶ", "Ctrl+X B"},
+    {"list-buffers", "タブ一覧", "Ctrl+X Ctrl+B"},
+    {"kill-buffer", "現在のタブを閉じる", "Ctrl+X K"},
+    {"exit", "エディタを終了", "Ctrl+X Ctrl+C"},
+    {"forward-char-altkey", "一文字進む（矢印）", "Right"},
+    {"backward-char-altkey", "一文字戻る（矢印）", "Left"},
+    {"next-line-altkey", "次の行（矢印）", "Down"},
+    {"previous-line-altkey", "前の行（矢印）", "Up"},
+    {"beginning-of-line-altkey", "行頭（Home）", "Home"},
+    {"end-of-line-altkey", "行末（End）", "End"},
+    {"undo-altkey", "元に戻す（Ctrl+_）", "Ctrl+_"},
+    {"describe-bindings", "キー割り当てを表示", "Ctrl+H B"},
+};
+
+}  // namespace
+
+keybind::Commands DefaultBindings() {
+    keybind::Commands out;
+    out.reserve(std::size(kRows));
+    for (const Row& r : kRows) out.push_back({"emacs", r.id, r.label, r.keys});
+    return out;
+}
+
+}  // namespace tamsor::emacs

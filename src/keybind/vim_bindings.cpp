@@ -1,0 +1,123 @@
+// The Vim rows of the command table: identifiers, Japanese labels and default keys.
+#include "keybind/vim_bindings.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+namespace tamsor::vim {
+namespace {
+
+struct Row {
+    const char* id;
+    const char* label;
+    const char* keys;
+};
+
+// In every scope.
+constexpr Row kTableA[] = {
+    {"normal", "ノーマルモード", "Esc"},
+    {"normal-alt", "ノーマルモード（別キー）", "Ctrl+["},
+    {"interrupt", "操作を中断", "Ctrl+C"},
+};
+
+// In "normal" and "visual".
+constexpr Row kTableB[] = {
+    {"left", "左へ", "H"},
+    {"right", "右へ", "L"},
+    {"up", "上へ", "K"},
+    {"down", "下へ", "J"},
+    {"left-arrow", "左へ（矢印）", "Left"},
+    {"right-arrow", "右へ（矢印）", "Right"},
+    {"up-arrow", "上へ（矢印）", "Up"},
+    {"down-arrow", "下へ（矢印）", "Down"},
+    {"word-next", "次の単語の先頭", "W"},
+    {"word-prev", "前の単語の先頭", "B"},
+    {"word-end", "単語の末尾", "E"},
+    {"line-start", "行頭", "0"},
+    {"line-start-alt", "行頭（Home）", "Home"},
+    {"line-first", "最初の非空白文字", "^"},
+    {"line-end", "行末", "$"},
+    {"line-end-alt", "行末（End）", "End"},
+    {"goto-prefix", "先頭行へ（2回押す）", "G"},
+    {"last-line", "最終行／指定行", "Shift+G"},
+    {"visual", "文字単位の選択", "V"},
+    {"visual-line", "行単位の選択", "Shift+V"},
+    {"visual-block", "矩形選択", "Ctrl+V"},
+    {"delete", "削除", "D"},
+    {"change", "変更", "C"},
+    {"yank", "ヤンク", "Y"},
+    {"paste-after", "後ろに貼り付け", "P"},
+    {"paste-before", "前に貼り付け", "Shift+P"},
+    {"delete-char", "文字を削除", "X"},
+    {"delete-char-alt", "文字を削除（Delete）", "Delete"},
+    {"undo", "元に戻す", "U"},
+    {"redo", "やり直す", "Ctrl+R"},
+    {"page-up", "1画面上へ", "Ctrl+B"},
+    {"page-down", "1画面下へ", "Ctrl+F"},
+    {"half-up", "半画面上へ", "Ctrl+U"},
+    {"half-down", "半画面下へ", "Ctrl+D"},
+    {"search", "検索", "/"},
+    {"next-match", "次の一致", "N"},
+    {"prev-match", "前の一致", "Shift+N"},
+};
+
+// In "normal" only.
+constexpr Row kTableC[] = {
+    {"write", "保存（:w）", ": W Enter"},
+    {"quit", "閉じる（:q）", ": Q Enter"},
+    {"write-quit", "保存して閉じる（:wq）", ": W Q Enter"},
+    {"insert", "カーソルの前で挿入", "I"},
+    {"append", "カーソルの後で挿入", "A"},
+    {"insert-first", "行頭で挿入", "Shift+I"},
+    {"append-end", "行末で挿入", "Shift+A"},
+    {"open-below", "下に行を開く", "O"},
+    {"open-above", "上に行を開く", "Shift+O"},
+    {"delete-end", "行末まで削除", "Shift+D"},
+    {"change-end", "行末まで変更", "Shift+C"},
+    {"yank-line", "行をヤンク", "Shift+Y"},
+    {"delete-prev", "前の文字を削除", "Shift+X"},
+    {"substitute", "文字を置き換える", "S"},
+};
+
+// In "insert" only.
+constexpr Row kTableD[] = {
+    {"insert-back", "直前の文字を削除", "Ctrl+H"},
+    {"insert-word-back", "直前の単語を削除", "Ctrl+W"},
+    {"insert-clear", "入力した行を消去", "Ctrl+U"},
+    {"insert-quote", "次の文字・制御キーをそのまま入力", "Ctrl+V"},
+};
+
+// In "visual" only.
+constexpr Row kTableE[] = {
+    {"swap-ends", "選択の反対側へ", "O"},
+    {"block-insert", "矩形の先頭に挿入", "Shift+I"},
+    {"block-append", "矩形の末尾に挿入", "Shift+A"},
+};
+
+template <std::size_t N>
+void append(keybind::Commands& out, const char* scope, const Row (&rows)[N]) {
+    for (const Row& r : rows) out.push_back({scope, r.id, r.label, r.keys});
+}
+
+}  // namespace
+
+keybind::Commands vimBindingDefaults() {
+    keybind::Commands out;
+    out.reserve(104);
+    // The order is the order of the binding editor's list, and an earlier row keeps a
+    // contested sequence.
+    for (const char* scope : {"normal", "visual", "insert"}) {
+        append(out, scope, kTableA);
+        if (std::string_view(scope) == "insert") {
+            append(out, scope, kTableD);
+        } else {
+            append(out, scope, kTableB);
+        }
+    }
+    append(out, "normal", kTableC);
+    append(out, "visual", kTableE);
+    return out;
+}
+
+}  // namespace tamsor::vim
