@@ -1,45 +1,64 @@
-// Appending to a string that must not grow beyond a byte limit (used by the formatters).
+// Output sinks of the formatters: one that only counts, one that appends, both bounded.
+//
+// Indentation grows with nesting depth, so a small document can need a huge output. Each
+// formatter runs once over a SizeCounter to validate the input and measure the output, and
+// only then, with the exact size reserved, over a StringOutput; a refused document costs no
+// memory.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tamsor::document::detail {
 
-class BoundedOutput {
+class SizeCounter {
 public:
-    BoundedOutput(std::string& out, std::size_t max) : out_(out), max_(max) {}
+    explicit SizeCounter(std::size_t max) : max_(max) {}
 
-    /// Appends bytes, or returns false (and stays false) when that would pass the limit.
+    /// Counts bytes, or returns false (and stays false) when that would pass the limit.
+    bool put(std::string_view bytes) { return add(bytes.size(), 1); }
+    bool put(char) { return add(1, 1); }
+    bool putRepeated(std::string_view unit, std::size_t times) { return add(unit.size(), times); }
+    bool empty() const { return size_ == 0; }
+    bool overflow() const { return overflow_; }
+    std::size_t size() const { return size_; }
+
+private:
+    bool add(std::size_t unit, std::size_t times) {
+        if (overflow_ || (times > 0 && unit > (max_ - size_) / times)) {
+            overflow_ = true;
+            return false;
+        }
+        size_ += unit * times;
+        return true;
+    }
+    std::size_t max_;
+    std::size_t size_ = 0;
+    bool overflow_ = false;
+};
+
+/// Appends to a string whose final size a SizeCounter has already measured.
+class StringOutput {
+public:
+    StringOutput(std::string& out, std::size_t size) : out_(out) { out_.reserve(size); }
+
     bool put(std::string_view bytes) {
-        if (overflow_ || bytes.size() > room()) return fail();
         out_.append(bytes);
         return true;
     }
     bool put(char c) {
-        if (overflow_ || room() == 0) return fail();
         out_.push_back(c);
         return true;
     }
     bool putRepeated(std::string_view unit, std::size_t times) {
-        if (overflow_ || (times > 0 && unit.size() > room() / times)) return fail();
         for (std::size_t k = 0; k < times; ++k) out_.append(unit);
         return true;
     }
-    bool overflow() const { return overflow_; }
     bool empty() const { return out_.empty(); }
 
 private:
-    std::size_t room() const { return max_ - std::min(max_, out_.size()); }
-    bool fail() {
-        overflow_ = true;
-        return false;
-    }
     std::string& out_;
-    std::size_t max_;
-    bool overflow_ = false;
 };
 
 }  // namespace tamsor::document::detail

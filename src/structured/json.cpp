@@ -13,8 +13,6 @@
 namespace tamsor::document {
 namespace {
 
-using detail::BoundedOutput;
-
 enum class Tok { Open, Close, Comma, Colon, Scalar };
 
 bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -73,7 +71,7 @@ struct ScanFailure {
 // visit(Tok, bytes) for every token; visit returns false to stop. On success end is the
 // offset just past the value; everything after it is white space.
 template <class Visit>
-std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit&& visit) {
+std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit visit) {
     enum class State { Value, ValueOrClose, Key, KeyOrClose, Colon, AfterValue };
     const std::size_t n = s.size();
     std::vector<char> stack;  // '{' or '[' per open container; explicit, so depth costs no stack
@@ -218,6 +216,45 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit&
     }
 }
 
+// The pretty-printer's layout over the token stream, writing into a sink.
+template <class Sink>
+class Layout {
+public:
+    Layout(Sink& out, std::string_view indent) : out_(out), indent_(indent) {}
+
+    bool operator()(Tok t, std::string_view bytes) {
+        if (openPending_) {
+            openPending_ = false;
+            if (t == Tok::Close) return out_.put(bytes);  // an empty container stays {} or []
+            ++depth_;
+            if (!newline()) return false;
+        }
+        switch (t) {
+            case Tok::Open:
+                openPending_ = true;
+                return out_.put(bytes);
+            case Tok::Close:
+                --depth_;
+                return newline() && out_.put(bytes);
+            case Tok::Comma:
+                return out_.put(bytes) && newline();
+            case Tok::Colon:
+                return out_.put(": ");
+            case Tok::Scalar:
+                return out_.put(bytes);
+        }
+        return false;
+    }
+
+private:
+    bool newline() { return out_.put('\n') && out_.putRepeated(indent_, depth_); }
+
+    Sink& out_;
+    std::string_view indent_;
+    std::size_t depth_ = 0;
+    bool openPending_ = false;  // a bracket was written; its layout waits for the next token
+};
+
 Error tooLarge(std::size_t max) {
     return Error("formatted text would exceed " + std::to_string(max) + " bytes");
 }
@@ -242,41 +279,18 @@ std::string_view trimSpace(std::string_view s) {
 Result<std::string> FormatJSON(std::string_view text, std::string_view indent,
                                std::size_t maxSize) {
     if (indent.empty()) indent = "  ";
-    std::string out;
-    out.reserve(std::min(maxSize, text.size() + text.size() / 2));
-    BoundedOutput o(out, maxSize);
-    std::size_t depth = 0;
-    bool openPending = false;  // a bracket was written; its layout waits for the next token
-    auto newline = [&] { return o.put("\n") && o.putRepeated(indent, depth); };
-    auto visit = [&](Tok t, std::string_view bytes) {
-        if (openPending) {
-            openPending = false;
-            if (t == Tok::Close) return o.put(bytes);
-            ++depth;
-            if (!newline()) return false;
-        }
-        switch (t) {
-            case Tok::Open:
-                openPending = true;
-                return o.put(bytes);
-            case Tok::Close:
-                --depth;
-                return newline() && o.put(bytes);
-            case Tok::Comma:
-                return o.put(bytes) && newline();
-            case Tok::Colon:
-                return o.put(": ");
-            case Tok::Scalar:
-                return o.put(bytes);
-        }
-        return false;
-    };
+    detail::SizeCounter counter(maxSize);
     std::size_t end = 0;
-    if (auto failure = scanJSON(text, end, visit)) {
+    if (auto failure = scanJSON(text, end, Layout<detail::SizeCounter>(counter, indent))) {
         if (failure->error) return std::move(*failure->error);
         return tooLarge(maxSize);
     }
-    if (!o.put(text.substr(end))) return tooLarge(maxSize);
+    if (!counter.put(text.substr(end))) return tooLarge(maxSize);
+
+    std::string out;
+    detail::StringOutput output(out, counter.size());
+    (void)scanJSON(text, end, Layout<detail::StringOutput>(output, indent));
+    output.put(text.substr(end));
     return out;
 }
 

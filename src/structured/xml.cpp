@@ -13,8 +13,6 @@
 namespace tamsor::document {
 namespace {
 
-using detail::BoundedOutput;
-
 constexpr std::string_view kDeclarationNotFirst =
     "xml: EncodeToken of ProcInst xml target only valid for xml declaration, first token "
     "encoded";
@@ -62,31 +60,27 @@ bool containsDoctype(std::string_view s) {
     return false;
 }
 
+// Reads the whole text and writes it into the sink; any problem ends the run.
+template <class Sink>
 class Formatter {
 public:
-    Formatter(std::string_view s, std::size_t max) : s_(s), max_(max), o_(out_, max) {}
+    Formatter(std::string_view s, Sink& out) : s_(s), o_(out) {}
 
-    Result<std::string> run() {
-        out_.reserve(std::min(max_, s_.size() + s_.size() / 2));
+    /// The first problem in document order; none when the sink is full (it reports that).
+    std::optional<Error> run() {
         while (pos_ < s_.size()) {
             const bool ok = s_[pos_] == '<' ? markup() : charData();
-            if (!ok) return failure();
+            if (!ok) return std::move(error_);
         }
         if (!open_.empty()) {
             syntaxError(s_.size(), "unexpected end of input: element <" +
                                        std::string(open_.back()) + "> is not closed");
-            return failure();
         }
-        return std::move(out_);
+        return std::move(error_);
     }
 
 private:
     // --- errors -------------------------------------------------------------------------
-
-    Error failure() {
-        if (error_) return std::move(*error_);
-        return Error("formatted text would exceed " + std::to_string(max_) + " bytes");
-    }
 
     bool syntaxError(std::size_t at, const std::string& what) {
         std::size_t line = 1;
@@ -483,10 +477,8 @@ private:
     }
 
     std::string_view s_;
-    std::size_t max_;
+    Sink& o_;
     std::size_t pos_ = 0;
-    std::string out_;
-    BoundedOutput o_;
     std::optional<Error> error_;
     std::vector<std::string_view> open_;  // names of the open elements, innermost last
     std::size_t depth_ = 0;
@@ -498,7 +490,15 @@ private:
 
 Result<std::string> FormatXML(std::string_view text, std::size_t maxSize) {
     if (containsDoctype(text)) return Error("DTD is not supported in formatted mode");
-    return Formatter(text, maxSize).run();
+    detail::SizeCounter counter(maxSize);
+    if (auto error = Formatter<detail::SizeCounter>(text, counter).run()) return std::move(*error);
+    if (counter.overflow()) {
+        return Error("formatted text would exceed " + std::to_string(maxSize) + " bytes");
+    }
+    std::string out;
+    detail::StringOutput output(out, counter.size());
+    (void)Formatter<detail::StringOutput>(text, output).run();
+    return out;
 }
 
 }  // namespace tamsor::document
