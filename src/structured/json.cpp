@@ -35,11 +35,20 @@ std::string where(std::string_view s, std::size_t pos) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+std::string quoted(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out.push_back('\'');
+    out.append(bytes);
+    out.push_back('\'');
+    return out;
+}
+
 // The character at pos as an error message shows it.
 std::string describe(std::string_view s, std::size_t pos) {
     const auto c = static_cast<unsigned char>(s[pos]);
     char buf[32];
-    if (c >= 0x20 && c < 0x7F) return std::string("'") + s[pos] + "'";
+    if (c >= 0x20 && c < 0x7F) return quoted(s.substr(pos, 1));
     if (c < 0x80) {
         std::snprintf(buf, sizeof buf, "U+%04X", c);
         return buf;
@@ -50,7 +59,7 @@ std::string describe(std::string_view s, std::size_t pos) {
         return buf;
     }
     std::snprintf(buf, sizeof buf, " (U+%04X)", static_cast<unsigned>(d.cp));
-    return "'" + std::string(s.substr(pos, d.len)) + "'" + buf;
+    return quoted(s.substr(pos, d.len)).append(buf);
 }
 
 Error invalidAt(std::string_view s, std::size_t pos, std::string_view context) {
@@ -148,8 +157,8 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
         for (std::size_t k = 0; k < word.size(); ++k, ++j) {
             if (j == n) return endAt(s, j);
             if (s[j] != word[k]) {
-                return invalidAt(s, j, "in literal " + std::string(word) + " (expecting '" +
-                                           word[k] + "')");
+                return invalidAt(s, j, "in literal " + std::string(word) + " (expecting " +
+                                           quoted(word.substr(k, 1)) + ")");
             }
         }
         return std::nullopt;

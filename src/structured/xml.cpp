@@ -93,7 +93,11 @@ private:
     std::string describe(std::size_t pos) const {
         if (pos >= s_.size()) return "end of input";
         const auto c = static_cast<unsigned char>(s_[pos]);
-        if (c > 0x20 && c < 0x7F) return std::string("'") + s_[pos] + "'";
+        if (c > 0x20 && c < 0x7F) {
+            std::string out = "'";
+            out.append(s_.substr(pos, 1)).push_back('\'');
+            return out;
+        }
         const text::Decoded d = text::DecodeUtf8(s_, pos);
         char buf[16];
         std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(d.cp));
