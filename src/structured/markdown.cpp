@@ -13,7 +13,7 @@ namespace {
 // runs without match_not_dot_newline: Boost's flag would also stop "." at CR and form feed,
 // which RE2's "." matches, and a lone CR may stand inside a line. "^" is the start of the line
 // (no_mod_m), "\d" is ASCII only for char, and Perl alternation is leftmost-first like RE2's.
-constexpr auto kSyntax = boost::regex::perl | boost::regex::no_mod_m;
+constexpr auto kSyntax = boost::regex::perl | boost::regex::no_mod_m | boost::regex::nosubs;
 
 const boost::regex& prefixPattern() {
     static const boost::regex re(R"(^(#{1,6} |[-*+] \[[ xX]\] |[-*+] |> |\d+\. ))", kSyntax);
@@ -48,6 +48,13 @@ bool isBlank(std::string_view s) {
     return true;
 }
 
+// The first characters the prefix pattern can match; other lines skip the regex.
+bool mayHavePrefix(std::string_view line) {
+    if (line.empty()) return false;
+    const char c = line[0];
+    return c == '#' || c == '-' || c == '*' || c == '+' || c == '>' || (c >= '0' && c <= '9');
+}
+
 // The visual form of one inline match.
 std::string_view visualForm(std::string_view m) {
     auto both = [&](std::string_view mark) {
@@ -60,6 +67,11 @@ std::string_view visualForm(std::string_view m) {
 }
 
 void appendVisualLine(std::string& out, std::string_view line) {
+    // Every alternative of the inline pattern starts with one of these; most lines have none.
+    if (line.find_first_of("*_`") == std::string_view::npos) {
+        out.append(line);
+        return;
+    }
     const char* const first = line.data();
     const char* const last = first + line.size();
     const char* at = first;
@@ -87,7 +99,8 @@ VisualMarkdown MarkdownToVisual(std::string_view source) {
         std::string_view line = lines[i];
         boost::cmatch m;
         std::string prefix;
-        if (boost::regex_search(line.data(), line.data() + line.size(), m, prefixPattern(),
+        if (mayHavePrefix(line) &&
+            boost::regex_search(line.data(), line.data() + line.size(), m, prefixPattern(),
                                 boost::match_continuous)) {
             prefix.assign(m[0].first, m[0].second);
             line.remove_prefix(prefix.size());
