@@ -1,0 +1,136 @@
+// Markdown visual conversion and merge. The only translation unit that includes Boost.Regex.
+#include "structured/markdown.h"
+
+#include <boost/regex.hpp>
+
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace tamsor::document {
+namespace {
+
+// The patterns are matched one line at a time, and lines never hold LF. Matching therefore
+// runs without match_not_dot_newline: Boost's flag would also stop "." at CR and form feed,
+// which RE2's "." matches, and a lone CR may stand inside a line. "^" is the start of the line
+// (no_mod_m), "\d" is ASCII only for char, and Perl alternation is leftmost-first like RE2's.
+constexpr auto kSyntax = boost::regex::perl | boost::regex::no_mod_m | boost::regex::nosubs;
+
+const boost::regex& prefixPattern() {
+    static const boost::regex re(R"(^(#{1,6} |[-*+] \[[ xX]\] |[-*+] |> |\d+\. ))", kSyntax);
+    return re;
+}
+
+const boost::regex& inlinePattern() {
+    static const boost::regex re(R"((\*\*|__)(.+?)(\*\*|__)|(?m)(\*)([^*\n]+)(\*)|`([^`\n]+)`)",
+                                 kSyntax);
+    return re;
+}
+
+// Splits at LF after turning CR LF into LF; a lone CR stays inside its line.
+std::vector<std::string_view> splitLines(std::string_view s) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', start)) {
+        const std::size_t stop = lf > start && s[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.push_back(s.substr(start, stop - start));
+        start = lf + 1;
+    }
+    lines.push_back(s.substr(start));
+    return lines;
+}
+
+bool isBlank(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const text::Decoded d = text::DecodeUtf8(s, i);
+        if (!text::IsSpace(d.cp)) return false;
+        i += d.len;
+    }
+    return true;
+}
+
+// The first characters the prefix pattern can match; other lines skip the regex.
+bool mayHavePrefix(std::string_view line) {
+    if (line.empty()) return false;
+    const char c = line[0];
+    return c == '#' || c == '-' || c == '*' || c == '+' || c == '>' || (c >= '0' && c <= '9');
+}
+
+// The visual form of one inline match.
+std::string_view visualForm(std::string_view m) {
+    auto both = [&](std::string_view mark) {
+        return m.size() >= 2 * mark.size() && m.substr(0, mark.size()) == mark &&
+               m.substr(m.size() - mark.size()) == mark;
+    };
+    if (both("**") || both("__")) return m.substr(2, m.size() - 4);
+    if (both("`") || both("*")) return m.substr(1, m.size() - 2);
+    return m;  // bold opened and closed by different marks
+}
+
+void appendVisualLine(std::string& out, std::string_view line) {
+    // Every alternative of the inline pattern starts with one of these; most lines have none.
+    if (line.find_first_of("*_`") == std::string_view::npos) {
+        out.append(line);
+        return;
+    }
+    const char* const first = line.data();
+    const char* const last = first + line.size();
+    const char* at = first;
+    boost::cmatch m;
+    while (at != last) {
+        // match_prev_avail: the text before `at` belongs to the line, so matching resumes
+        // where the previous replacement ended, exactly as one left-to-right pass would.
+        const auto flags = at == first ? boost::match_default : boost::match_prev_avail;
+        if (!boost::regex_search(at, last, m, inlinePattern(), flags)) break;
+        out.append(at, m[0].first);
+        out.append(visualForm(std::string_view(m[0].first, m[0].second - m[0].first)));
+        at = m[0].second;
+    }
+    out.append(at, last);
+}
+
+}  // namespace
+
+VisualMarkdown MarkdownToVisual(std::string_view source) {
+    VisualMarkdown result;
+    result.Text.reserve(source.size());
+    const std::vector<std::string_view> lines = splitLines(source);
+    result.Prefixes.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        boost::cmatch m;
+        std::string prefix;
+        if (mayHavePrefix(line) &&
+            boost::regex_search(line.data(), line.data() + line.size(), m, prefixPattern(),
+                                boost::match_continuous)) {
+            prefix.assign(m[0].first, m[0].second);
+            line.remove_prefix(prefix.size());
+        }
+        result.Prefixes.push_back(std::move(prefix));
+        if (i > 0) result.Text.push_back('\n');
+        appendVisualLine(result.Text, line);
+    }
+    return result;
+}
+
+std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
+                                std::string_view edited,
+                                const std::vector<std::string>& prefixes) {
+    const std::vector<std::string_view> sourceLines = splitLines(source);
+    const std::vector<std::string_view> producedLines = splitLines(produced);
+    const std::vector<std::string_view> editedLines = splitLines(edited);
+    std::string out;
+    out.reserve(source.size() + edited.size());
+    for (std::size_t i = 0; i < editedLines.size(); ++i) {
+        if (i > 0) out.push_back('\n');
+        const std::string_view line = editedLines[i];
+        if (i < producedLines.size() && i < sourceLines.size() && line == producedLines[i]) {
+            out.append(sourceLines[i]);
+        } else {
+            if (i < prefixes.size() && !isBlank(line)) out.append(prefixes[i]);
+            out.append(line);
+        }
+    }
+    return out;
+}
+
+}  // namespace tamsor::document
