@@ -55,8 +55,23 @@ Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
             if (p < line.end && text[p] == '"') {
                 std::string field;
                 ++p;
+                // After a stray quote the field has left its quotes: a separator or the line
+                // end now ends it, so one stray quote cannot swallow the rest of the file.
+                bool stray = false;
                 for (;;) {
                     const std::size_t q = Find(text, '"', p, line.end);
+                    if (stray) {
+                        const std::size_t s = Find(text, sep, p, q);
+                        if (s < q || q == line.end) {
+                            field.append(text, p, s - p);
+                            if (s < line.end) {
+                                p = s + 1;
+                            } else {
+                                recordDone = true;
+                            }
+                            break;
+                        }
+                    }
                     field.append(text, p, q - p);
                     if (q < line.end) {
                         const std::size_t after = q + 1;
@@ -72,7 +87,12 @@ Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
                         // A doubled quote stands for one; a quote before anything else is
                         // kept as it is (lenient quotes).
                         field.push_back('"');
-                        p = text[after] == '"' ? after + 1 : after;
+                        if (text[after] == '"') {
+                            p = after + 1;
+                        } else {
+                            p = after;
+                            stray = true;
+                        }
                         continue;
                     }
                     // The quoted field goes on past the end of this line.
