@@ -49,6 +49,7 @@ Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
             continue;
         }
         std::vector<std::string> record;
+        if (!rows.empty()) record.reserve(rows.back().size());  // rows tend to be alike
         std::size_t p = line.begin;
         bool recordDone = false;
         while (!recordDone) {

@@ -25,31 +25,42 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 std::string ConvertNewlines(std::string_view text, std::string_view newline) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t j = text.find_first_of("\r\n", i);
-        if (j == std::string_view::npos) {
-            out.append(text, i);
-            break;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* run = p;  // start of the text not yet copied
+    while (p < end) {
+        const char c = *p;
+        if (c != '\r' && c != '\n') {
+            ++p;
+            continue;
         }
-        out.append(text, i, j - i);
+        out.append(run, static_cast<std::size_t>(p - run));
         out += newline;
-        i = j + (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1);
+        p += (c == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        run = p;
     }
+    out.append(run, static_cast<std::size_t>(end - run));
     return out;
 }
 
 std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
-    std::string out;
-    out.reserve(2 + utf8.size() * 2);
-    out += bigEndian ? kBomUtf16BE : kBomUtf16LE;
+    // No UTF-8 sequence gives more UTF-16 units than it has bytes.
+    std::string out(2 + 2 * utf8.size(), '\0');
+    char* o = out.data();
     auto unit = [&](char16_t u) {
         const char hi = static_cast<char>(u >> 8);
         const char lo = static_cast<char>(u & 0xFF);
-        out.push_back(bigEndian ? hi : lo);
-        out.push_back(bigEndian ? lo : hi);
+        *o++ = bigEndian ? hi : lo;
+        *o++ = bigEndian ? lo : hi;
     };
+    unit(0xFEFF);  // the byte-order mark
     for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            unit(b);
+            ++i;
+            continue;
+        }
         const text::Decoded d = text::DecodeUtf8(utf8, i);
         i += d.len;
         if (d.cp < 0x10000) {
@@ -60,6 +71,7 @@ std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
             unit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

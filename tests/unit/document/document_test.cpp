@@ -53,7 +53,7 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
          "h\xC3\xA9llo\r\n\xE6\xBC\xA2\xF0\x9F\x98\x80\r\n", "\r\n", ""},
         {"ascii", "plain\nascii", Encoding::UTF8, "plain\nascii", "\n", ""},
         {"empty", "", Encoding::UTF8, "", "\n", ""},
-        {"nul", B("a\0b\n", 4), Encoding::UTF8, B("a\0b\n", 4), "\n", ""},
+        {"zero-byte", B("a\0b\n", 4), Encoding::UTF8, B("a\0b\n", 4), "\n", ""},
         {"bom", "\xEF\xBB\xBFx\ny\n", Encoding::UTF8BOM, "x\ny\n", "\n", ""},
         {"bom-only", "\xEF\xBB\xBF", Encoding::UTF8BOM, "", "\n", ""},
         // After a mark the bytes are taken as they are, valid or not.
@@ -77,6 +77,7 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
+        // (Case names avoid device names such as "nul", which Windows reserves.)
         const std::string path = tmp / (std::string(c.name) + ".txt");
         WriteBytes(path, c.bytes);
         Result<Document> opened = Open(path, kSjisDecoder);
