@@ -45,9 +45,9 @@ void OpenSave(benchmark::State& state, tamsor::document::Encoding encoding) {
     TempFolder folder;
     const std::string path = folder.File("big.txt");
     Document seed;
-    seed.Text = SampleText(encoding == tamsor::document::Encoding::UTF8 ? kMaxFileSize
-                                                                        : kMaxFileSize / 2 - 16,
-                           "\r\n");
+    seed.Text = SampleText(
+        encoding == tamsor::document::Encoding::UTF8 ? kMaxFileSize : kMaxFileSize / 2 - 16,
+        "\r\n");
     seed.Encoding = encoding;
     seed.Newline = "\r\n";
     if (seed.Save(path, nullptr)) {
@@ -94,8 +94,9 @@ void BM_Encode32MiB(benchmark::State& state) {
 // Shift-JIS both ways on about 8 MiB of Japanese text.
 void BM_ShiftJis8MiB(benchmark::State& state) {
     std::string text;
-    const std::string line = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87 "
-                             "ascii \xEF\xBD\xB1\xEF\xBD\xB2\r\n";
+    const std::string line =
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87 "
+        "ascii \xEF\xBD\xB1\xEF\xBD\xB2\r\n";
     while (text.size() < (8u << 20)) text += line;
     for (auto _ : state) {
         auto bytes = tamsor::platform::encodeSJIS(text);
@@ -111,8 +112,9 @@ void BM_ParseDelimited(benchmark::State& state) {
     std::string csv;
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         csv += std::to_string(i);
-        csv += ",plain field,\"quoted, with comma\",\"two\r\nlines\",\xE6\x97\xA5\xE6\x9C\xAC,\"say "
-               "\"\"hi\"\"\"\r\n";
+        csv +=
+            ",plain field,\"quoted, with comma\",\"two\r\nlines\",\xE6\x97\xA5\xE6\x9C\xAC,\"say "
+            "\"\"hi\"\"\"\r\n";
     }
     for (auto _ : state) {
         auto rows = tamsor::document::ParseDelimited(csv, false);

@@ -160,12 +160,17 @@ std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline)
             out.push_back('"');
             for (const char c : field) {
                 switch (c) {
-                    case '"': out += "\"\""; break;
+                    case '"':
+                        out += "\"\"";
+                        break;
                     case '\r':
                         if (!crlf) out.push_back('\r');  // CR LF mode writes each LF as CR LF
                         break;
-                    case '\n': out += recordEnd; break;
-                    default: out.push_back(c);
+                    case '\n':
+                        out += recordEnd;
+                        break;
+                    default:
+                        out.push_back(c);
                 }
             }
             out.push_back('"');

@@ -79,11 +79,16 @@ std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
 
 std::string EncodingString(Encoding e) {
     switch (e) {
-        case Encoding::UTF8BOM: return "UTF-8 BOM";
-        case Encoding::UTF16LE: return "UTF-16 LE";
-        case Encoding::UTF16BE: return "UTF-16 BE";
-        case Encoding::ShiftJIS: return "Shift-JIS";
-        default: return "UTF-8";
+        case Encoding::UTF8BOM:
+            return "UTF-8 BOM";
+        case Encoding::UTF16LE:
+            return "UTF-16 LE";
+        case Encoding::UTF16BE:
+            return "UTF-16 BE";
+        case Encoding::ShiftJIS:
+            return "Shift-JIS";
+        default:
+            return "UTF-8";
     }
 }
 
@@ -181,8 +186,10 @@ Result<std::string> Document::Encode(const Encoder& encoder) const {
             out += text;
             return out;
         }
-        case document::Encoding::UTF16LE: return EncodeUtf16(text, false);
-        case document::Encoding::UTF16BE: return EncodeUtf16(text, true);
+        case document::Encoding::UTF16LE:
+            return EncodeUtf16(text, false);
+        case document::Encoding::UTF16BE:
+            return EncodeUtf16(text, true);
         case document::Encoding::ShiftJIS:
             if (!encoder) return Error("Shift-JIS encoder unavailable");
             return encoder(text);

@@ -9,10 +9,9 @@
 namespace tamsor::document {
 
 const std::array<std::string_view, 25> kLanguageNames = {
-    "Plain Text", "Markdown", "CSV",  "TSV",   "JSON",  "JSONL",      "XML",
-    "Go",         "Python",   "JavaScript", "TypeScript", "C / C++", "Rust",  "HTML",
-    "CSS",        "SQL",      "YAML", "TOML",  "Shell", "PowerShell", "INI",
-    "Batch",      "Diff",     "C#",   "Java",
+    "Plain Text", "Markdown",   "CSV",     "TSV",   "JSON", "JSONL", "XML",  "Go",   "Python",
+    "JavaScript", "TypeScript", "C / C++", "Rust",  "HTML", "CSS",   "SQL",  "YAML", "TOML",
+    "Shell",      "PowerShell", "INI",     "Batch", "Diff", "C#",    "Java",
 };
 
 namespace {
@@ -36,9 +35,9 @@ constexpr std::pair<std::string_view, std::string_view> kExtensions[] = {
 };
 
 constexpr std::pair<std::string_view, std::string_view> kSaveAsExtensions[] = {
-    {"Go", ".go"},     {"Python", ".py"}, {"JavaScript", ".js"}, {"TypeScript", ".ts"},
-    {"Markdown", ".md"}, {"CSV", ".csv"}, {"TSV", ".tsv"},       {"XML", ".xml"},
-    {"SQL", ".sql"},   {"JSON", ".json"}, {"JSONL", ".jsonl"},
+    {"Go", ".go"},       {"Python", ".py"}, {"JavaScript", ".js"}, {"TypeScript", ".ts"},
+    {"Markdown", ".md"}, {"CSV", ".csv"},   {"TSV", ".tsv"},       {"XML", ".xml"},
+    {"SQL", ".sql"},     {"JSON", ".json"}, {"JSONL", ".jsonl"},
 };
 
 // Lower-cases code point by code point; bytes that are not UTF-8 are copied as they are.

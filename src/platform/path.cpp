@@ -13,7 +13,9 @@ constexpr bool kBackslash = false;
 constexpr char kSeparator = '/';
 #endif
 
-bool IsSep(char c) { return c == '/' || (kBackslash && c == '\\'); }
+bool IsSep(char c) {
+    return c == '/' || (kBackslash && c == '\\');
+}
 
 // Length of a Windows drive prefix such as "C:" (never on POSIX).
 std::size_t VolumeLength(std::string_view path) {

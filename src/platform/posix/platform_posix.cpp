@@ -26,7 +26,9 @@ Error SysError(std::string_view op, std::string_view path, int err) {
     return Error(std::move(text));
 }
 
-int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+int Fd(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
 
 Status WriteAllFd(int fd, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {

@@ -16,17 +16,25 @@ namespace {
 
 constexpr char32_t kCp932Default = 0x30FB;  // code page 932's replacement character
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Single bytes code page 932 maps to private-use or C1 characters and iconv rejects.
 char32_t SingleByteExtra(unsigned char b) {
     switch (b) {
-        case 0x80: return 0x0080;
-        case 0xA0: return 0xF8F0;
-        case 0xFD: return 0xF8F1;
-        case 0xFE: return 0xF8F2;
-        case 0xFF: return 0xF8F3;
-        default: return 0;
+        case 0x80:
+            return 0x0080;
+        case 0xA0:
+            return 0xF8F0;
+        case 0xFD:
+            return 0xF8F1;
+        case 0xFE:
+            return 0xF8F2;
+        case 0xFF:
+            return 0xF8F3;
+        default:
+            return 0;
     }
 }
 
@@ -56,8 +64,7 @@ private:
 // onBad(rest of input, substitute), which sets the substitute and returns the bytes it
 // consumed, or 0 to give up. Returns false when the conversion failed.
 template <class OnBad>
-bool Convert(iconv_t cd, std::string_view in, std::string& out, std::size_t initial,
-             OnBad onBad) {
+bool Convert(iconv_t cd, std::string_view in, std::string& out, std::size_t initial, OnBad onBad) {
     out.resize(initial + 16);
     std::size_t used = 0;  // out only grows (doubling) so bad input cannot make this quadratic
     std::string substitute;
@@ -81,7 +88,8 @@ bool Convert(iconv_t cd, std::string_view in, std::string& out, std::size_t init
         if (consumed == 0) return false;
         in.remove_prefix(consumed);
         if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
-        std::copy(substitute.begin(), substitute.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+        std::copy(substitute.begin(), substitute.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(used));
         used += substitute.size();
     }
     out.resize(used);

@@ -1,6 +1,7 @@
 // The platform layer on Windows: files through kernel32 handles with wide paths, SHA-256 and
 // random numbers from BCrypt, the executable's folder from GetModuleFileNameW.
 #include <windows.h>
+
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
 
@@ -51,11 +52,14 @@ Error SysError(std::string_view op, std::string_view path, DWORD code) {
     return Error(std::move(text));
 }
 
-HANDLE H(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE H(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 Status WriteAllHandle(HANDLE h, std::string_view bytes, const std::string& path) {
     while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        const DWORD chunk =
+            bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!::WriteFile(h, bytes.data(), chunk, &written, nullptr)) {
             return SysError("write", path, GetLastError());
@@ -120,7 +124,8 @@ Status replaceFile(const std::string& from, const std::string& to) {
 std::string ExecutableDir() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return ".";
         if (n < buffer.size()) return DirName(Narrow(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
@@ -131,10 +136,12 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
     std::array<std::uint8_t, 32> digest{};
     BCRYPT_ALG_HANDLE alg = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+    bool ok =
+        BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
     ok = ok && BCRYPT_SUCCESS(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0));
     while (ok && !bytes.empty()) {
-        const ULONG chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<ULONG>(bytes.size());
+        const ULONG chunk =
+            bytes.size() > (1u << 30) ? (1u << 30) : static_cast<ULONG>(bytes.size());
         ok = BCRYPT_SUCCESS(BCryptHashData(
             hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0));
         bytes.remove_prefix(chunk);
@@ -239,9 +246,9 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 Status AppendToFile(const std::string& path, std::string_view bytes) {
-    const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return SysError("open", path, GetLastError());
     return WriteAndClose(h, bytes, path);
 }

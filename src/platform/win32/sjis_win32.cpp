@@ -40,8 +40,8 @@ Result<std::string> encodeSJIS(std::string_view text) {
     // unconvertible; best fit would silently write "e" for "é" or "\" for "¥".
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int size =
-        WideCharToMultiByte(kCodePage, flags, wide.data(), count, nullptr, 0, nullptr, &usedDefault);
+    const int size = WideCharToMultiByte(kCodePage, flags, wide.data(), count, nullptr, 0, nullptr,
+                                         &usedDefault);
     if (size == 0) return Error(std::string(detail::kSjisSizeError));
     std::string out(static_cast<std::size_t>(size), '\0');
     usedDefault = FALSE;

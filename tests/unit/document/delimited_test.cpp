@@ -48,7 +48,8 @@ TEST(ParseDelimited, ReadsRecordsByTheLenientRules) {
 
 TEST(ParseDelimited, StopsOneRecordPastTheRowLimit) {
     std::string text;
-    for (std::size_t i = 0; i < kMaxRows; ++i) text += "r,\"q\nq\"\r\n\r\n";  // blank lines are free
+    for (std::size_t i = 0; i < kMaxRows; ++i)
+        text += "r,\"q\nq\"\r\n\r\n";  // blank lines are free
     Result<Rows> full = ParseDelimited(text, false);
     ASSERT_TRUE(full.ok());
     EXPECT_EQ(full.value().size(), 250000u);
@@ -71,13 +72,23 @@ TEST(WriteDelimited, QuotesOnlyWhatNeedsQuotes) {
         {"nothing", {}, false, "\r\n", ""},
         {"empty rows", {{}, {""}, {"a"}}, false, "\n", "\n\na\n"},
         {"plain", {{"a", "b"}, {"c"}}, false, "\r\n", "a,b\r\nc\r\n"},
-        {"separator and quote", {{"a,b", "say \"hi\""}}, false, "\n", "\"a,b\",\"say \"\"hi\"\"\"\n"},
-        {"leading spaces", {{" a", "\xE3\x80\x80x", "\xC2\xA0y", "\tz", "mid dle"}}, false, "\n",
+        {"separator and quote",
+         {{"a,b", "say \"hi\""}},
+         false,
+         "\n",
+         "\"a,b\",\"say \"\"hi\"\"\"\n"},
+        {"leading spaces",
+         {{" a", "\xE3\x80\x80x", "\xC2\xA0y", "\tz", "mid dle"}},
+         false,
+         "\n",
          "\" a\",\"\xE3\x80\x80x\",\"\xC2\xA0y\",\"\tz\",mid dle\n"},
         {"backslash dot", {{"\\.", "\\.x"}}, false, "\n", "\"\\.\",\\.x\n"},
         {"comma in tsv", {{"a,b", "c\td"}}, true, "\n", "a,b\t\"c\td\"\n"},
         {"tab in csv", {{"a\tb"}}, false, "\n", "a\tb\n"},
-        {"break with crlf", {{"a\nb", "c\r\nd", "e\rf"}}, false, "\r\n",
+        {"break with crlf",
+         {{"a\nb", "c\r\nd", "e\rf"}},
+         false,
+         "\r\n",
          "\"a\r\nb\",\"c\r\nd\",\"ef\"\r\n"},
         {"break with lf", {{"a\nb", "e\rf"}}, false, "\n", "\"a\nb\",\"e\rf\"\n"},
         {"break with cr", {{"a\nb", "c"}, {"d"}}, false, "\r", "\"a\rb\",c\rd\r"},

@@ -19,7 +19,9 @@ using tamsor::testing::WriteBytes;
 const Decoder kSjisDecoder = platform::decodeSJIS;
 const Encoder kSjisEncoder = platform::encodeSJIS;
 
-std::string B(const char* s, std::size_t n) { return std::string(s, n); }
+std::string B(const char* s, std::size_t n) {
+    return std::string(s, n);
+}
 
 TEST(Open, AcceptsExactlyTheSizeLimitAndRefusesOneByteMore) {
     TempDir tmp;
@@ -58,18 +60,36 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
         {"bom-only", "\xEF\xBB\xBF", Encoding::UTF8BOM, "", "\n", ""},
         // After a mark the bytes are taken as they are, valid or not.
         {"bom-bad", "\xEF\xBB\xBF\xFF\x82\xA0\r", Encoding::UTF8BOM, "\xFF\x82\xA0\r", "\r", ""},
-        {"le", B("\xFF\xFE" "a\0\r\0\n\0\x42\x30\x3D\xD8\x00\xDE", 14), Encoding::UTF16LE,
-         "a\r\n\xE3\x81\x82\xF0\x9F\x98\x80", "\r\n", ""},
-        {"be", B("\xFE\xFF" "\0a\0\r\x30\x42\0\r", 10), Encoding::UTF16BE,
-         "a\r\xE3\x81\x82\r", "\r", ""},
+        {"le",
+         B("\xFF\xFE"
+           "a\0\r\0\n\0\x42\x30\x3D\xD8\x00\xDE",
+           14),
+         Encoding::UTF16LE, "a\r\n\xE3\x81\x82\xF0\x9F\x98\x80", "\r\n", ""},
+        {"be",
+         B("\xFE\xFF"
+           "\0a\0\r\x30\x42\0\r",
+           10),
+         Encoding::UTF16BE, "a\r\xE3\x81\x82\r", "\r", ""},
         {"le-only", "\xFF\xFE", Encoding::UTF16LE, "", "\n", ""},
         {"be-nul", B("\xFE\xFF\0\0\0z", 6), Encoding::UTF16BE, B("\0z", 2), "\n", ""},
-        {"le-odd", B("\xFF\xFE" "a\0b\0c", 7), Encoding::UTF16LE, "ab", "\n",
-         B("\xFF\xFE" "a\0b\0", 6)},
-        {"le-lone-high", B("\xFF\xFE" "\x3D\xD8z\0", 6), Encoding::UTF16LE,
-         "\xEF\xBF\xBDz", "\n", B("\xFF\xFE\xFD\xFFz\0", 6)},
-        {"be-lone-low", B("\xFE\xFF" "\xDE\x00\0z", 6), Encoding::UTF16BE,
-         "\xEF\xBF\xBDz", "\n", B("\xFE\xFF\xFF\xFD\0z", 6)},
+        {"le-odd",
+         B("\xFF\xFE"
+           "a\0b\0c",
+           7),
+         Encoding::UTF16LE, "ab", "\n",
+         B("\xFF\xFE"
+           "a\0b\0",
+           6)},
+        {"le-lone-high",
+         B("\xFF\xFE"
+           "\x3D\xD8z\0",
+           6),
+         Encoding::UTF16LE, "\xEF\xBF\xBDz", "\n", B("\xFF\xFE\xFD\xFFz\0", 6)},
+        {"be-lone-low",
+         B("\xFE\xFF"
+           "\xDE\x00\0z",
+           6),
+         Encoding::UTF16BE, "\xEF\xBF\xBDz", "\n", B("\xFE\xFF\xFF\xFD\0z", 6)},
         {"sjis", "\x82\xA0\x8A\xBF\x8E\x9A\r\n\xB1\xB2\r\n", Encoding::ShiftJIS,
          "\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97\r\n\xEF\xBD\xB1\xEF\xBD\xB2\r\n", "\r\n", ""},
         {"sjis-nul", B("\x82\xA0\0", 3), Encoding::ShiftJIS, B("\xE3\x81\x82\0", 4), "\n", ""},
@@ -255,9 +275,12 @@ TEST(Labels, NameEncodingsAndLineBreaks) {
 }
 
 TEST(DecodeUtf16, DropsAnOddByteAndReplacesUnpairedSurrogates) {
-    EXPECT_EQ(decodeUTF16(B("a\0\x3D\xD8\x00\xDE" "b", 7), false), "a\xF0\x9F\x98\x80");
-    EXPECT_EQ(decodeUTF16(B("\xD8\x3D\xD8\x3D\xDE\x00", 6), true),
-              "\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    EXPECT_EQ(decodeUTF16(B("a\0\x3D\xD8\x00\xDE"
+                            "b",
+                            7),
+                          false),
+              "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(decodeUTF16(B("\xD8\x3D\xD8\x3D\xDE\x00", 6), true), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
     EXPECT_EQ(decodeUTF16(B("\0\xDC\0\xD8", 4), false), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(decodeUTF16("x", false), "");
 }
@@ -310,7 +333,9 @@ TEST_F(SaveTest, ReplacesAnExistingFileWhole) {
     doc.Newline = "\n";
     doc.Text = "a\r\nb";
     ASSERT_FALSE(doc.Save(target, nullptr).has_value());
-    EXPECT_EQ(ReadBytes(target), B("\xFF\xFE" "a\0\n\0b\0", 8));
+    EXPECT_EQ(ReadBytes(target), B("\xFF\xFE"
+                                   "a\0\n\0b\0",
+                                   8));
 }
 
 TEST_F(SaveTest, BareRecordWritesTheTextUnchanged) {
@@ -355,9 +380,8 @@ TEST_F(SaveTest, InAFolderThatRefusesNewFilesTheTargetIsUntouched) {
     std::filesystem::create_directory(FsPath(dir));
     const std::string target = dir + "/t.txt";
     WriteBytes(target, "original");
-    std::filesystem::permissions(FsPath(dir),
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        FsPath(dir), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     // Root, and Windows (where the mode only sets a read-only attribute), create files anyway.
     if (!platform::WriteWholeFile(dir + "/probe", "").has_value()) {
         GTEST_SKIP() << "this user can create files in a read-only folder";

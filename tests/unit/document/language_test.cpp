@@ -59,9 +59,10 @@ TEST(LanguageForPath, TakesTheLastExtensionOfTheLastElement) {
 
 TEST(LanguageForPath, EveryResultIsALanguageName) {
     const std::set<std::string_view> names(kLanguageNames.begin(), kLanguageNames.end());
-    for (const char* ext : {".c", ".go", ".js", ".jsx", ".ts", ".tsx", ".mdown", ".rs", ".sh",
-                            ".bash", ".bat", ".cmd", ".cfg", ".sql", ".yml", ".yaml", ".toml",
-                            ".java", ".json", ".jsonl", ".diff", ".html", ".xml"}) {
+    for (const char* ext :
+         {".c",    ".go",   ".js",   ".jsx",   ".ts",   ".tsx",  ".mdown", ".rs",
+          ".sh",   ".bash", ".bat",  ".cmd",   ".cfg",  ".sql",  ".yml",   ".yaml",
+          ".toml", ".java", ".json", ".jsonl", ".diff", ".html", ".xml"}) {
         const std::string language = LanguageForPath(std::string("f") + ext);
         EXPECT_NE(language, "Plain Text") << ext;
         EXPECT_TRUE(names.count(language)) << ext << " -> " << language;
@@ -73,10 +74,10 @@ TEST(SaveAsExtension, FollowsTheLanguageAndDefaultsToTxt) {
         const char* language;
         const char* extension;
     } cases[] = {
-        {"Go", ".go"},       {"Python", ".py"},   {"JavaScript", ".js"}, {"TypeScript", ".ts"},
-        {"Markdown", ".md"}, {"CSV", ".csv"},     {"TSV", ".tsv"},       {"XML", ".xml"},
-        {"SQL", ".sql"},     {"JSON", ".json"},   {"JSONL", ".jsonl"},   {"Plain Text", ".txt"},
-        {"C / C++", ".txt"}, {"Rust", ".txt"},    {"json", ".txt"},      {"", ".txt"},
+        {"Go", ".go"},       {"Python", ".py"}, {"JavaScript", ".js"}, {"TypeScript", ".ts"},
+        {"Markdown", ".md"}, {"CSV", ".csv"},   {"TSV", ".tsv"},       {"XML", ".xml"},
+        {"SQL", ".sql"},     {"JSON", ".json"}, {"JSONL", ".jsonl"},   {"Plain Text", ".txt"},
+        {"C / C++", ".txt"}, {"Rust", ".txt"},  {"json", ".txt"},      {"", ".txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(SaveAsExtension(c.language), c.extension) << c.language;
 }

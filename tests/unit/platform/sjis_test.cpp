@@ -25,11 +25,11 @@ const Pair kExact[] = {
     {"", ""},
     {"plain ASCII \\ ~", "plain ASCII \\ ~"},
     {"\x82\xA0\x8A\xBF\x8E\x9A", U8(U"あ漢字")},
-    {"\xB1\xDD\xDE", U8(U"ｱﾝﾞ")},                       // half-width katakana
+    {"\xB1\xDD\xDE", U8(U"ｱﾝﾞ")},                           // half-width katakana
     {"\x81\x5F\x81\x60\x81\x7C\x81\x91", U8(U"＼～－￠")},  // where code pages and JIS differ
-    {"\x87\x40", U8(U"①")},                                // NEC row 13
+    {"\x87\x40", U8(U"①")},                                 // NEC row 13
     {"\xFA\x5C", U8(U"纊")},                                // IBM extension
-    {"\xF0\x40", U8(U"\uE000")},                           // user-defined area
+    {"\xF0\x40", U8(U"\uE000")},                            // user-defined area
     {std::string("a\0\x82\xA0", 4), U8(std::u32string(U"a\0あ", 3))},
     {"line\r\nbreaks\rkept\n", "line\r\nbreaks\rkept\n"},
 };
@@ -69,9 +69,9 @@ TEST(ShiftJis, BadInputDecodesToReplacementCharactersWithoutFailing) {
         std::string sjis;
         std::string utf8;
     } cases[] = {
-        {"abc\x82", U8(U"abc・")},          // lead byte cut off at the end
-        {"\x85\x40z", U8(U"・z")},          // unassigned double-byte code
-        {"\x82\x7Fz", U8(U"・z")},          // lead byte with an impossible second byte
+        {"abc\x82", U8(U"abc・")},  // lead byte cut off at the end
+        {"\x85\x40z", U8(U"・z")},  // unassigned double-byte code
+        {"\x82\x7Fz", U8(U"・z")},  // lead byte with an impossible second byte
         {"\x80\xA0\xFD\xFE\xFF", U8(U"\u0080\uF8F0\uF8F1\uF8F2\uF8F3")},  // lone single bytes
     };
     for (const auto& c : cases) {
@@ -84,11 +84,11 @@ TEST(ShiftJis, BadInputDecodesToReplacementCharactersWithoutFailing) {
 TEST(ShiftJis, CharactersWithoutAnExactFormFailToEncode) {
     const std::string cases[] = {
         U8(U"日本語😀"),  // emoji
-        U8(U"café"),      // no best-fit "e"
-        U8(U"¥100"),      // no best-fit "\"
-        U8(U"—"),         // U+2014: only a one-way mapping to the code of U+2015
-        U8(U"〜"),        // U+301C wave dash
-        U8(U"‖¬"),        // more one-way mappings
+        U8(U"café"),     // no best-fit "e"
+        U8(U"¥100"),     // no best-fit "\"
+        U8(U"—"),        // U+2014: only a one-way mapping to the code of U+2015
+        U8(U"〜"),       // U+301C wave dash
+        U8(U"‖¬"),       // more one-way mappings
         U8(U"\uFFFD"),
         "valid \xFF not",  // malformed UTF-8
     };

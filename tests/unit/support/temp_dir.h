@@ -54,9 +54,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     /// The UTF-8 path of name inside this folder.
-    std::string operator/(const std::string& name) const {
-        return Utf8Path(path_ / FsPath(name));
-    }
+    std::string operator/(const std::string& name) const { return Utf8Path(path_ / FsPath(name)); }
 
     /// Names of everything directly inside the folder, sorted.
     std::vector<std::string> List() const {
