@@ -162,7 +162,7 @@ Status OutputFile::Close() {
 
 Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefix,
                                   std::string_view suffix) {
-    static std::mt19937_64 generator{std::random_device{}()};
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::uint32_t> number;
     std::string path;
     for (int attempt = 0; attempt < detail::kTempAttempts; ++attempt) {
