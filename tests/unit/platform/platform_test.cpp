@@ -1,0 +1,238 @@
+// The platform layer's files, paths, digest and executable folder, on the platform at hand.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/temp_dir.h"
+
+namespace tamsor::platform {
+namespace {
+
+using tamsor::testing::FsPath;
+using tamsor::testing::ReadBytes;
+using tamsor::testing::TempDir;
+using tamsor::testing::WriteBytes;
+
+std::string Hex(const std::array<std::uint8_t, 32>& digest) {
+    static const char* kDigits = "0123456789abcdef";
+    std::string out;
+    for (const std::uint8_t b : digest) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+    return out;
+}
+
+TEST(Sha256, MatchesTheStandardTestVectors) {
+    struct Case {
+        std::string input;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Hex(Sha256(c.input)), c.digest) << c.input.size() << " bytes";
+    }
+    // Recovery keys (reference digests from Python's hashlib), and a NUL inside the input.
+    EXPECT_EQ(Hex(Sha256("|Untitled-1")),
+              "6bb190284518cfaaf7129e9ca8ce126b44fcc6749a6fbd70fe9421197f24a72f");
+    EXPECT_EQ(Hex(Sha256("C:\\\xE3\x83\xA1\xE3\x83\xA2\\a.txt|a.txt")),
+              "ffdeedc7d1b1c6be7d4ed7f13866c68e3c69cf25a28a59f261057512e8e024fc");
+    EXPECT_EQ(Hex(Sha256(std::string("\0a", 2))),
+              "022a6979e6dab7aa5ae4c3e5e45f7e977112a7e63593820dbec1ec738a24f93c");
+}
+
+TEST(Paths, SplitIntoFolderAndLastElement) {
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* base;
+    } cases[] = {
+        {"/a/b/c.txt", "/a/b", "c.txt"},
+        {"/c.txt", "/", "c.txt"},
+        {"c.txt", ".", "c.txt"},
+        {"a//c.txt", "a", "c.txt"},
+        {"/a/b/", "/a/b", "b"},
+#ifdef _WIN32
+        {"C:\\notes\\README", "C:\\notes", "README"},
+        {"C:\\a.txt", "C:\\", "a.txt"},
+        {"C:/dir.d/x.md", "C:/dir.d", "x.md"},
+        {"\\\\server\\share\\f.csv", "\\\\server\\share", "f.csv"},
+#else
+        // A backslash is an ordinary character in a POSIX file name.
+        {"/a/b\\c.txt", "/a", "b\\c.txt"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DirName(c.path), c.dir) << c.path;
+        EXPECT_EQ(BaseName(c.path), c.base) << c.path;
+    }
+    EXPECT_EQ(BaseName(JoinPath(DirName("/x/y.txt"), "z.tmp")), "z.tmp");
+    EXPECT_EQ(DirName(JoinPath("/x", "z.tmp")), "/x");
+}
+
+TEST(ExecutableDir, IsTheFolderOfTheRunningTests) {
+    const std::string dir = ExecutableDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_NE(dir.back(), '/');
+    EXPECT_NE(dir.back(), '\\');
+#ifdef _WIN32
+    const char* name = "tamsor-unit-tests.exe";
+#else
+    const char* name = "tamsor-unit-tests";
+#endif
+    EXPECT_TRUE(std::filesystem::exists(FsPath(JoinPath(dir, name)))) << dir;
+}
+
+TEST(ReadFile, ReadsAllBytesAndStopsJustPastALimit) {
+    TempDir tmp;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i * 7));
+    WriteBytes(tmp / "data.bin", bytes);
+
+    Result<std::string> all = ReadFile(tmp / "data.bin");
+    ASSERT_TRUE(all.ok()) << all.error().message();
+    EXPECT_EQ(all.value(), bytes);
+
+    Result<std::string> capped = ReadFile(tmp / "data.bin", 1000);
+    ASSERT_TRUE(capped.ok());
+    EXPECT_EQ(capped.value(), bytes.substr(0, 1001));
+
+    Result<std::string> exact = ReadFile(tmp / "data.bin", bytes.size());
+    ASSERT_TRUE(exact.ok());
+    EXPECT_EQ(exact.value().size(), bytes.size());
+}
+
+TEST(ReadFile, ErrorNamesTheOperationAndThePath) {
+    TempDir tmp;
+    const std::string missing = tmp / "missing.txt";
+    Result<std::string> r = ReadFile(missing);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message().rfind("open " + missing + ": ", 0), 0u) << r.error().message();
+    EXPECT_GT(r.error().message().size(), ("open " + missing + ": ").size());
+}
+
+TEST(CreateTempFile, MakesANewPrivateFileWithTheGivenNamePattern) {
+    TempDir tmp;
+    const std::string dir = tamsor::testing::Utf8Path(tmp.path());
+    Result<OutputFile> a = CreateTempFile(dir, ".tamsor-", ".tmp");
+    Result<OutputFile> b = CreateTempFile(dir, ".tamsor-", ".tmp");
+    ASSERT_TRUE(a.ok()) << a.error().message();
+    ASSERT_TRUE(b.ok()) << b.error().message();
+    EXPECT_NE(a.value().path(), b.value().path());
+    const std::regex name(R"(\.tamsor-[0-9]+\.tmp)");
+    for (Result<OutputFile>* f : {&a, &b}) {
+        EXPECT_EQ(DirName(f->value().path()), dir);
+        EXPECT_TRUE(std::regex_match(BaseName(f->value().path()), name)) << f->value().path();
+    }
+#ifndef _WIN32
+    const auto perms = std::filesystem::status(FsPath(a.value().path())).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    ASSERT_FALSE(a.value().Write("hello ").has_value());
+    ASSERT_FALSE(a.value().Write(std::string(100000, 'x')).has_value());
+    ASSERT_FALSE(a.value().Flush().has_value());
+    ASSERT_FALSE(a.value().Close().has_value());
+    EXPECT_FALSE(a.value().open());
+    EXPECT_EQ(ReadBytes(a.value().path()), "hello " + std::string(100000, 'x'));
+    ASSERT_FALSE(b.value().Close().has_value());
+
+    ASSERT_FALSE(RemoveFile(a.value().path()).has_value());
+    EXPECT_FALSE(std::filesystem::exists(FsPath(a.value().path())));
+    Status again = RemoveFile(a.value().path());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->message().find(a.value().path()), std::string::npos);
+}
+
+TEST(CreateTempFile, FailsWhereNoFileCanBeCreated) {
+    TempDir tmp;
+    WriteBytes(tmp / "plain", "x");
+    for (const std::string& dir : {tmp / "plain", tmp / "missing"}) {
+        Result<OutputFile> f = CreateTempFile(dir, ".tamsor-", ".tmp");
+        ASSERT_FALSE(f.ok()) << dir;
+        EXPECT_EQ(f.error().message().rfind("create " + dir, 0), 0u) << f.error().message();
+    }
+    EXPECT_EQ(tmp.List(), std::vector<std::string>{"plain"});
+}
+
+TEST(ReplaceFile, ReplacesTheTargetWholeAndLeavesNoSource) {
+    TempDir tmp;
+    WriteBytes(tmp / "new", "new bytes");
+    WriteBytes(tmp / "target", "old and longer bytes");
+    ASSERT_FALSE(replaceFile(tmp / "new", tmp / "target").has_value());
+    EXPECT_EQ(ReadBytes(tmp / "target"), "new bytes");
+    EXPECT_EQ(tmp.List(), std::vector<std::string>{"target"});
+
+    // A missing target is simply created.
+    WriteBytes(tmp / "new2", "second");
+    ASSERT_FALSE(replaceFile(tmp / "new2", tmp / "fresh").has_value());
+    EXPECT_EQ(ReadBytes(tmp / "fresh"), "second");
+}
+
+TEST(ReplaceFile, RefusesToReplaceAFolder) {
+    TempDir tmp;
+    WriteBytes(tmp / "new", "new");
+    std::filesystem::create_directory(FsPath(tmp / "folder"));
+    WriteBytes(tmp / "folder" + "/inside", "kept");
+    Status s = replaceFile(tmp / "new", tmp / "folder");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_NE(s->message().find(tmp / "new"), std::string::npos) << s->message();
+    EXPECT_EQ(ReadBytes(tmp / "folder" + "/inside"), "kept");
+    EXPECT_EQ(ReadBytes(tmp / "new"), "new");
+}
+
+TEST(CreateFolders, CreatesMissingParentsPrivatelyAndAcceptsExistingOnes) {
+    TempDir tmp;
+    const std::string deep = tmp / "a/b/.tamsor-recovery";
+    ASSERT_FALSE(CreateFolders(deep).has_value());
+    EXPECT_TRUE(std::filesystem::is_directory(FsPath(deep)));
+    ASSERT_FALSE(CreateFolders(deep).has_value());  // already there
+#ifndef _WIN32
+    for (const std::string& p : {tmp / "a", tmp / "a/b", deep}) {
+        EXPECT_EQ(std::filesystem::status(FsPath(p)).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << p;
+    }
+#endif
+    WriteBytes(tmp / "file", "x");
+    Status s = CreateFolders(tmp / "file");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_NE(s->message().find(tmp / "file"), std::string::npos) << s->message();
+    EXPECT_TRUE(CreateFolders(tmp / "file/sub").has_value());
+}
+
+TEST(WriteWholeFile, CreatesPrivatelyAndOverwritesInPlace) {
+    TempDir tmp;
+    const std::string path = tmp / "copy.txt";
+    ASSERT_FALSE(WriteWholeFile(path, "a much longer first version").has_value());
+    ASSERT_FALSE(WriteWholeFile(path, std::string("short\0", 6)).has_value());
+    EXPECT_EQ(ReadBytes(path), std::string("short\0", 6));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(FsPath(path)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    EXPECT_TRUE(WriteWholeFile(tmp / "missing/copy.txt", "x").has_value());
+}
+
+TEST(AppendToFile, AddsToTheEndAndCreatesWhenMissing) {
+    TempDir tmp;
+    const std::string path = tmp / "tamsor-editor-error.log";
+    ASSERT_FALSE(AppendToFile(path, "\n[first]\n").has_value());
+    ASSERT_FALSE(AppendToFile(path, "\n[second]\n").has_value());
+    EXPECT_EQ(ReadBytes(path), "\n[first]\n\n[second]\n");
+    Status s = AppendToFile(tmp / "missing/log", "x");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->message().rfind("open " + (tmp / "missing/log"), 0), 0u) << s->message();
+}
+
+}  // namespace
+}  // namespace tamsor::platform
