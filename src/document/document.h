@@ -37,9 +37,11 @@ using Rows = std::vector<std::vector<std::string>>;
 struct Document {
     std::string Path;
     std::string Title;
-    std::string Text;  ///< UTF-8
+    /// UTF-8. May hold U+0000 exactly as the file did (Open keeps it so that an unedited file
+    /// saves byte for byte); the shell must replace it before the text reaches an edit control.
+    std::string Text;
     std::string Language = "Plain Text";
-    Encoding Encoding = Encoding::UTF8;
+    document::Encoding Encoding = document::Encoding::UTF8;
     std::string Newline;
     bool Dirty = false;
     bool Table = false;

@@ -1,26 +1,92 @@
 // What differs by operating system, behind one interface (win32/ and posix/ implement it).
-// Paths are UTF-8 in both worlds.
+// Paths are UTF-8 in both worlds. Error texts name the operation and the path and end with
+// the system's own description of the failure, e.g. "open C:\x\a.txt: The system cannot find
+// the file specified" or "rename /d/.tamsor-1.tmp /d/a.txt: Is a directory".
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 
 namespace tamsor::platform {
 
-/// Reads a whole file. The error text names the operation and the path.
-Result<std::string> ReadFile(const std::string& path);
+/// Reads a whole file. Reading stops once more than `limit` bytes have been read, so a caller
+/// can refuse an oversized file (the result then holds limit + 1 bytes) without reading it all.
+Result<std::string> ReadFile(const std::string& path,
+                             std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 /// Replaces `to` by `from` in one step (MoveFileExW with REPLACE_EXISTING | WRITE_THROUGH on
-/// Windows, rename plus fsync of the directory on POSIX).
-Status ReplaceFile(const std::string& from, const std::string& to);
+/// Windows, rename plus fsync of the directory on POSIX). On Windows a failure without a
+/// system error code is "MoveFileExW failed".
+Status replaceFile(const std::string& from, const std::string& to);
 
-/// Shift-JIS (code page 932) to UTF-8 and back, with the document layer's error texts.
+/// Shift-JIS (code page 932) to UTF-8. Never fails on bad input: invalid sequences become the
+/// code page's replacement characters (U+30FB for a broken double-byte sequence). U+0000 is
+/// kept. Fails only with "Shift-JIS decode error" when the conversion itself breaks down.
 Result<std::string> decodeSJIS(std::string_view bytes);
+/// UTF-8 to Shift-JIS. A character with no exact Shift-JIS form (no best-fit substitutes)
+/// fails with "Shift-JISに変換できない文字が含まれています".
 Result<std::string> encodeSJIS(std::string_view text);
 
-/// The folder holding the running executable, without a trailing separator.
+/// The folder holding the running executable, without a trailing separator ("." if unknown).
 std::string ExecutableDir();
+
+/// The SHA-256 digest of the bytes.
+std::array<std::uint8_t, 32> Sha256(std::string_view bytes);
+
+/// The last element of a path ("/" and, on Windows, "\" separate elements).
+std::string BaseName(std::string_view path);
+/// Everything but the last element: "." for a bare name, the root for an element in the root.
+std::string DirName(std::string_view path);
+/// dir and name joined by the platform's separator.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+/// A file this process created and is writing. Closing is explicit so that its error can be
+/// reported; the destructor closes a file still open and ignores the result.
+class OutputFile {
+public:
+    OutputFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    const std::string& path() const { return path_; }
+    bool open() const { return handle_ != kClosed; }
+
+    /// Writes all the bytes (a short write is retried until everything is written).
+    Status Write(std::string_view bytes);
+    /// Flushes the file's data to the disk.
+    Status Flush();
+    Status Close();
+
+private:
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_;  // file descriptor or HANDLE
+    std::string path_;
+};
+
+/// Creates a new file prefix + random decimal number + suffix in dir, exclusively (a taken
+/// name is never reused; another number is tried) and readable and writable by the owner only.
+Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefix,
+                                  std::string_view suffix);
+
+Status RemoveFile(const std::string& path);
+
+/// Creates a folder and any missing parents, owner-only (mode 0700). An existing folder is fine.
+Status CreateFolders(const std::string& path);
+
+/// Writes a whole file in place: created owner-only (mode 0600) or truncated.
+Status WriteWholeFile(const std::string& path, std::string_view bytes);
+
+/// Appends bytes to a file, created owner-only (mode 0600) when missing.
+Status AppendToFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tamsor::platform

@@ -1,0 +1,213 @@
+// Reading a file into a Document (encoding and line-break detection) and writing it back
+// through a temporary file and an atomic replace.
+#include "document/document.h"
+
+#include <cstring>
+
+#include "document/delimited.h"
+#include "document/language.h"
+#include "platform/platform.h"
+#include "text/utf.h"
+
+namespace tamsor::document {
+
+namespace {
+
+constexpr std::string_view kBomUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16LE = "\xFF\xFE";
+constexpr std::string_view kBomUtf16BE = "\xFE\xFF";
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+// Every CR LF, lone CR and lone LF becomes `newline`, in one pass.
+std::string ConvertNewlines(std::string_view text, std::string_view newline) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t j = text.find_first_of("\r\n", i);
+        if (j == std::string_view::npos) {
+            out.append(text, i);
+            break;
+        }
+        out.append(text, i, j - i);
+        out += newline;
+        i = j + (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1);
+    }
+    return out;
+}
+
+std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
+    std::string out;
+    out.reserve(2 + utf8.size() * 2);
+    out += bigEndian ? kBomUtf16BE : kBomUtf16LE;
+    auto unit = [&](char16_t u) {
+        const char hi = static_cast<char>(u >> 8);
+        const char lo = static_cast<char>(u & 0xFF);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const text::Decoded d = text::DecodeUtf8(utf8, i);
+        i += d.len;
+        if (d.cp < 0x10000) {
+            unit(static_cast<char16_t>(d.cp));
+        } else {
+            const char32_t v = d.cp - 0x10000;
+            unit(static_cast<char16_t>(0xD800 + (v >> 10)));
+            unit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EncodingString(Encoding e) {
+    switch (e) {
+        case Encoding::UTF8BOM: return "UTF-8 BOM";
+        case Encoding::UTF16LE: return "UTF-16 LE";
+        case Encoding::UTF16BE: return "UTF-16 BE";
+        case Encoding::ShiftJIS: return "Shift-JIS";
+        default: return "UTF-8";
+    }
+}
+
+std::string NewlineLabel(std::string_view newline) {
+    if (newline == "\r\n") return "CRLF";
+    if (newline == "\r") return "CR";
+    return "LF";
+}
+
+std::string DetectNewline(std::string_view text) {
+    if (text.find("\r\n") != std::string_view::npos) return "\r\n";
+    if (text.find('\r') != std::string_view::npos) return "\r";
+    return "\n";
+}
+
+std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
+    const std::size_t count = bytes.size() / 2;  // an odd last byte is ignored
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto unit = [&](std::size_t k) -> char16_t {
+        const unsigned a = p[2 * k];
+        const unsigned b = p[2 * k + 1];
+        return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    std::string out;
+    out.reserve(count + count / 2);
+    for (std::size_t k = 0; k < count; ++k) {
+        const char16_t u = unit(k);
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count && unit(k + 1) >= 0xDC00 &&
+                   unit(k + 1) <= 0xDFFF) {
+            text::AppendUtf8(out, 0x10000 + (char32_t(u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+            ++k;
+        } else {
+            // AppendUtf8 turns an unpaired surrogate into U+FFFD.
+            text::AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+Result<Document> Open(const std::string& path, const Decoder& decoder) {
+    // Reading stops one byte past the limit, so a huge file is refused without reading it all.
+    Result<std::string> read = platform::ReadFile(path, kMaxFileSize);
+    if (!read) return read.error();
+    std::string bytes = std::move(read).value();
+    if (bytes.size() > kMaxFileSize) return Error("ファイルが大きすぎます（上限32 MiB）");
+
+    Document doc;
+    doc.Path = path;
+    doc.Title = platform::BaseName(path);
+    doc.Language = LanguageForPath(path);
+    doc.Encoding = Encoding::UTF8;
+
+    if (StartsWith(bytes, kBomUtf8)) {
+        doc.Encoding = Encoding::UTF8BOM;
+        bytes.erase(0, kBomUtf8.size());
+        doc.Text = std::move(bytes);
+    } else if (StartsWith(bytes, kBomUtf16LE)) {
+        doc.Encoding = Encoding::UTF16LE;
+        doc.Text = decodeUTF16(std::string_view(bytes).substr(2), false);
+    } else if (StartsWith(bytes, kBomUtf16BE)) {
+        doc.Encoding = Encoding::UTF16BE;
+        doc.Text = decodeUTF16(std::string_view(bytes).substr(2), true);
+    } else if (text::IsValidUtf8(bytes)) {
+        doc.Text = std::move(bytes);
+    } else {
+        if (!decoder) return Error("unknown encoding: Shift-JIS conversion unavailable");
+        Result<std::string> decoded = decoder(bytes);
+        if (!decoded) return decoded.error();
+        doc.Text = std::move(decoded).value();
+        doc.Encoding = Encoding::ShiftJIS;
+    }
+
+    doc.Newline = DetectNewline(doc.Text);
+    doc.Original = doc.Text;
+    if (doc.Language == "CSV" || doc.Language == "TSV") {
+        doc.Table = true;
+        // A table too long to read is still opened, as text with no table data.
+        Result<Rows> rows = ParseDelimited(doc.Text, doc.Language == "TSV");
+        if (rows) doc.Data = std::move(rows).value();
+    }
+    return doc;
+}
+
+Result<std::string> Document::Encode(const Encoder& encoder) const {
+    std::string converted;
+    if (!Newline.empty()) converted = ConvertNewlines(Text, Newline);
+    const std::string& text = Newline.empty() ? Text : converted;
+    switch (Encoding) {
+        case document::Encoding::UTF8BOM: {
+            std::string out;
+            out.reserve(kBomUtf8.size() + text.size());
+            out += kBomUtf8;
+            out += text;
+            return out;
+        }
+        case document::Encoding::UTF16LE: return EncodeUtf16(text, false);
+        case document::Encoding::UTF16BE: return EncodeUtf16(text, true);
+        case document::Encoding::ShiftJIS:
+            if (!encoder) return Error("Shift-JIS encoder unavailable");
+            return encoder(text);
+        default:
+            if (Newline.empty()) return Text;
+            return converted;
+    }
+}
+
+Status Document::Save(const std::string& path, const Encoder& encoder) {
+    Result<std::string> bytes = Encode(encoder);
+    if (!bytes) return bytes.error();
+
+    Result<platform::OutputFile> created =
+        platform::CreateTempFile(platform::DirName(path), ".tamsor-", ".tmp");
+    if (!created) return created.error();
+    platform::OutputFile file = std::move(created).value();
+    const std::string temp = file.path();
+
+    // Every way out removes the temporary name; after a successful replace it is already gone.
+    auto fail = [&](const Error& error) -> Status {
+        if (file.open()) (void)file.Close();
+        (void)platform::RemoveFile(temp);
+        return error;
+    };
+    if (Status s = file.Write(bytes.value())) return fail(*s);
+    if (Status s = file.Flush()) return fail(*s);
+    if (Status s = file.Close()) return fail(*s);
+    const Status replaced = platform::replaceFile(temp, path);
+    (void)platform::RemoveFile(temp);
+    if (replaced) return Error::Wrap("atomic save failed: ", *replaced);
+
+    Path = path;
+    Title = platform::BaseName(path);
+    Dirty = false;
+    Original = Text;
+    return std::nullopt;
+}
+
+}  // namespace tamsor::document

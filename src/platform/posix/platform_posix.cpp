@@ -1,0 +1,217 @@
+// The platform layer on Linux and other POSIX systems: files through descriptors, SHA-256 from
+// OpenSSL's libcrypto, the executable's folder from /proc/self/exe.
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+#include "platform/common.h"
+#include "platform/platform.h"
+
+namespace tamsor::platform {
+
+namespace {
+
+Error SysError(std::string_view op, std::string_view path, int err) {
+    std::string text(op);
+    text += ' ';
+    text += path;
+    text += ": ";
+    text += std::generic_category().message(err);
+    return Error(std::move(text));
+}
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+
+Status WriteAllFd(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return SysError("write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+}
+
+// Opens with the given flags, retrying when a signal interrupts the call.
+int OpenRetry(const std::string& path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
+    const int fd = OpenRetry(path, O_RDONLY, 0);
+    if (fd < 0) return SysError("open", path, errno);
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        data.reserve(size <= limit ? size : limit + 1);
+    }
+    char buffer[1 << 16];
+    while (data.size() <= limit) {
+        // One byte past the limit is enough to tell an oversized file.
+        const std::size_t room = limit - data.size();
+        const std::size_t want = room < sizeof buffer ? room + 1 : sizeof buffer;
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return SysError("read", path, err);
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+Status replaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        return SysError("rename", from + " " + to, err);
+    }
+    // Make the new directory entry durable. The replace has already happened, so a folder
+    // that cannot be synced (some file systems refuse) must not turn it into a failed save.
+    const int dir = OpenRetry(DirName(to), O_RDONLY | O_DIRECTORY, 0);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+std::string ExecutableDir() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return ".";
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return DirName(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
+    std::array<std::uint8_t, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
+            1 ||
+        length != digest.size()) {
+        // libcrypto's built-in SHA-256 does not fail; a broken library is not worth limping on.
+        std::abort();
+    }
+    return digest;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)) {
+    other.handle_ = kClosed;
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        if (open()) ::close(Fd(handle_));
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() {
+    if (open()) ::close(Fd(handle_));
+}
+
+Status OutputFile::Write(std::string_view bytes) {
+    if (!open()) return SysError("write", path_, EBADF);
+    return WriteAllFd(Fd(handle_), bytes, path_);
+}
+
+Status OutputFile::Flush() {
+    if (!open()) return SysError("flush", path_, EBADF);
+    if (::fsync(Fd(handle_)) != 0) return SysError("flush", path_, errno);
+    return std::nullopt;
+}
+
+Status OutputFile::Close() {
+    if (!open()) return SysError("close", path_, EBADF);
+    const int fd = Fd(handle_);
+    handle_ = kClosed;
+    // The descriptor is released even when close reports an error; never retry it.
+    if (::close(fd) != 0 && errno != EINTR) return SysError("close", path_, errno);
+    return std::nullopt;
+}
+
+Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefix,
+                                  std::string_view suffix) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::uint32_t> number;
+    std::string path;
+    for (int attempt = 0; attempt < detail::kTempAttempts; ++attempt) {
+        std::string name(prefix);
+        name += std::to_string(number(generator));
+        name += suffix;
+        path = JoinPath(dir, name);
+        const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) return OutputFile(fd, path);
+        if (errno != EEXIST) return SysError("create", path, errno);
+    }
+    return SysError("create", path, EEXIST);
+}
+
+Status RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return SysError("remove", path, errno);
+    return std::nullopt;
+}
+
+Status CreateFolders(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) return std::nullopt;
+    int err = errno;
+    if (err == ENOENT) {
+        const std::string parent = DirName(path);
+        if (parent != path) {
+            if (Status s = CreateFolders(parent)) return s;
+            if (::mkdir(path.c_str(), 0700) == 0) return std::nullopt;
+            err = errno;
+        }
+    }
+    if (err == EEXIST) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    }
+    return SysError("mkdir", path, err);
+}
+
+Status WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return SysError("open", path, errno);
+    Status status = WriteAllFd(fd, bytes, path);
+    if (::close(fd) != 0 && !status && errno != EINTR) status = SysError("close", path, errno);
+    return status;
+}
+
+Status AppendToFile(const std::string& path, std::string_view bytes) {
+    const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) return SysError("open", path, errno);
+    Status status = WriteAllFd(fd, bytes, path);
+    if (::close(fd) != 0 && !status && errno != EINTR) status = SysError("close", path, errno);
+    return status;
+}
+
+}  // namespace tamsor::platform
