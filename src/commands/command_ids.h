@@ -1,0 +1,133 @@
+// Command ids of every menu item, find-bar button and pop-up choice, and what each id asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamsor::commands {
+
+using CommandId = std::uint16_t;
+
+// File menu.
+inline constexpr CommandId kCmdNew = 100;
+inline constexpr CommandId kCmdOpen = 101;
+inline constexpr CommandId kCmdSave = 102;
+inline constexpr CommandId kCmdSaveAs = 103;
+inline constexpr CommandId kCmdCloseTab = 104;
+inline constexpr CommandId kCmdExit = 105;
+// Edit menu.
+inline constexpr CommandId kCmdUndo = 106;
+inline constexpr CommandId kCmdRedo = 107;
+inline constexpr CommandId kCmdCut = 108;
+inline constexpr CommandId kCmdCopy = 109;
+inline constexpr CommandId kCmdPaste = 110;
+inline constexpr CommandId kCmdSelectAll = 111;
+inline constexpr CommandId kCmdFind = 112;
+inline constexpr CommandId kCmdReplace = 113;
+inline constexpr CommandId kCmdFindNext = 114;
+// View menu.
+inline constexpr CommandId kCmdToggleTable = 115;
+inline constexpr CommandId kCmdFormat = 116;
+inline constexpr CommandId kCmdToggleVisual = 117;
+inline constexpr CommandId kCmdToggleWrap = 118;
+inline constexpr CommandId kCmdToggleTheme = 119;
+inline constexpr CommandId kCmdFontMenu = 122;
+inline constexpr CommandId kCmdZoomIn = 124;
+inline constexpr CommandId kCmdZoomOut = 125;
+inline constexpr CommandId kCmdZoomReset = 126;
+// Keys, AI and Help menus.
+inline constexpr CommandId kCmdToggleKeys = 120;
+inline constexpr CommandId kCmdKeyBindings = 127;
+inline constexpr CommandId kCmdAIPanel = 121;
+inline constexpr CommandId kCmdHelp = 123;
+inline constexpr CommandId kCmdAbout = 128;
+// Language pop-up: kCmdLanguageFirst + index of the language name (25 names).
+inline constexpr CommandId kCmdLanguageFirst = 400;
+inline constexpr CommandId kCmdLanguageLast = 424;
+// Tab-strip and footer text size: base + points, 9..16.
+inline constexpr CommandId kCmdTabFontSizeBase = 600;
+inline constexpr CommandId kCmdFooterFontSizeBase = 620;
+// Rendering quality.
+inline constexpr CommandId kCmdQualityGrayscale = 675;
+inline constexpr CommandId kCmdQualityClearType = 676;
+inline constexpr CommandId kCmdQualityPixel = 677;
+// Find-bar buttons (also their control ids).
+inline constexpr CommandId kCmdFindNextButton = 707;
+inline constexpr CommandId kCmdReplaceOne = 708;
+inline constexpr CommandId kCmdReplaceAll = 709;
+inline constexpr CommandId kCmdFindClose = 710;
+// Line height: base + percent, 100..200.
+inline constexpr CommandId kCmdLineHeightBase = 650;
+// Zoom pop-up: base + percent, 50..300.
+inline constexpr CommandId kCmdZoomBase = 1000;
+// Newline pop-up.
+inline constexpr CommandId kCmdNewlineCRLF = 1400;
+inline constexpr CommandId kCmdNewlineLF = 1401;
+inline constexpr CommandId kCmdNewlineCR = 1402;
+// Font pop-up: kCmdFontFirst + index into kFontFaces.
+inline constexpr CommandId kCmdFontFirst = 2000;
+inline constexpr CommandId kCmdFontLast = 2005;
+
+/// The message a pop-up menu posts to the main window with the chosen id as its first
+/// parameter (WM_APP + 9).
+inline constexpr unsigned kPopupCommandMessage = 0x8000 + 9;
+
+/// What `appCommand` does for an id.
+enum class Action {
+    None,          ///< unknown id: nothing
+    NewTab,
+    Open,
+    Save,
+    SaveAs,
+    CloseTab,
+    Exit,          ///< post WM_CLOSE to the main window
+    Undo,          ///< needs a tab; sent to the edit target (EditTargetIsVisual)
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    ShowFind,
+    ShowReplace,
+    FindNext,      ///< 114 and the button 707
+    ReplaceOne,
+    ReplaceAll,
+    HideFind,
+    ToggleTable,
+    Format,
+    ToggleVisual,
+    ToggleWrap,
+    ToggleTheme,
+    ToggleKeys,
+    ShowAIPanel,
+    FontMenu,
+    Help,
+    KeyBindings,
+    About,
+    ZoomBy,        ///< value: the step in percent (+10 or -10)
+    ZoomTo,        ///< value: the zoom in percent
+    Language,      ///< needs a tab; value: index of the language name
+    TabFontSize,   ///< value: points
+    FooterFontSize,///< value: points
+    FontQuality,   ///< value: 3, 4 or 5
+    LineHeight,    ///< value: percent
+    Newline,       ///< needs a tab; value: index into kNewlines
+    FontFace,      ///< value: index into kFontFaces
+};
+
+struct Decoded {
+    Action action = Action::None;
+    int value = 0;
+    friend bool operator==(const Decoded&, const Decoded&) = default;
+};
+
+/// The action of a command id and its argument.
+Decoded DecodeCommand(CommandId id);
+
+/// True for the actions that do nothing without an active tab. The undo, redo, clipboard and
+/// select-all actions go to the visual view in visual mode, else to the source view (also in
+/// table mode, where the source view is hidden).
+bool NeedsTab(Action a);
+
+}  // namespace tamsor::commands

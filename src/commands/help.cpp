@@ -1,0 +1,37 @@
+// The texts of the help tab and of the about box.
+#include "commands/help.h"
+
+namespace tamsor::commands {
+
+const std::array<std::string_view, 17> kHelpLines = {
+    "Ctrl+N / Ctrl+O / Ctrl+S: 新規 / 開く / 保存",
+    "Ctrl+Tab: タブ切り替え",
+    "F6: CSV/TSV表 ⇄ テキスト、Markdown Visual ⇄ Source",
+    "右下の形式名: 言語の選択（アイコン付き）",
+    "フッター CRLF / LF / CR: 改行コードを選択",
+    "表示 > 行の高さ（Line height）: 行送りの固定・調整",
+    "表示 > 文字の描画品質: 色にじみを抑える設定",
+    "表示 > タブ／フッターの文字サイズ: UIサイズ調整",
+    "Ctrl++ / Ctrl+- / Ctrl+0: 拡大縮小",
+    "キー操作 → キー割り当て…: Vim・Emacsの操作キーを変更",
+    "Vim: i で挿入、Esc でノーマル、v / V / Ctrl+V で文字・行・矩形を選択",
+    "Emacs: Ctrl+Space でマーク、Ctrl+W / Alt+W / Ctrl+Y で切り取り・コピー・ヤンク",
+    "Ctrl+X Ctrl+S で保存、Ctrl+G でキャンセル",
+    "Ctrl+Alt+K: キー操作モード切替",
+    "Ctrl+Alt+A: ローカルAI CLI",
+    "Ctrl+F / Ctrl+H: 検索・置換",
+    "Alt+Z: 折り返し設定",
+};
+
+const std::string& HelpText() {
+    static const std::string text = [] {
+        std::string t;
+        t.append(kHelpHeading).append("\n\n");
+        for (std::string_view line : kHelpLines) t.append(line).append("\n");
+        t.append("\n").append(kHelpClosing).append("\n");
+        return t;
+    }();
+    return text;
+}
+
+}  // namespace tamsor::commands

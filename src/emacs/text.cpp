@@ -1,0 +1,200 @@
+// Position arithmetic, motions and search over the Emacs mode's UTF-16 text.
+#include "emacs/text.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace tamsor::emacs {
+
+namespace {
+
+constexpr char16_t kCR = u'\r';
+constexpr char16_t kTab = u'\t';
+
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool isSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+/// Simple lower-case mapping with the common ASCII case answered without a table search.
+char32_t lower(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    return text::ToLower(c);
+}
+
+std::int64_t advanceColumn(std::int64_t column, char16_t unit) {
+    return unit == kTab ? column - column % 8 + 8 : column + 1;
+}
+
+/// Knuth-Morris-Pratt failure table: entry i is the length of the longest proper border of
+/// pattern[0 … i].
+std::vector<std::size_t> borders(const std::u32string& pattern) {
+    std::vector<std::size_t> fail(pattern.size(), 0);
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < pattern.size(); ++i) {
+        while (k > 0 && pattern[i] != pattern[k]) k = fail[k - 1];
+        if (pattern[i] == pattern[k]) ++k;
+        fail[i] = k;
+    }
+    return fail;
+}
+
+/// Feeds one character to a KMP matcher; true when the whole pattern has just matched.
+bool feed(const std::u32string& pattern, const std::vector<std::size_t>& fail, std::size_t& state,
+          char32_t c) {
+    if (state == pattern.size()) state = fail[state - 1];
+    while (state > 0 && pattern[state] != c) state = fail[state - 1];
+    if (pattern[state] == c) ++state;
+    return state == pattern.size();
+}
+
+}  // namespace
+
+bool wordChar(char32_t c) {
+    return c == U'_' || text::IsLetter(c) || text::IsNumber(c) || text::IsMark(c);
+}
+
+char32_t Text::CharAt(Pos16 pos) const {
+    if (pos < 0 || pos >= Length()) return 0;
+    const auto i = static_cast<std::size_t>(pos);
+    const char16_t u = units_[i];
+    if (!isSurrogate(u) || i + 1 >= units_.size()) return u;
+    const char16_t v = units_[i + 1];
+    if (isHigh(u) && isLow(v)) return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (v - 0xDC00);
+    return text::kReplacement;
+}
+
+Pos16 Text::Next(Pos16 pos) const {
+    const Pos16 len = Length();
+    if (pos >= len) return len;
+    if (pos < 0) return 0;
+    const auto i = static_cast<std::size_t>(pos);
+    if (isHigh(units_[i]) && i + 1 < units_.size() && isLow(units_[i + 1])) return pos + 2;
+    return pos + 1;
+}
+
+Pos16 Text::Prev(Pos16 pos) const {
+    const Pos16 len = Length();
+    if (pos > len) return len;
+    if (pos <= 0) return 0;
+    const auto i = static_cast<std::size_t>(pos);
+    if (i >= 2 && isHigh(units_[i - 2]) && isLow(units_[i - 1])) return pos - 2;
+    return pos - 1;
+}
+
+Pos16 Text::Clamp(Pos16 pos) const {
+    const Pos16 p = std::clamp<Pos16>(pos, 0, Length());
+    const auto i = static_cast<std::size_t>(p);
+    if (p > 0 && p < Length() && isHigh(units_[i - 1]) && isLow(units_[i])) return p - 1;
+    return p;
+}
+
+Pos16 Text::LineStart(Pos16 pos) const {
+    Pos16 p = std::clamp<Pos16>(pos, 0, Length());
+    while (p > 0 && units_[static_cast<std::size_t>(p - 1)] != kCR) --p;
+    return p;
+}
+
+Pos16 Text::LineEnd(Pos16 pos) const {
+    Pos16 p = std::clamp<Pos16>(pos, 0, Length());
+    while (p < Length() && units_[static_cast<std::size_t>(p)] != kCR) ++p;
+    return p;
+}
+
+std::string Text::Slice(Pos16 start, Pos16 end) const {
+    const Pos16 s = std::clamp<Pos16>(start, 0, Length());
+    const Pos16 e = std::clamp<Pos16>(end, 0, Length());
+    if (s >= e) return {};
+    return text::Utf16ToUtf8(std::u16string_view(units_).substr(static_cast<std::size_t>(s),
+                                                                static_cast<std::size_t>(e - s)));
+}
+
+std::int64_t Text::Column(Pos16 pos) const {
+    const Pos16 p = Clamp(pos);
+    std::int64_t column = 0;
+    for (Pos16 q = LineStart(p); q < p; q = Next(q)) {
+        column = advanceColumn(column, units_[static_cast<std::size_t>(q)]);
+    }
+    return column;
+}
+
+Pos16 Text::Vertical(Pos16 pos, std::int64_t lines, std::int64_t goal) const {
+    Pos16 p = LineStart(Clamp(pos));
+    for (; lines > 0; --lines) {
+        const Pos16 end = LineEnd(p);
+        if (end == Length()) return Length();
+        p = end + 1;
+    }
+    for (; lines < 0; ++lines) {
+        if (p == 0) return 0;
+        p = LineStart(p - 1);
+    }
+    const Pos16 end = LineEnd(p);
+    std::int64_t column = 0;
+    while (p < end && column < goal) {
+        column = advanceColumn(column, units_[static_cast<std::size_t>(p)]);
+        p = Next(p);
+    }
+    return p;
+}
+
+Pos16 Text::Word(Pos16 pos, bool forward) const {
+    Pos16 p = Clamp(pos);
+    const Pos16 len = Length();
+    if (forward) {
+        while (p < len && !wordChar(CharAt(p))) p = Next(p);
+        while (p < len && wordChar(CharAt(p))) p = Next(p);
+    } else {
+        while (p > 0 && !wordChar(CharAt(Prev(p)))) p = Prev(p);
+        while (p > 0 && wordChar(CharAt(Prev(p)))) p = Prev(p);
+    }
+    return p;
+}
+
+Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const {
+    if (needle.empty()) return {start, start, false};
+    // Matching compares lower-case forms, so the pattern is lowered once and each character
+    // of the text as it is read; KMP keeps the scan linear whatever the needle.
+    std::u32string pattern;
+    pattern.reserve(needle.size());
+    for (const char32_t c : needle) pattern.push_back(lower(c));
+    const std::size_t count = pattern.size();
+    const Pos16 from = Clamp(start);
+    std::size_t state = 0;
+    if (!backward) {
+        const std::vector<std::size_t> fail = borders(pattern);
+        for (Pos16 p = from; p < Length();) {
+            const char32_t c = lower(CharAt(p));
+            p = Next(p);
+            if (feed(pattern, fail, state, c)) {
+                Pos16 first = p;
+                for (std::size_t i = 0; i < count; ++i) first = Prev(first);
+                return {first, p, true};
+            }
+        }
+        return {};
+    }
+    // Backward: the nearest match that ends at or before `from` is the last one that fits
+    // before the start, so the reversed pattern is matched walking back from there.
+    std::reverse(pattern.begin(), pattern.end());
+    const std::vector<std::size_t> fail = borders(pattern);
+    for (Pos16 p = from; p > 0;) {
+        p = Prev(p);
+        if (feed(pattern, fail, state, lower(CharAt(p)))) {
+            Pos16 last = p;
+            for (std::size_t i = 0; i < count; ++i) last = Next(last);
+            return {p, last, true};
+        }
+    }
+    return {};
+}
+
+}  // namespace tamsor::emacs

@@ -1,0 +1,48 @@
+// The portable settings file "tamsor-editor.ini": its values, and reading and writing its text.
+// Reading and writing the file itself is the caller's: a file that cannot be read means the
+// defaults, and a failed write is ignored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamsor::settings {
+
+/// The file's name; it lives in the folder of the executable.
+inline constexpr std::string_view kSettingsFileName = "tamsor-editor.ini";
+
+/// The keyboard modes, as stored under "key_mode".
+inline constexpr std::string_view kKeyModeWindows = "Windows";
+inline constexpr std::string_view kKeyModeVim = "Vim";
+inline constexpr std::string_view kKeyModeEmacs = "Emacs";
+
+/// The persisted appearance and keyboard settings, named as the application record's fields.
+struct Settings {
+    std::string fontFace = "Cascadia Code";  ///< "font"
+    int fontSize = 13;                       ///< "font_size", 7..32 points
+    int tabFontSize = 11;                    ///< "tab_font_size", 9..16 points
+    int footerFontSize = 11;                 ///< "footer_font_size", 9..16 points
+    int lineHeight = 140;                    ///< "line_height_percent", 100..200
+    int fontQuality = 4;                     ///< "font_quality": 3, 4 or 5
+    int zoom = 100;                          ///< "zoom_percent", 50..300
+    std::string keyMode = "Emacs";           ///< "key_mode": "Vim", "Emacs" or "Windows"
+    bool dark = true;                        ///< "dark"
+    bool wrap = false;                       ///< "wrap"
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+/// Applies every recognised line of the file's content to `s`, in file order, so that a later
+/// line for a key wins. Lines without "=", unknown keys and unacceptable values leave the
+/// field as it was, except "dark" and "wrap", which become false for anything but "true".
+/// Sections are not interpreted.
+void ApplySettingsText(std::string_view content, Settings& s);
+
+/// The defaults with the file's content applied.
+Settings ParseSettings(std::string_view content);
+
+/// The whole file for `s`: UTF-8 without a byte-order mark, "\n" line ends, a comment line,
+/// "[editor]" and one "key=value" line per setting in a fixed order.
+std::string FormatSettings(const Settings& s);
+
+}  // namespace tamsor::settings

@@ -1,0 +1,301 @@
+// The Vim text snapshot: building it in one pass and answering position questions on it.
+#include "vim/text.h"
+
+#include <algorithm>
+
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace tamsor::vim {
+
+namespace {
+
+constexpr char32_t kLF = U'\n';
+
+}  // namespace
+
+int wordClass(char32_t c) {
+    if (text::IsSpace(c)) return 0;
+    if (c == U'_' || text::IsLetter(c) || text::IsDigit(c) || combining(c)) return 1;
+    return 2;
+}
+
+bool combining(char32_t c) {
+    if (c < 0x300) return false;  // the first mark of either category is U+0300
+    const text::Category cat = text::GetCategory(c);
+    return cat == text::Category::Mn || cat == text::Category::Me;
+}
+
+std::int64_t charWidth(char32_t c, std::int64_t column) {
+    if (c == U'\t') return 8 - column % 8;
+    if (c < 0x300) return 1;
+    if (combining(c)) return 0;
+    switch (text::GetScript(c)) {
+        case text::Script::Han:
+        case text::Script::Hangul:
+        case text::Script::Hiragana:
+        case text::Script::Katakana:
+            return 2;
+        case text::Script::Other:
+            break;
+    }
+    if ((c >= 0xFF01 && c <= 0xFF60) || (c >= 0x1F300 && c <= 0x1FAFF) || c == 0x3000) return 2;
+    return 1;
+}
+
+Text::Text() : lines_{0} {}
+
+Text NewText(std::string_view utf8) {
+    Text t;
+    const std::size_t size = utf8.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    // A code point takes at least one byte, so the byte count bounds the array; reserving it
+    // once keeps the single pass free of reallocation (pages never written cost nothing).
+    t.chars_.reserve(size);
+    std::size_t i = 0;
+    while (i < size) {
+        char32_t c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            if (c == U'\r') {
+                c = kLF;
+                if (i < size && bytes[i] == '\n') ++i;
+            }
+            if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
+        } else {
+            const text::Decoded d = text::DecodeUtf8(utf8, i);
+            c = d.cp;
+            i += d.len;
+            if (c > 0xFFFF) t.astral_.push_back(static_cast<CpPos>(t.chars_.size()));
+        }
+        t.chars_.push_back(c);
+    }
+    return t;
+}
+
+CpPos Text::clamp(CpPos pos) const {
+    return std::clamp<CpPos>(pos, 0, Size());
+}
+
+std::int64_t Text::clampRow(std::int64_t row) const {
+    return std::clamp<std::int64_t>(row, 0, LineCount() - 1);
+}
+
+Pos16 Text::ToUtf16(CpPos pos) const {
+    const CpPos p = clamp(pos);
+    const auto before = std::lower_bound(astral_.begin(), astral_.end(), p) - astral_.begin();
+    return static_cast<Pos16>(p + before);
+}
+
+CpPos Text::Index(Pos16 pos16) const {
+    if (pos16 <= 0) return 0;
+    const CpPos units = Size() + static_cast<CpPos>(astral_.size());
+    if (pos16 >= units) return Size();
+    // Pair j starts at unit astral_[j] + j. Count the pairs that end at or before pos16; the
+    // next pair may be the one pos16 falls inside.
+    std::size_t lo = 0;
+    std::size_t hi = astral_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (astral_[mid] + static_cast<CpPos>(mid) + 2 <= pos16) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    const auto done = static_cast<CpPos>(lo);
+    if (lo < astral_.size() && astral_[lo] + done + 1 == pos16) return astral_[lo];
+    return pos16 - done;
+}
+
+std::int64_t Text::Row(CpPos pos) const {
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), clamp(pos));
+    return std::max<std::int64_t>(static_cast<std::int64_t>(it - lines_.begin()) - 1, 0);
+}
+
+CpPos Text::RowStart(std::int64_t row) const {
+    return lines_[static_cast<std::size_t>(clampRow(row))];
+}
+
+CpPos Text::RowEnd(std::int64_t row) const {
+    const std::int64_t r = clampRow(row);
+    if (r == LineCount() - 1) return Size();
+    return lines_[static_cast<std::size_t>(r + 1)] - 1;
+}
+
+CpPos Text::Next(CpPos pos) const {
+    const CpPos n = Size();
+    CpPos p = std::clamp<CpPos>(pos, -1, n - 1) + 1;
+    if (p > n) p = n;
+    while (p < n && combining(chars_[static_cast<std::size_t>(p)])) ++p;
+    return p;
+}
+
+CpPos Text::Prev(CpPos pos) const {
+    const CpPos n = Size();
+    CpPos p = std::clamp<CpPos>(pos, 1, n + 1) - 1;
+    if (p > n) p = n;
+    while (p > 0 && p < n && combining(chars_[static_cast<std::size_t>(p)]) &&
+           chars_[static_cast<std::size_t>(p - 1)] != kLF) {
+        --p;
+    }
+    return p;
+}
+
+CpPos Text::Normal(CpPos pos) const {
+    const CpPos p = clamp(pos);
+    const std::int64_t r = Row(p);
+    if (p == RowEnd(r) && RowStart(r) != p) return Prev(p);
+    return p;
+}
+
+CpPos Text::First(CpPos start, CpPos end) const {
+    const CpPos s = clamp(start);
+    const CpPos e = clamp(end);
+    for (CpPos p = s; p < e; ++p) {
+        if (wordClass(chars_[static_cast<std::size_t>(p)]) != 0) return p;
+    }
+    return s;
+}
+
+std::int64_t Text::Column(CpPos pos) const {
+    const CpPos p = clamp(pos);
+    const std::int64_t r = Row(p);
+    const CpPos stop = std::min(p, RowEnd(r));
+    std::int64_t column = 0;
+    for (CpPos i = RowStart(r); i < stop; ++i) {
+        column += charWidth(chars_[static_cast<std::size_t>(i)], column);
+    }
+    return column;
+}
+
+CpPos Text::At(std::int64_t row, std::int64_t column) const {
+    const std::int64_t r = clampRow(row);
+    const CpPos end = RowEnd(r);
+    std::int64_t width = 0;
+    for (CpPos p = RowStart(r); p < end; p = Next(p)) {
+        width += charWidth(chars_[static_cast<std::size_t>(p)], width);
+        if (width > column) return p;
+    }
+    return end;
+}
+
+CpPos Text::word(CpPos pos, std::string_view name) const {
+    const CpPos n = Size();
+    auto classAt = [this](CpPos p) { return wordClass(chars_[static_cast<std::size_t>(p)]); };
+    CpPos p = pos;
+    if (name == "word-next") {
+        if (p < n) {
+            const int c = classAt(p);
+            while (p < n && classAt(p) == c) p = Next(p);
+        }
+        while (p < n && classAt(p) == 0) p = Next(p);
+    } else if (name == "word-prev") {
+        if (p == 0) return 0;
+        p = Prev(p);
+        while (p >= 1 && classAt(p) == 0) p = Prev(p);
+        const int c = classAt(p);
+        while (p > 0 && classAt(Prev(p)) == c) p = Prev(p);
+    } else {  // "word-end"
+        p = Next(p);
+        while (p < n && classAt(p) == 0) p = Next(p);
+        if (p < n) {
+            const int c = classAt(p);
+            while (Next(p) < n && classAt(Next(p)) == c) p = Next(p);
+        }
+    }
+    return p;
+}
+
+Landing Text::Motion(CpPos pos, std::string_view name, std::int64_t count, bool counted,
+                     std::int64_t goal) const {
+    const CpPos p = clamp(pos);
+    // No motion needs more repetitions or rows than the text has positions; the bound keeps
+    // row arithmetic with absurd typed counts from overflowing.
+    const std::int64_t k = std::clamp<std::int64_t>(count, 1, Size() + 2);
+    const std::int64_t r = Row(p);
+    const CpPos start = RowStart(r);
+    const CpPos end = RowEnd(r);
+    const std::int64_t last = LineCount() - 1;
+
+    if (name == "left") {
+        CpPos q = p;
+        for (std::int64_t i = 0; i < k && q > start; ++i) q = Prev(q);
+        return {q, true};
+    }
+    if (name == "right") {
+        CpPos q = p;
+        for (std::int64_t i = 0; i < k && q < end; ++i) q = Next(q);
+        return {q, true};
+    }
+    if (name == "up" || name == "half-up") return {At(r - k, goal), true};
+    if (name == "down" || name == "half-down") return {At(r + k, goal), true};
+    if (name == "word-next" || name == "word-prev" || name == "word-end") {
+        CpPos q = p;
+        for (std::int64_t i = 0; i < k; ++i) {
+            const CpPos moved = word(q, name);
+            if (moved == q) break;
+            q = moved;
+        }
+        return {q, true};
+    }
+    if (name == "line-start") return {start, true};
+    if (name == "line-first") return {First(start, end), true};
+    if (name == "line-end") return {Normal(RowEnd(std::min(r + k - 1, last))), true};
+    if (name == "first-line" || name == "last-line") {
+        const std::int64_t fallback = name == "first-line" ? 0 : last;
+        const std::int64_t t = clampRow(counted ? k - 1 : fallback);
+        return {First(RowStart(t), RowEnd(t)), true};
+    }
+    return {p, false};
+}
+
+std::vector<Span> Text::Selection(std::string_view kind, CpPos anchor, CpPos head) const {
+    const CpPos a = clamp(anchor);
+    const CpPos h = clamp(head);
+    const CpPos lo = std::min(a, h);
+    const CpPos hi = std::max(a, h);
+    if (kind == "visual-line") {
+        return {{RowStart(Row(lo)), std::min(RowEnd(Row(hi)) + 1, Size())}};
+    }
+    if (kind == "visual-block") return Block(a, h, Column(h));
+    return {{lo, Next(hi)}};
+}
+
+std::vector<Span> Text::Block(CpPos anchor, CpPos head, std::int64_t headColumn) const {
+    const CpPos a = clamp(anchor);
+    const CpPos h = clamp(head);
+    const std::int64_t anchorColumn = Column(a);
+    const std::int64_t left = std::min(anchorColumn, headColumn);
+    const std::int64_t right = std::max(anchorColumn, headColumn);
+    std::int64_t edge = right + 1;
+    for (const CpPos corner : {a, h}) {
+        if (corner < Size() && chars_[static_cast<std::size_t>(corner)] != kLF &&
+            Column(corner) == right) {
+            edge = std::max(edge, Column(Next(corner)));
+        }
+    }
+    std::vector<Span> spans;
+    const std::int64_t first = Row(std::min(a, h));
+    const std::int64_t last = Row(std::max(a, h));
+    spans.reserve(static_cast<std::size_t>(last - first + 1));
+    for (std::int64_t t = first; t <= last; ++t) {
+        const CpPos s = At(t, left);
+        CpPos e = At(t, edge - 1);
+        if (e < RowEnd(t)) e = Next(e);
+        spans.push_back({s, e});
+    }
+    return spans;
+}
+
+CpPos Text::WordChangeEnd(CpPos pos, std::int64_t count) const {
+    CpPos p = clamp(pos);
+    const CpPos n = Size();
+    if (p >= n) return p;
+    const int c = wordClass(chars_[static_cast<std::size_t>(p)]);
+    while (Next(p) < n && wordClass(chars_[static_cast<std::size_t>(Next(p))]) == c) p = Next(p);
+    if (count > 1) return Motion(p, "word-end", count - 1, true, 0).pos;
+    return p;
+}
+
+}  // namespace tamsor::vim

@@ -1,0 +1,115 @@
+// The Vim mode's immutable text snapshot: code points, rows, display columns and motions.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tamsor::vim {
+
+/// A position counted in code points of the snapshot (0 … n, n being the end of the text).
+using CpPos = std::int64_t;
+/// A position counted in UTF-16 units: the edit control's character position.
+using Pos16 = std::int32_t;
+
+/// A half-open range [Start, End) of code-point positions.
+struct Span {
+    CpPos Start = 0;
+    CpPos End = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+/// Where a motion lands; known is false for a motion name the model does not have.
+struct Landing {
+    CpPos pos = 0;
+    bool known = false;
+};
+
+/// 0 white space, 1 word character (letters, decimal digits, "_", combining marks), 2 other.
+int wordClass(char32_t c);
+/// Non-spacing and enclosing marks (categories Mn, Me); spacing marks (Mc) are not included.
+bool combining(char32_t c);
+/// Display cells of c when it starts at display column `column` (a tab reaches the next stop).
+std::int64_t charWidth(char32_t c, std::int64_t column);
+
+class Text;
+/// Builds a snapshot from the control's whole text; CR LF and lone CR become LF, invalid
+/// UTF-8 decodes to U+FFFD per bad byte. One pass over the text.
+Text NewText(std::string_view utf8);
+
+/// Every position handed to a method is first limited to 0 … n; rows to 0 … LineCount() - 1.
+class Text {
+public:
+    Text();
+
+    /// The code points after line-break normalisation.
+    std::span<const char32_t> Chars() const { return chars_; }
+    /// Code-point positions at which rows start; the first is 0.
+    std::span<const CpPos> lines() const { return lines_; }
+
+    /// n: the number of code points, also the position at the end of the text.
+    CpPos Size() const { return static_cast<CpPos>(chars_.size()); }
+    /// The control position (UTF-16 units) at which code point `pos` starts, pos clamped into
+    /// 0 … n; at n the length of the text in UTF-16 units. Every line break is one unit here
+    /// as in the control, so this is the control's character position.
+    Pos16 ToUtf16(CpPos pos) const;
+
+    /// The code point that contains UTF-16 position `pos16`; a position inside a surrogate
+    /// pair maps to the pair. 0 below the text, n at or past its end.
+    CpPos Index(Pos16 pos16) const;
+    /// The row that holds the position.
+    std::int64_t Row(CpPos pos) const;
+    std::int64_t LineCount() const { return static_cast<std::int64_t>(lines_.size()); }
+    /// First position of the row.
+    CpPos RowStart(std::int64_t row) const;
+    /// The LF that closes the row, or n for the last row; never a character of the row.
+    CpPos RowEnd(std::int64_t row) const;
+
+    /// One character forward, over any combining marks that follow it.
+    CpPos Next(CpPos pos) const;
+    /// One character back, onto the base character of any combining marks there. A mark
+    /// that begins a row is its own character, so this never steps back onto a line break
+    /// from inside a row.
+    CpPos Prev(CpPos pos) const;
+    /// The normal-mode caret for the position: never on a line break except on an empty row.
+    CpPos Normal(CpPos pos) const;
+    /// The first position in [start, end) that is not white space, else start.
+    CpPos First(CpPos start, CpPos end) const;
+    /// Display column of the position within its row (tabs and wide characters counted).
+    std::int64_t Column(CpPos pos) const;
+    /// The character whose cells cover display column `column` of the row, or the row's end.
+    CpPos At(std::int64_t row, std::int64_t column) const;
+
+    /// Runs a named motion ("left", "right", "up", "down", "half-up", "half-down",
+    /// "word-next", "word-prev", "word-end", "line-start", "line-first", "line-end",
+    /// "first-line", "last-line"). `counted` tells whether the user typed the count; `goal`
+    /// is the display column kept by vertical motions. Counts below 1 count as 1.
+    Landing Motion(CpPos pos, std::string_view name, std::int64_t count, bool counted,
+                   std::int64_t goal) const;
+    /// The spans a visual selection covers: kind "visual-line", "visual-block" or any other
+    /// (character-wise, including the character under the later end).
+    std::vector<Span> Selection(std::string_view kind, CpPos anchor, CpPos head) const;
+    /// One span per row of the rectangle between anchor and head, the head being at display
+    /// column `headColumn`. A wide character on either edge is included whole.
+    std::vector<Span> Block(CpPos anchor, CpPos head, std::int64_t headColumn) const;
+    /// The last position that changing `count` words from `pos` covers (the end of the run
+    /// that holds pos, then further word ends).
+    CpPos WordChangeEnd(CpPos pos, std::int64_t count) const;
+
+private:
+    friend Text NewText(std::string_view utf8);
+
+    CpPos clamp(CpPos pos) const;
+    std::int64_t clampRow(std::int64_t row) const;
+    CpPos word(CpPos pos, std::string_view name) const;
+
+    std::vector<char32_t> chars_;
+    std::vector<CpPos> lines_;
+    // The UTF-16 offset of code point i is i plus the number of code points above U+FFFF
+    // before it, so the offsets are kept as the ascending indexes of those code points: a
+    // table of n + 1 offsets would double the snapshot for what is in most texts an empty list.
+    std::vector<CpPos> astral_;
+};
+
+}  // namespace tamsor::vim

@@ -1,0 +1,143 @@
+// Reading and writing the settings file text: defaults, per-key rules and the written layout.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace tamsor::settings {
+namespace {
+
+std::string readData(const std::string& name) {
+    std::ifstream in(std::string(TAMSOR_TEST_DATA_DIR) + "/settings/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Settings, DefaultsMatchTheDocumentedValues) {
+    const Settings s;
+    EXPECT_EQ(s.fontFace, "Cascadia Code");
+    EXPECT_EQ(s.fontSize, 13);
+    EXPECT_EQ(s.tabFontSize, 11);
+    EXPECT_EQ(s.footerFontSize, 11);
+    EXPECT_EQ(s.lineHeight, 140);
+    EXPECT_EQ(s.fontQuality, 4);
+    EXPECT_EQ(s.zoom, 100);
+    EXPECT_EQ(s.keyMode, "Emacs");
+    EXPECT_TRUE(s.dark);
+    EXPECT_FALSE(s.wrap);
+    EXPECT_EQ(ParseSettings(""), Settings{});
+}
+
+TEST(Settings, WritesTheDefaultsByteForByte) {
+    const std::string fixture = readData("defaults.ini");
+    ASSERT_FALSE(fixture.empty());
+    EXPECT_EQ(FormatSettings(Settings{}), fixture);
+    EXPECT_EQ(ParseSettings(fixture), Settings{});
+}
+
+struct LineCase {
+    const char* name;
+    std::string content;
+    std::function<void(Settings&)> expect;  // applied to the defaults
+};
+
+class SettingsLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(SettingsLines, ApplyAsDocumented) {
+    Settings expected;
+    GetParam().expect(expected);
+    EXPECT_EQ(ParseSettings(GetParam().content), expected);
+}
+
+const LineCase kLineCases[] = {
+    {"KeyLowerCasedAndTrimmedValueTrimmed", "FONT_SIZE = 20", [](Settings& s) { s.fontSize = 20; }},
+    {"EachNumericKey",
+     "font_size=7\ntab_font_size=16\nfooter_font_size=9\nline_height_percent=200\nzoom_percent=50",
+     [](Settings& s) { s.fontSize = 7, s.tabFontSize = 16, s.footerFontSize = 9, s.lineHeight = 200, s.zoom = 50; }},
+    {"OutOfRangeIgnored", "font_size=33\nzoom_percent=49\nline_height_percent=99\ntab_font_size=8\nfooter_font_size=17",
+     [](Settings&) {}},
+    {"OutOfRangeKeepsTheEarlierLine", "zoom_percent=150\nzoom_percent=301", [](Settings& s) { s.zoom = 150; }},
+    {"SignAllowed", "font_size=+20", [](Settings& s) { s.fontSize = 20; }},
+    {"NotANumberIgnored", "font_size=20pt\nzoom_percent=\nline_height_percent=1 20\nfont_size=--20\nfont_size=+-20",
+     [](Settings&) {}},
+    {"HugeNumberIgnored", "zoom_percent=99999999999999999999999", [](Settings&) {}},
+    {"KeyModeVimExactly", "key_mode=Vim", [](Settings& s) { s.keyMode = "Vim"; }},
+    {"KeyModeWithLeadingSpaceIgnored", "key_mode= Vim", [](Settings&) {}},
+    {"KeyModeSpaceBeforeEqualsLeavesSpaceInValue", "key_mode = Windows", [](Settings&) {}},
+    {"KeyModeLowerCaseIgnored", "key_mode=vim", [](Settings&) {}},
+    {"KeyModeWithCarriageReturn", "key_mode=Windows\r\n", [](Settings& s) { s.keyMode = "Windows"; }},
+    {"DarkTrueCapitalTurnsDarkOff", "dark=True", [](Settings& s) { s.dark = false; }},
+    {"DarkTrimmedTrue", "dark=  true", [](Settings&) {}},
+    {"WrapTrue", "wrap=true", [](Settings& s) { s.wrap = true; }},
+    {"WrapAnythingElseIsFalse", "wrap=true\nwrap=1", [](Settings&) {}},
+    {"QualityClearTypeWithSpaces", "font_quality=  ClearType  ", [](Settings& s) { s.fontQuality = 5; }},
+    {"QualityUnknownKeepsTheEarlierLine", "font_quality=pixel\nfont_quality=smooth",
+     [](Settings& s) { s.fontQuality = 3; }},
+    {"ByteOrderMarkHidesTheFirstLine", "\xEF\xBB\xBF" "font_size=20\nzoom_percent=150",
+     [](Settings& s) { s.zoom = 150; }},
+    {"LastNonEmptyFontWins", "font=Consolas\nfont=  Meiryo  \nfont=\nfont =", [](Settings& s) { s.fontFace = "Meiryo"; }},
+    {"FontTrimmedOfIdeographicSpace", "font=\xE3\x80\x80MS Gothic\xE3\x80\x80", [](Settings& s) { s.fontFace = "MS Gothic"; }},
+    {"SectionsNotInterpreted", "[somewhere]\nfont_size=20\n[editor]", [](Settings& s) { s.fontSize = 20; }},
+    {"LinesWithoutEqualsAndUnknownKeysIgnored", "; font_size 20\n\nfont_size\nfontsize=20\n=20", [](Settings&) {}},
+    {"ValueMayHoldEquals", "font=A=B", [](Settings& s) { s.fontFace = "A=B"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLines, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(Settings, ApplyingKeepsFieldsTheFileDoesNotMention) {
+    Settings s;
+    s.fontFace = "Consolas";
+    s.zoom = 200;
+    s.dark = false;
+    ApplySettingsText("font_size=20\n", s);
+    EXPECT_EQ(s.fontFace, "Consolas");
+    EXPECT_EQ(s.zoom, 200);
+    EXPECT_FALSE(s.dark);
+    EXPECT_EQ(s.fontSize, 20);
+}
+
+TEST(Settings, WritingAHandEditedFileDropsCommentsUnknownKeysAndOrder) {
+    const std::string hand = readData("hand_edited.ini");
+    ASSERT_FALSE(hand.empty());
+    EXPECT_EQ(FormatSettings(ParseSettings(hand)), readData("hand_edited_written.ini"));
+}
+
+TEST(Settings, WrittenFilesReadBackToTheSameSettings) {
+    Settings a;
+    a.fontFace = "Yu Gothic UI";
+    a.fontSize = 32;
+    a.tabFontSize = 9;
+    a.footerFontSize = 16;
+    a.lineHeight = 100;
+    a.fontQuality = 5;
+    a.zoom = 300;
+    a.keyMode = "Vim";
+    a.dark = false;
+    a.wrap = true;
+    Settings b;
+    b.fontQuality = 3;
+    b.keyMode = "Windows";
+    b.zoom = 50;
+    for (const Settings& s : {a, b, Settings{}}) EXPECT_EQ(ParseSettings(FormatSettings(s)), s);
+}
+
+TEST(Settings, QualityIsWrittenByName) {
+    struct {
+        int quality;
+        std::string line;
+    } cases[] = {{3, "font_quality=pixel\n"}, {4, "font_quality=grayscale\n"}, {5, "font_quality=cleartype\n"},
+                 {0, "font_quality=grayscale\n"}};
+    for (const auto& c : cases) {
+        Settings s;
+        s.fontQuality = c.quality;
+        EXPECT_NE(FormatSettings(s).find(c.line), std::string::npos) << c.quality;
+    }
+}
+
+}  // namespace
+}  // namespace tamsor::settings
