@@ -1,18 +1,19 @@
-// Command ids and their dispatcher `appCommand`.
+// Command dispatch: `appCommand` runs the command with an id of the menus, the find-bar buttons
+// and the pop-up menus.
 #pragma once
 
-#include <cstdint>
+#include "commands/command_ids.h"
 
 namespace tamsor::shell {
 
-inline constexpr std::uint16_t kCmdNew = 100;
-inline constexpr std::uint16_t kCmdOpen = 101;
-inline constexpr std::uint16_t kCmdSave = 102;
-inline constexpr std::uint16_t kCmdSaveAs = 103;
-inline constexpr std::uint16_t kCmdCloseTab = 104;
-inline constexpr std::uint16_t kCmdExit = 105;
+using commands::kCmdCloseTab;
+using commands::kCmdExit;
+using commands::kCmdNew;
+using commands::kCmdOpen;
+using commands::kCmdSave;
+using commands::kCmdSaveAs;
 
 /// Runs the command with this id; unknown ids do nothing.
-void appCommand(std::uint16_t id);
+void appCommand(commands::CommandId id);
 
 }  // namespace tamsor::shell

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
+#include "shell/menus.h"
 #include "shell/winapi.h"
 
 namespace tamsor::shell {
@@ -34,8 +35,6 @@ void fill(HDC dc, RECT r, COLORREF c) {
 
 }  // namespace
 
-void setupMenu() {}
-
 bool handleKey(HWND, WPARAM vk) {
     // Program-wide file shortcuts only; the Vim and Emacs engines and their sequences come
     // with key routing.
@@ -53,24 +52,10 @@ bool handleKey(HWND, WPARAM vk) {
 }
 
 void refreshModeLabel() {}
-void loadSettings() {}
-void saveSettings() {}
 void loadKeyBindings() {}
 void resetPendingSequence() {}
 void resetKeyboardStates(Tab&) {}
-void applyDarkCaption() {}
 
-void applyFonts() {
-    // A plain editor font until the appearance settings arrive.
-    if (!app.editorFont) {
-        app.editorFont = CreateFontW(-pointsToPixels(app.fontSize), 0, 0, 0, FW_NORMAL, FALSE,
-                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                     CLIP_DEFAULT_PRECIS, static_cast<DWORD>(app.fontQuality),
-                                     FIXED_PITCH, wide(app.fontFace).c_str());
-    }
-}
-
-void applyTheme(Tab& t) { setFont(t.edit, app.editorFont); }
 void colorActiveTab() {}
 void markOccurrences() {}
 bool registerGutterClass() {
@@ -93,16 +78,26 @@ void zoomWheel(const MSG&) {}
 void modalInstall(HWND) {}
 void emacsSearchFindChanged() {}
 
-void initChrome() {
-    gTabFont = uiFont(L"Segoe UI", app.tabFontSize);
-    gFooterFont = uiFont(L"Segoe UI", app.footerFontSize);
-}
+void initChrome() { rebuildChromeFonts(); }
 
 void closeChrome() {
     DeleteObject(gTabFont);
     DeleteObject(gFooterFont);
     gTabFont = gFooterFont = nullptr;
+    destroyMenus();
 }
+
+void rebuildChromeFonts() {
+    if (gTabFont) DeleteObject(gTabFont);
+    if (gFooterFont) DeleteObject(gFooterFont);
+    gTabFont = uiFont(L"Segoe UI", app.tabFontSize);
+    gFooterFont = uiFont(L"Segoe UI", app.footerFontSize);
+    chromeInvalidate();
+}
+
+HFONT chromeMenuFont() { return nullptr; }
+void rebuildChromeUIFont() {}
+void refreshChromeTheme() { chromeInvalidate(); }
 
 int chromeTabBottom() {
     const int tabHeight = std::max(pointsToPixels(app.tabFontSize) + 16, 36);
@@ -167,5 +162,20 @@ bool chromeDrawItem(LPARAM) { return false; }
 HBRUSH chromeCtlColor(HWND) { return nullptr; }
 void chromeMenuIdle() {}
 bool kbFilter(MSG&) { return false; }
+
+void findBar(bool) {}
+void findNext(bool) {}
+void replaceSelection() {}
+void replaceAll() {}
+void findBarHide() {}
+void toggleTable() {}
+void toggleMarkdown() {}
+void formatCurrent() {}
+void resizeTableFonts(int) {}
+void showAI() {}
+void aiSetEditorFont(HFONT) {}
+void aiRefreshTheme() {}
+void showKeybindings() {}
+void kbRefreshTheme() {}
 
 }  // namespace tamsor::shell

@@ -1,5 +1,6 @@
-// Entry points of features that later parts of the shell provide (menus, key routing, settings,
-// appearance, colouring, gutter, table view, wheel, modal caret, chrome, key binding editor).
+// Entry points of features that later parts of the shell provide (key routing, colouring,
+// gutter, find bar, table and visual views, format editor, wheel, modal caret, chrome, AI panel,
+// key binding editor).
 // Each does the least the tabs, files, recovery copies and error log need now; the feature's
 // own file replaces it.
 #pragma once
@@ -10,22 +11,14 @@ namespace tamsor::shell {
 
 struct Tab;
 
-// Menus and command dispatch.
-void setupMenu();
 // Key routing: true when the key is consumed.
 bool handleKey(HWND target, WPARAM vk);
 void refreshModeLabel();
-// Settings file and key bindings.
-void loadSettings();
-void saveSettings();
+// Key bindings.
 void loadKeyBindings();
 // Key sequences and the Vim and Emacs states of a tab.
 void resetPendingSequence();
 void resetKeyboardStates(Tab& t);
-// Appearance.
-void applyDarkCaption();
-void applyFonts();
-void applyTheme(Tab& t);
 // Syntax colouring and occurrence marks.
 void colorActiveTab();
 void markOccurrences();
@@ -58,5 +51,31 @@ HBRUSH chromeCtlColor(HWND child);
 void chromeMenuIdle();
 // Key binding editor's message filter: true when it consumed the message.
 bool kbFilter(MSG& msg);
+
+// Commands of features still to come: each does nothing yet.
+// Find bar.
+void findBar(bool replace);
+void findNext(bool backward);
+void replaceSelection();
+void replaceAll();
+void findBarHide();
+// Table view, Markdown visual view and format editor.
+void toggleTable();
+void toggleMarkdown();
+void formatCurrent();
+/// Rebuilds the table font and rescales the column widths from the zoom before the change.
+void resizeTableFonts(int previousZoom);
+// AI panel and key binding editor.
+void showAI();
+void aiSetEditorFont(HFONT font);
+void aiRefreshTheme();
+void showKeybindings();
+void kbRefreshTheme();
+// Chrome fonts and colours.
+/// The chrome's menu font once the chrome is initialised, else none.
+HFONT chromeMenuFont();
+void rebuildChromeUIFont();
+void rebuildChromeFonts();
+void refreshChromeTheme();
 
 }  // namespace tamsor::shell

@@ -9,7 +9,10 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/guard.h"
+#include "shell/appearance.h"
 #include "shell/later.h"
+#include "shell/menus.h"
+#include "shell/settings_file.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 #include "shell/window.h"
@@ -67,7 +70,7 @@ int run() {
         fatal("メインウィンドウの作成に失敗しました");
         return 1;
     }
-    applyDarkCaption();
+    setDarkCaption();
     setupMenu();
     initUI();
     DragAcceptFiles(app.hwnd, TRUE);

@@ -14,6 +14,7 @@
 #include "document/language.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/appearance.h"
 #include "shell/later.h"
 #include "shell/recovery.h"
 #include "shell/richedit.h"
@@ -56,13 +57,14 @@ void newTab(std::string_view text, std::string_view title) {
     d.Text = std::string(text);
     d.Title = title.empty() ? app::UntitledTitle(app.tabs.size()) : std::string(title);
     d.Encoding = document::Encoding::UTF8;
-    d.Newline = "\n";
+    d.Newline = std::string(1, '\n');  // (GCC 12 warns wrongly on assigning "\n")
     d.Language = "Plain Text";
     d.Original = d.Text;
 
     tab->edit = cw(L"RICHEDIT50W", "", kEditStyle, 0, 0, 0, 100, 100, app.hwnd, 0);
     setTextLimit(tab->edit, kTextLimit);
     setEventMask(tab->edit, kEventMask);
+    applyWrap(tab->edit);
     tab->visual = cw(L"RICHEDIT50W", "", kVisualStyle, 0, 0, 0, 100, 100, app.hwnd, 0);
     setTextLimit(tab->visual, kTextLimit);
     modalInstall(tab->edit);

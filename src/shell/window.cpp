@@ -10,10 +10,12 @@
 
 #include "app/layout.h"
 #include "shell/app_state.h"
+#include "shell/appearance.h"
 #include "shell/commands.h"
 #include "shell/guard.h"
 #include "shell/later.h"
 #include "shell/recovery.h"
+#include "shell/settings_file.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 
@@ -47,7 +49,7 @@ void initUI() {
     app.replaceButton = cw(L"BUTTON", "置換", kButton, 0, 0, 0, 76, 24, h, 708);
     app.replaceAllButton = cw(L"BUTTON", "全置換", kButton, 0, 0, 0, 86, 24, h, 709);
     app.findCloseButton = cw(L"BUTTON", "×", kButton, 0, 0, 0, 28, 24, h, 710);
-    applyFonts();
+    fontApply();
     initChrome();
 }
 
