@@ -56,7 +56,7 @@ void newTab(std::string_view text, std::string_view title) {
     d.Text = std::string(text);
     d.Title = title.empty() ? app::UntitledTitle(app.tabs.size()) : std::string(title);
     d.Encoding = document::Encoding::UTF8;
-    d.Newline = "\n";
+    d.Newline = std::string(1, '\n');  // (GCC 12 warns wrongly on assigning "\n")
     d.Language = "Plain Text";
     d.Original = d.Text;
 
