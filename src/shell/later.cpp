@@ -10,6 +10,7 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
+#include "shell/tabs.h"
 #include "shell/winapi.h"
 
 namespace tamsor::shell {
@@ -43,6 +44,11 @@ bool handleKey(HWND, WPARAM vk) {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     if (!ctrl || alt) return false;
     switch (vk) {
+        case VK_TAB: {
+            const int n = static_cast<int>(app.tabs.size());
+            if (n > 0) switchTab(shift ? (app.active - 1 + n) % n : (app.active + 1) % n);
+            return true;
+        }
         case 'N': appCommand(kCmdNew); return true;
         case 'O': appCommand(kCmdOpen); return true;
         case 'S': appCommand(shift ? kCmdSaveAs : kCmdSave); return true;

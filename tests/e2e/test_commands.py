@@ -137,9 +137,10 @@ class Newline(CommandCase):
 
 class Zoom(CommandCase):
     def test_zoom_commands_write_the_zoom_and_the_same_zoom_writes_nothing(self):
-        ed, _ = self.start()
-        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed, (doc,) = self.start(("zoom.txt", "拡大と縮小 Zoom\n".encode()))
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
         self.assertIsNone(settings_of(ed))
+        ed.screenshot("zoom-100")
         steps = [
             (CMD_ZOOM_IN, "110"), (CMD_ZOOM_IN, "120"), (CMD_ZOOM_OUT, "110"),
             (CMD_ZOOM_RESET, "100"), (zoom_to(50), "50"), (zoom_to(175), "175"), (zoom_to(300), "300"),
