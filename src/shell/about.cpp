@@ -16,19 +16,23 @@ namespace {
 
 // Primary text on the strip background, the chrome's colour roles 3 and 1 (they move to the
 // chrome's palette when the chrome is drawn).
-COLORREF dialogText() { return app.dark ? RGB(218, 221, 224) : RGB(42, 47, 50); }
-COLORREF dialogBack() { return app.dark ? RGB(30, 32, 35) : RGB(238, 237, 232); }
+COLORREF dialogText() {
+    return app.dark ? RGB(218, 221, 224) : RGB(42, 47, 50);
+}
+COLORREF dialogBack() {
+    return app.dark ? RGB(30, 32, 35) : RGB(238, 237, 232);
+}
 
 }  // namespace
 
 void showAbout() {
     const std::wstring face = wide(commands::kAboutFontFace);
-    HFONT font = CreateFontW(typography::UIFontHeight(commands::kAboutFontPoints, editorDPI()), 0, 0,
-                             0, commands::kAboutFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    HFONT font = CreateFontW(typography::UIFontHeight(commands::kAboutFontPoints, editorDPI()), 0,
+                             0, 0, commands::kAboutFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              static_cast<DWORD>(app.fontQuality), DEFAULT_PITCH, face.c_str());
-    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), app.hwnd,
-                                      aboutDialogProc, reinterpret_cast<LPARAM>(font));
+    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT),
+                                      app.hwnd, aboutDialogProc, reinterpret_cast<LPARAM>(font));
     if (r == -1) showError(commands::kAboutFailed);
     if (font) DeleteObject(font);
 }
@@ -40,7 +44,8 @@ INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(dlg, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
             SendMessageW(dlg, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
             if (lp) {
-                SendDlgItemMessageW(dlg, IDC_ABOUT_PRODUCT, WM_SETFONT, static_cast<WPARAM>(lp), TRUE);
+                SendDlgItemMessageW(dlg, IDC_ABOUT_PRODUCT, WM_SETFONT, static_cast<WPARAM>(lp),
+                                    TRUE);
             }
             if (app.dark) {
                 dwmSetAttribute(dlg, kDwmDarkMode, 1);
@@ -54,7 +59,9 @@ INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                 return TRUE;
             }
             return FALSE;
-        case WM_CLOSE: EndDialog(dlg, IDCANCEL); return TRUE;
+        case WM_CLOSE:
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC: {
             HDC dc = reinterpret_cast<HDC>(wp);
@@ -63,7 +70,8 @@ INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             SetDCBrushColor(dc, dialogBack());
             return reinterpret_cast<INT_PTR>(GetStockObject(DC_BRUSH));
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 

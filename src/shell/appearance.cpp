@@ -77,8 +77,9 @@ void fontApply() {
     kbRefreshTheme();
     HFONT barFont = chromeMenuFont();
     if (!barFont) barFont = font;
-    for (HWND w : {app.findEdit, app.replaceEdit, app.findLabel, app.replaceLabel,
-                   app.findNextButton, app.replaceButton, app.replaceAllButton, app.findCloseButton}) {
+    for (HWND w :
+         {app.findEdit, app.replaceEdit, app.findLabel, app.replaceLabel, app.findNextButton,
+          app.replaceButton, app.replaceAllButton, app.findCloseButton}) {
         setFont(w, barFont);
     }
     if (old) DeleteObject(old);
@@ -93,7 +94,8 @@ void applyTheme(Tab& t) {
     }
     if (app.tableFont) setFont(t.table, app.tableFont);
     const auto colors = typography::EditorTheme(app.dark);
-    for (HWND w : {t.edit, t.visual}) setColor(w, colors.text.colorref(), colors.background.colorref());
+    for (HWND w : {t.edit, t.visual})
+        setColor(w, colors.text.colorref(), colors.background.colorref());
     applyLineHeight(t.edit);
     setRichZoom(t.edit, app.zoom);
     if (t.visual) SendMessageW(t.visual, EM_SETZOOM, static_cast<WPARAM>(app.zoom), 100);
@@ -152,7 +154,9 @@ void setRichZoom(HWND control, int zoom) {
     SendMessageW(control, EM_SETZOOM, static_cast<WPARAM>(r.numerator), r.denominator);
 }
 
-void zoomBy(int step) { setZoom(typography::ClampZoom(app.zoom + step)); }
+void zoomBy(int step) {
+    setZoom(typography::ClampZoom(app.zoom + step));
+}
 
 void setZoom(int zoom) {
     const auto target = typography::ZoomTarget(app.zoom, zoom);
@@ -169,6 +173,8 @@ void setZoom(int zoom) {
     saveSettings();
 }
 
-void setDarkCaption() { dwmSetAttribute(app.hwnd, kDwmDarkMode, app.dark ? 1 : 0); }
+void setDarkCaption() {
+    dwmSetAttribute(app.hwnd, kDwmDarkMode, app.dark ? 1 : 0);
+}
 
 }  // namespace tamsor::shell

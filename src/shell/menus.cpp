@@ -39,8 +39,12 @@ HMENU buildMenu(const std::vector<MenuItem>& items) {
     HMENU m = CreatePopupMenu();
     for (const MenuItem& it : items) {
         switch (it.kind) {
-            case MenuItem::Kind::Command: appendMenu(m, MF_STRING, it.id, it.label); break;
-            case MenuItem::Kind::Separator: appendMenu(m, MF_SEPARATOR, 0, ""); break;
+            case MenuItem::Kind::Command:
+                appendMenu(m, MF_STRING, it.id, it.label);
+                break;
+            case MenuItem::Kind::Separator:
+                appendMenu(m, MF_SEPARATOR, 0, "");
+                break;
             case MenuItem::Kind::Submenu: {
                 HMENU sub = buildMenu(it.children);
                 appendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), it.label);
@@ -58,7 +62,8 @@ HMENU buildMenu(const std::vector<MenuItem>& items) {
 
 void showPopup(const std::vector<commands::PopupItem>& items) {
     HMENU m = CreatePopupMenu();
-    for (const auto& it : items) appendMenu(m, MF_STRING | (it.checked ? MF_CHECKED : 0), it.id, it.label);
+    for (const auto& it : items)
+        appendMenu(m, MF_STRING | (it.checked ? MF_CHECKED : 0), it.id, it.label);
     popupAt(m, app.hwnd);
 }
 
@@ -95,9 +100,13 @@ void markViewMenu() {
     }
 }
 
-void showFontMenu() { showPopup(commands::FontPopup(app.fontFace)); }
+void showFontMenu() {
+    showPopup(commands::FontPopup(app.fontFace));
+}
 
-void showZoomMenu() { showPopup(commands::ZoomPopup(app.zoom)); }
+void showZoomMenu() {
+    showPopup(commands::ZoomPopup(app.zoom));
+}
 
 void showNewlineMenu() {
     if (Tab* t = activeTab()) showPopup(commands::NewlinePopup(t->d->Newline));
@@ -105,7 +114,8 @@ void showNewlineMenu() {
 
 void showLanguageMenu() {
     // The language marks join these items with the language icons.
-    if (Tab* t = activeTab()) showPopup(commands::LanguagePopup(document::kLanguageNames, t->d->Language));
+    if (Tab* t = activeTab())
+        showPopup(commands::LanguagePopup(document::kLanguageNames, t->d->Language));
 }
 
 void toggleKeys() {
@@ -119,7 +129,8 @@ void toggleKeys() {
 
 void languageCommand(Tab& t, int index) {
     auto& d = *t.d;
-    const auto plan = commands::PlanLanguageCommand(d.Table, d.Visual, index, document::kLanguageNames);
+    const auto plan =
+        commands::PlanLanguageCommand(d.Table, d.Visual, index, document::kLanguageNames);
     if (!plan) return;
     if (plan->leaveMode) {
         syncTab(t);
