@@ -1,0 +1,51 @@
+// Layout arithmetic of the main window.
+#include "app/layout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tamsor::app {
+
+int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent) {
+    if (!hasActiveTab || tableOrVisual) return 0;
+    const int effective = fontSize * zoomPercent / 100;
+    if (effective <= 18) return 50;
+    return std::min(3 * effective, 124);
+}
+
+bool HasViewStrip(std::string_view language) {
+    static constexpr std::array<std::string_view, 6> kStrip = {"CSV",  "TSV",   "XML",
+                                                               "JSON", "JSONL", "Markdown"};
+    return std::find(kStrip.begin(), kStrip.end(), language) != kStrip.end();
+}
+
+std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in) {
+    if (in.width < 230 || in.height < 120) return std::nullopt;
+    const int w = in.width;
+    LayoutPlan p;
+    int y = in.chromeTop;
+    if (in.findVisible) {
+        p.showFind = true;
+        p.findLabel = {10, y + 3, 34, 24};
+        p.findEdit = {44, y, 220, 24};
+        p.findNext = {272, y, 72, 24};
+        p.findClose = {w - 39, y, 28, 24};
+        if (in.replaceVisible) {
+            p.showReplace = true;
+            p.replaceLabel = {352, y + 3, 34, 24};
+            p.replaceEdit = {386, y, 210, 24};
+            p.replaceButton = {602, y, 65, 24};
+            p.replaceAll = {674, y, 80, 24};
+        }
+        y += 32;
+    }
+    if (in.hasActiveTab && HasViewStrip(in.language)) y += kViewStripHeight;
+    const int h = std::max(in.height - in.footerHeight - y, 1);
+    p.gutterWidth = GutterWidth(in.hasActiveTab, in.tableOrVisual, in.fontSize, in.zoom);
+    p.gutter = {0, y, p.gutterWidth, h};
+    p.edit = {p.gutterWidth, y, std::max(w - p.gutterWidth, 1), h};
+    p.full = {0, y, w, h};
+    return p;
+}
+
+}  // namespace tamsor::app

@@ -1,0 +1,53 @@
+// Where the main window's children go: the arithmetic of the layout, free of the window system.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace tamsor::app {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+/// Width of the line-number gutter in pixels: 0 without an active tab or for a tab in table
+/// or visual mode; else 50 up to an effective size of 18, then three pixels per point, at most 124.
+int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent);
+
+/// True for the languages whose tabs show the view strip above the text.
+bool HasViewStrip(std::string_view language);
+
+/// Height the chrome reserves for the view strip.
+inline constexpr int kViewStripHeight = 36;
+
+struct LayoutInput {
+    int width = 0;         ///< client width
+    int height = 0;        ///< client height
+    int chromeTop = 0;     ///< bottom of the menu and tab strips
+    int footerHeight = 0;  ///< height of the footer
+    bool findVisible = false;
+    bool replaceVisible = false;
+    bool hasActiveTab = false;
+    bool tableOrVisual = false;  ///< the active tab shows its table or visual view
+    std::string_view language;   ///< language of the active tab
+    int fontSize = 13;
+    int zoom = 100;
+};
+
+struct LayoutPlan {
+    bool showFind = false;
+    bool showReplace = false;
+    Rect findLabel, findEdit, findNext, findClose;
+    Rect replaceLabel, replaceEdit, replaceButton, replaceAll;
+    int gutterWidth = 0;
+    Rect gutter;  ///< shown exactly when gutterWidth > 0
+    Rect edit;    ///< every tab's source view
+    Rect full;    ///< every tab's visual and table views
+};
+
+/// The placement of every child, or nothing when the client area is below 230 by 120 pixels
+/// (the children then keep their previous places).
+std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in);
+
+}  // namespace tamsor::app

@@ -1,0 +1,20 @@
+// Line breaks between documents (UTF-8, any breaks) and edit controls (UTF-16, one CR per break).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamsor::app {
+
+/// CR LF and lone CR become LF.
+std::string normalizeLines(std::string_view text);
+
+/// True when the text holds U+0000, which no edit control can hold.
+bool ContainsNul(std::string_view text);
+
+/// The text in the control's own form: UTF-16 with every CR LF pair and every lone LF turned
+/// into one CR, so that control positions and units agree. U+0000 never reaches a control: a
+/// stray one (the shell refuses such files before this point) becomes U+FFFD.
+std::u16string ControlText(std::string_view utf8);
+
+}  // namespace tamsor::app

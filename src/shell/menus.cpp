@@ -1,0 +1,162 @@
+// Menus, pop-up menus, and the keyboard-mode, language and newline commands.
+#include "shell/menus.h"
+
+#include <string>
+#include <vector>
+
+#include "app/lines.h"
+#include "commands/menus.h"
+#include "document/delimited.h"
+#include "document/language.h"
+#include "shell/app_state.h"
+#include "shell/appearance.h"
+#include "shell/later.h"
+#include "shell/richedit.h"
+#include "shell/settings_file.h"
+#include "shell/tabs.h"
+#include "shell/winapi.h"
+#include "shell/window.h"
+
+namespace tamsor::shell {
+
+MenuHandles menus;
+
+namespace {
+
+using commands::MenuItem;
+using commands::RadioMenu;
+
+// Which nested View submenu holds this command, judged by the id ranges of the radio marks.
+int radioMenuOf(commands::CommandId id) {
+    for (const auto& mark : commands::ViewRadioMarks(app.tabFontSize, app.footerFontSize,
+                                                     app.lineHeight, app.fontQuality)) {
+        if (id >= mark.first && id <= mark.last) return static_cast<int>(mark.menu);
+    }
+    return -1;
+}
+
+HMENU buildMenu(const std::vector<MenuItem>& items) {
+    HMENU m = CreatePopupMenu();
+    for (const MenuItem& it : items) {
+        switch (it.kind) {
+            case MenuItem::Kind::Command:
+                appendMenu(m, MF_STRING, it.id, it.label);
+                break;
+            case MenuItem::Kind::Separator:
+                appendMenu(m, MF_SEPARATOR, 0, "");
+                break;
+            case MenuItem::Kind::Submenu: {
+                HMENU sub = buildMenu(it.children);
+                appendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), it.label);
+                if (!it.children.empty()) {
+                    if (const int k = radioMenuOf(it.children.front().id); k >= 0) {
+                        menus.nested[static_cast<std::size_t>(k)] = sub;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    return m;
+}
+
+void showPopup(const std::vector<commands::PopupItem>& items) {
+    HMENU m = CreatePopupMenu();
+    for (const auto& it : items)
+        appendMenu(m, MF_STRING | (it.checked ? MF_CHECKED : 0), it.id, it.label);
+    popupAt(m, app.hwnd);
+}
+
+// Puts the document's text back into the source view without marking it changed.
+void putSourceText(Tab& t) {
+    app.suppressChange = true;
+    streamText(t.edit, app::ControlText(t.d->Text));
+    app.suppressChange = false;
+}
+
+}  // namespace
+
+void setupMenu() {
+    if (menus.bar) return;
+    menus.bar = CreateMenu();
+    const auto& tree = commands::MenuTree();
+    for (std::size_t i = 0; i < tree.size() && i < menus.menus.size(); ++i) {
+        menus.menus[i] = buildMenu(tree[i].items);
+        appendMenu(menus.bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menus.menus[i]), tree[i].title);
+    }
+}
+
+void destroyMenus() {
+    if (menus.bar) DestroyMenu(menus.bar);
+    menus = MenuHandles{};
+}
+
+void markViewMenu() {
+    for (const auto& mark : commands::ViewRadioMarks(app.tabFontSize, app.footerFontSize,
+                                                     app.lineHeight, app.fontQuality)) {
+        if (HMENU m = menus.nested[static_cast<std::size_t>(mark.menu)]) {
+            CheckMenuRadioItem(m, mark.first, mark.last, mark.checked, MF_BYCOMMAND);
+        }
+    }
+}
+
+void showFontMenu() {
+    showPopup(commands::FontPopup(app.fontFace));
+}
+
+void showZoomMenu() {
+    showPopup(commands::ZoomPopup(app.zoom));
+}
+
+void showNewlineMenu() {
+    if (Tab* t = activeTab()) showPopup(commands::NewlinePopup(t->d->Newline));
+}
+
+void showLanguageMenu() {
+    // The language marks join these items with the language icons.
+    if (Tab* t = activeTab())
+        showPopup(commands::LanguagePopup(document::kLanguageNames, t->d->Language));
+}
+
+void toggleKeys() {
+    resetPendingSequence();
+    for (auto& t : app.tabs) resetKeyboardStates(*t);
+    app.keyMode = commands::NextKeyMode(app.keyMode);
+    updateFooter();
+    layout();
+    saveSettings();
+}
+
+void languageCommand(Tab& t, int index) {
+    auto& d = *t.d;
+    const auto plan =
+        commands::PlanLanguageCommand(d.Table, d.Visual, index, document::kLanguageNames);
+    if (!plan) return;
+    if (plan->leaveMode) {
+        syncTab(t);
+        putSourceText(t);
+        applyLineHeight(t.edit);
+        d.Table = false;
+        d.Visual = false;
+    }
+    d.Language = plan->language;
+    if (plan->parseDelimited) {
+        syncTab(t);
+        auto rows = document::ParseDelimited(d.Text, plan->tabSeparated);
+        // A text that does not parse stays in text mode; the error is not shown.
+        d.Data = rows ? std::move(rows.value()) : document::Rows{};
+        d.Table = !d.Data.empty();
+        fillTable(t);
+    }
+    activateView(t);
+    updateFooter();
+    SetTimer(app.hwnd, kTimerColor, 250, nullptr);
+}
+
+void newlineCommand(Tab& t, int index) {
+    if (!commands::ApplyNewlineCommand(t.d->Newline, t.d->Dirty, index)) return;
+    updateTabTitle(t);
+    updateFooter();
+}
+
+}  // namespace tamsor::shell

@@ -1,0 +1,45 @@
+// The menu tree of the menu strip, the pop-up menus of the footer and the font command, and the
+// keyboard-mode, language and newline commands.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+namespace tamsor::shell {
+
+struct Tab;
+
+/// The menus `setupMenu` builds: the six strip menus in order, the four nested View submenus
+/// (indexed by commands::RadioMenu) and the bar that holds the six.
+struct MenuHandles {
+    HMENU bar = nullptr;
+    std::array<HMENU, 6> menus{};
+    std::array<HMENU, 4> nested{};
+};
+
+extern MenuHandles menus;
+
+/// Builds the menu tree once; the chrome opens its menus.
+void setupMenu();
+/// Destroys the bar and with it every menu it holds (called when the chrome is released).
+void destroyMenus();
+/// Sets the radio marks of the nested View submenus; the chrome calls it each time it opens
+/// the View menu.
+void markViewMenu();
+
+void showFontMenu();
+void showZoomMenu();
+/// Nothing without an active tab.
+void showNewlineMenu();
+/// Nothing without an active tab.
+void showLanguageMenu();
+
+/// Cycles the keyboard mode Windows, Emacs, Vim and saves it.
+void toggleKeys();
+/// The language with index `index` of document::kLanguageNames for the tab.
+void languageCommand(Tab& t, int index);
+/// The line-break style with index 0..2 ("\r\n", "\n", "\r") for the tab's document.
+void newlineCommand(Tab& t, int index);
+
+}  // namespace tamsor::shell

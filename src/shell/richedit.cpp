@@ -1,0 +1,155 @@
+// The rich edit wrapper.
+#include "shell/richedit.h"
+
+#include <richedit.h>
+#include <richole.h>
+#include <tom.h>
+
+#include <algorithm>
+
+#include "shell/app_state.h"
+#include "shell/winapi.h"
+
+namespace tamsor::shell {
+namespace {
+
+// {8CC497C0-A1DF-11CE-8098-00AA0047BE5D}
+constexpr GUID kIIDTextDocument = {
+    0x8CC497C0, 0xA1DF, 0x11CE, {0x80, 0x98, 0x00, 0xAA, 0x00, 0x47, 0xBE, 0x5D}};
+
+LRESULT send(HWND edit, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+    return SendMessageW(edit, msg, w, l);
+}
+
+struct StreamSource {
+    const char* data;
+    std::size_t left;
+};
+
+DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
+    auto* src = reinterpret_cast<StreamSource*>(cookie);
+    // Hand out whole UTF-16 units only.
+    const std::size_t n = std::min<std::size_t>(src->left, static_cast<std::size_t>(want) & ~1u);
+    std::copy_n(src->data, n, reinterpret_cast<char*>(buf));
+    src->data += n;
+    src->left -= n;
+    *got = static_cast<LONG>(n);
+    return 0;
+}
+
+}  // namespace
+
+void selectRange(HWND edit, long a, long b) {
+    CHARRANGE r{a, b};
+    send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    send(edit, EM_SCROLLCARET);
+}
+
+std::pair<long, long> currentRange(HWND edit) {
+    CHARRANGE r{};
+    send(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    return {r.cpMin, r.cpMax};
+}
+
+void deleteRange(HWND edit, long a, long b) {
+    selectRange(edit, a, b);
+    send(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+}
+
+void insertText(HWND edit, std::string_view text) {
+    const std::wstring w = wide(text);
+    send(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
+}
+
+std::wstring selectedString(HWND edit, long a, long b) {
+    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const long len = static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+    b = std::min(b, len);
+    a = std::clamp(a, 0L, len);
+    b = std::max(b, a);
+    std::wstring out(static_cast<std::size_t>(b - a) + 1, L'\0');
+    TEXTRANGEW tr{{a, b}, out.data()};
+    const long got = static_cast<long>(send(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+    out.resize(static_cast<std::size_t>(std::max(got, 0L)));
+    return out;
+}
+
+POINT modalPoint(HWND edit, long p) {
+    constexpr LONG kNone = -100000;
+    for (UINT msg : {static_cast<UINT>(WM_USER + 38), static_cast<UINT>(EM_POSFROMCHAR)}) {
+        POINTL pt{kNone, kNone};
+        send(edit, msg, reinterpret_cast<WPARAM>(&pt), p);
+        if (pt.x != kNone && pt.y != kNone) return {pt.x, pt.y};
+    }
+    const LRESULT r = send(edit, EM_POSFROMCHAR, static_cast<WPARAM>(p), 0);
+    if (r == -1) return {kNone, kNone};
+    return {static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r))};
+}
+
+ITextDocument* textDocument(HWND edit) {
+    IRichEditOle* ole = nullptr;
+    if (!send(edit, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole)) || !ole) return nullptr;
+    void* doc = nullptr;
+    const HRESULT hr = ole->QueryInterface(kIIDTextDocument, &doc);
+    ole->Release();
+    return SUCCEEDED(hr) ? static_cast<ITextDocument*>(doc) : nullptr;
+}
+
+void comRelease(ITextDocument* doc) {
+    if (doc) doc->Release();
+}
+
+bool textDocumentUndo(ITextDocument* doc, long value) {
+    return doc && doc->Undo(value, nullptr) == S_OK;
+}
+
+bool withNonUndoFormatting(HWND edit, const std::function<void()>& action) {
+    ITextDocument* doc = textDocument(edit);
+    if (!doc) return false;
+    if (!textDocumentUndo(doc, tomSuspend)) {
+        comRelease(doc);
+        return false;
+    }
+    const auto [a, b] = currentRange(edit);
+    const bool modified = getModify(edit);
+    app.formatting = true;
+    send(edit, WM_SETREDRAW, FALSE);
+    // The flags and the undo collection come back even when the action fails.
+    struct Restore {
+        HWND edit;
+        ITextDocument* doc;
+        long a, b;
+        bool modified;
+        ~Restore() {
+            CHARRANGE r{a, b};
+            SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+            setModify(edit, modified);
+            textDocumentUndo(doc, tomResume);
+            SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+            app.formatting = false;
+            InvalidateRect(edit, nullptr, TRUE);
+            comRelease(doc);
+        }
+    } restore{edit, doc, a, b, modified};
+    action();
+    return true;
+}
+
+void streamText(HWND edit, std::u16string_view units) {
+    StreamSource src{reinterpret_cast<const char*>(units.data()), units.size() * 2};
+    EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&src), 0, streamIn};
+    send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
+}
+
+void setTextLimit(HWND edit, long units) { send(edit, EM_EXLIMITTEXT, 0, units); }
+void setEventMask(HWND edit, DWORD mask) { send(edit, EM_SETEVENTMASK, 0, mask); }
+void setModify(HWND edit, bool modified) { send(edit, EM_SETMODIFY, modified ? TRUE : FALSE); }
+bool getModify(HWND edit) { return send(edit, EM_GETMODIFY) != 0; }
+void undo(HWND edit) { send(edit, EM_UNDO); }
+void redo(HWND edit) { send(edit, EM_REDO); }
+void cut(HWND edit) { send(edit, WM_CUT); }
+void copy(HWND edit) { send(edit, WM_COPY); }
+void paste(HWND edit) { send(edit, WM_PASTE); }
+void selectAll(HWND edit) { send(edit, EM_SETSEL, 0, -1); }
+
+}  // namespace tamsor::shell

@@ -1,0 +1,55 @@
+// Typed calls to the rich edit control: every message the shell sends to one lives here.
+// Positions are the control's character positions (every line break is one position).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+struct ITextDocument;
+
+namespace tamsor::shell {
+
+/// EM_EXSETSEL {a, b}, then EM_SCROLLCARET.
+void selectRange(HWND edit, long a, long b);
+/// EM_EXGETSEL: (start, end).
+std::pair<long, long> currentRange(HWND edit);
+/// Selects a..b and replaces it by nothing, undoably.
+void deleteRange(HWND edit, long a, long b);
+/// Replaces the selection by the text (UTF-8), undoably.
+void insertText(HWND edit, std::string_view text);
+/// Units a..b of the control's text in its own form (b clamped to the length, a to 0..length,
+/// b to at least a).
+std::wstring selectedString(HWND edit, long a, long b);
+/// Client point of position p, or (-100000, -100000) when the control cannot tell.
+POINT modalPoint(HWND edit, long p);
+
+/// The control's text object model, or none. Release it with comRelease.
+ITextDocument* textDocument(HWND edit);
+void comRelease(ITextDocument* doc);
+/// ITextDocument::Undo with tomSuspend or tomResume; true on S_OK.
+bool textDocumentUndo(ITextDocument* doc, long value);
+/// Runs a formatting action outside the undo history, keeping selection and modified flag.
+/// False, without running it, when the control cannot suspend its undo collection.
+bool withNonUndoFormatting(HWND edit, const std::function<void()>& action);
+
+/// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
+/// control does in linear time. The text must be in the control's form (no U+0000). Callers set
+/// `suppressChange` around it.
+void streamText(HWND edit, std::u16string_view units);
+/// Lets the control hold documents of any size the editor opens.
+void setTextLimit(HWND edit, long units);
+void setEventMask(HWND edit, DWORD mask);
+void setModify(HWND edit, bool modified);
+bool getModify(HWND edit);
+void undo(HWND edit);
+void redo(HWND edit);
+void cut(HWND edit);
+void copy(HWND edit);
+void paste(HWND edit);
+void selectAll(HWND edit);
+
+}  // namespace tamsor::shell

@@ -1,0 +1,37 @@
+// Tabs and the file commands on them: open, new, switch, change tracking, close, save.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+
+namespace tamsor::shell {
+
+struct Tab;
+
+/// Creates a tab with its views and makes it active; an empty title becomes "Untitled-N".
+void newTab(std::string_view text, std::string_view title);
+/// Opens a file into a new tab, or switches to the tab that already has this path.
+void openPath(std::string_view path);
+void switchTab(int index);
+void activateView(Tab& t);
+void titleBar();
+void updateFooter();
+void updateTabTitle(Tab& t);
+/// EN_CHANGE from a tab's source or visual view.
+void onChanged(HWND control);
+/// Brings the document's text up to date from the tab's views.
+void syncTab(Tab& t);
+/// Closes a tab, asking to save a dirty one; false when the user cancelled.
+bool closeTab(int index);
+/// Asks about every dirty tab, last to first; false when the user cancelled.
+bool closeAll();
+void handleDrop(HDROP drop);
+/// The open or save dialog; the chosen path, or empty.
+std::string chooseFile(bool save, std::string_view proposed);
+/// Saves the active tab (asking for a name when it has none or for Save As); true when saved.
+bool saveCurrent(bool saveAs);
+
+}  // namespace tamsor::shell

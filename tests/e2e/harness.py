@@ -1,0 +1,266 @@
+"""Drives the real tamsor-editor.exe under Wine on a private Xvfb display.
+
+One Session per test run: the Wine prefix of the build folder (prepared once), one Xvfb
+display and a warm Wine session on it. One Editor per test: a fresh copy of the executable in
+its own temporary folder, so that settings, recovery copies and the error log are its own.
+Keys go in through xdotool (XTEST); what the editor shows comes back through window titles
+(xdotool), the probe helper run under Wine (dialog texts, tab count), the files it writes and
+screenshots (ImageMagick)."""
+import atexit
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+TITLE_SUFFIX = " — Tamsor Editor"
+APP = "Tamsor Editor"
+
+
+def _need(name):
+    value = os.environ.get(name)
+    if not value:
+        raise unittest.SkipTest(f"{name} is not set (run the end-to-end tests through ctest)")
+    return value
+
+
+def winpath(path):
+    """The Windows form of an absolute Linux path (Wine maps drive Z: to /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wait_for(what, predicate, timeout, interval=0.2):
+    """Polls predicate until it returns something true; fails the test with `what` otherwise."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Session:
+    _instance = None
+
+    @classmethod
+    def get(cls):
+        if cls._instance is None:
+            cls._instance = Session()
+            atexit.register(cls._instance.close)
+        return cls._instance
+
+    def __init__(self):
+        self.exe = _need("TAMSOR_EXE")
+        self.probe_exe = _need("TAMSOR_PROBE")
+        self.prefix = _need("WINEPREFIX")
+        self.hooks = os.environ.get("TAMSOR_TEST_HOOKS", "1") == "1"
+        self.artifacts = os.environ.get("TAMSOR_E2E_ARTIFACTS") or tempfile.mkdtemp(prefix="tamsor-e2e-shots-")
+        os.makedirs(self.artifacts, exist_ok=True)
+        for tool in ("wine", "wineserver", "Xvfb", "xdotool", "import"):
+            if not shutil.which(tool):
+                raise unittest.SkipTest(f"{tool} is not installed (scripts/setup installs it)")
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("DISPLAY", None)
+        self.xvfb = None
+        self._prepare_prefix()
+        # A Wine session that serves another display (or none, like the unit tests') would
+        # size our windows for the wrong screen: wait until it has ended.
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        self._start_display()
+        # Start this session's desktop before any editor, so the first window knows the screen.
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _prepare_prefix(self):
+        marker = os.path.join(self.prefix, ".tamsor-fonts")
+        if os.path.exists(marker):
+            return
+        subprocess.run(["wineboot", "-i"], env=self.env, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fonts = os.environ.get("TAMSOR_FONTS_REG")
+        if fonts:
+            subprocess.run(["wine", "regedit", "/S", winpath(fonts)], env=self.env, timeout=120,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        open(marker, "w").close()
+
+    def _start_display(self):
+        n = 100 + os.getpid() % 400
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1440x960x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env["DISPLAY"] = f":{n}"
+        wait_for("the Xvfb display", lambda: os.path.exists(f"/tmp/.X11-unix/X{n}"), 10, 0.05)
+
+    def close(self):
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait(10)
+
+    def run(self, args, timeout=30):
+        return subprocess.run(args, env=self.env, timeout=timeout, capture_output=True)
+
+    def probe(self, *args):
+        r = self.run(["wine", self.probe_exe, *args])
+        return r.returncode, r.stdout.decode("utf-8", "replace")
+
+    def xdotool(self, *args):
+        r = self.run(["xdotool", *args])
+        return r.stdout.decode("utf-8", "replace").strip() if r.returncode == 0 else ""
+
+
+class Editor:
+    """One editor process with its own copy of the executable."""
+
+    def __init__(self, test):
+        self.session = Session.get()
+        self.test = test
+        self.dir = tempfile.mkdtemp(prefix="tamsor-e2e-")
+        self.exe = os.path.join(self.dir, "tamsor-editor.exe")
+        shutil.copy2(self.session.exe, self.exe)
+        self.proc = None
+        self.window = None
+        test.addCleanup(self.dispose)
+
+    # Files beside the executable.
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def write(self, name, data):
+        p = self.path(name)
+        with open(p, "wb") as f:
+            f.write(data)
+        return p
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # Process.
+    def start(self, *files):
+        self.proc = subprocess.Popen(["wine", self.exe, *[winpath(f) for f in files]],
+                                     env=self.session.env, cwd=self.dir,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self
+
+    def wait_exit(self, timeout=20):
+        return self.proc.wait(timeout)
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def dispose(self):
+        if self.running():
+            self.screenshot("at-end")
+            self.proc.kill()
+            self.proc.wait(10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # Windows.
+    def main_window(self, timeout=30):
+        def find():
+            ids = self.session.xdotool("search", "--name", re.escape(TITLE_SUFFIX) + "$").split()
+            return ids[0] if ids else None
+        self.window = wait_for("the editor's main window", find, timeout)
+        return self.window
+
+    def title(self):
+        return self.session.xdotool("getwindowname", self.window or self.main_window())
+
+    def wait_title(self, expected, timeout=20):
+        return wait_for(f"the title {expected!r} (now {self.title()!r})",
+                        lambda: self.title() == expected, timeout)
+
+    def tabs(self):
+        code, out = self.session.probe("tabs")
+        return int(out.strip()) if code == 0 and out.strip() else None
+
+    def dialogs(self):
+        code, out = self.session.probe("dialogs")
+        if code != 0:
+            return []
+        return [tuple(line.split("\t", 1)) for line in out.splitlines() if "\t" in line]
+
+    def wait_dialog(self, timeout=20):
+        """The one dialog box on screen as (caption, text with \\n for line breaks)."""
+        boxes = wait_for("a message box", self.dialogs, timeout)
+        self.test.assertEqual(len(boxes), 1, f"expected one message box, saw {boxes}")
+        return boxes[0]
+
+    def answer(self, key="Return"):
+        """Presses a key in the message box captioned "Tamsor Editor"."""
+        box = wait_for("the message box window",
+                       lambda: self.session.xdotool("search", "--name", f"^{APP}$").split(), 10)
+        self.session.xdotool("windowfocus", "--sync", box[0])
+        self.session.xdotool("key", "--clearmodifiers", key)
+        wait_for("the message box to close", lambda: not self.dialogs(), 10)
+
+    # Input.
+    def focus(self):
+        """Gives the main window the X input focus unless it has it. Wine then focuses the
+        top-level window itself, not the control inside it that had the focus, so this is
+        only done when needed."""
+        window = self.window or self.main_window()
+        if self.session.xdotool("getwindowfocus") != window:
+            self.session.xdotool("windowfocus", "--sync", window)
+
+    def type(self, text):
+        self.focus()
+        self.session.xdotool("type", "--delay", "30", text)
+
+    def key(self, *keys):
+        self.focus()
+        self.session.xdotool("key", "--clearmodifiers", *keys)
+
+    def click_text(self):
+        """Clicks into the text area, as a user does to put the caret back into the text."""
+        window = self.window or self.main_window()
+        self.focus()
+        self.session.xdotool("mousemove", "--window", window, "600", "400")
+        self.session.xdotool("click", "1")
+
+    def close(self):
+        """Closes the main window as its close box does (WM_CLOSE)."""
+        code, _ = self.session.probe("close")
+        self.test.assertEqual(code, 0, "no editor window to close")
+
+    def command(self, command_id):
+        """Posts a command id to the main window, as a pop-up menu does (WM_APP + 9)."""
+        code, _ = self.session.probe("command", str(command_id))
+        self.test.assertEqual(code, 0, "no editor window for the command")
+
+    def view(self):
+        """The visible text or table view: (class name, (x, y, width, height)) in the main
+        window's client area, or None."""
+        code, out = self.session.probe("view")
+        fields = out.strip().split("\t")
+        if code != 0 or len(fields) != 5:
+            return None
+        return fields[0], tuple(int(v) for v in fields[1:])
+
+    def text(self):
+        """The whole text of the visible text view, as the control gives it (CR LF breaks)."""
+        code, out = self.session.probe("text")
+        self.test.assertEqual(code, 0, "no visible text view")
+        return out
+
+    def pixel(self, x, y):
+        """The colour (r, g, b) of one screen pixel."""
+        r = self.session.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"])
+        return tuple(r.stdout[:3])
+
+    def fault(self, kind):
+        code, _ = self.session.probe("fault", kind)
+        self.test.assertEqual(code, 0, "no editor window for the fault message")
+
+    def screenshot(self, name):
+        safe = re.sub(r"[^A-Za-z0-9_.-]+", "_", f"{self.test.id()}-{name}")
+        shot = os.path.join(self.session.artifacts, safe + ".png")
+        self.session.run(["import", "-window", "root", shot])
+        return shot

@@ -1,0 +1,197 @@
+// End-to-end test helper run under Wine beside the editor: reads what the editor shows (window
+// titles, message boxes) and sends it what the tests cannot type.
+//   probe dialogs        prints every visible dialog box: "caption\ttext" per line (\n as \\n)
+//   probe tabs           prints the number of tabs (items of the editor's tab control)
+//   probe state          prints whether the editor window is enabled, and the classes of the
+//                        active and the focused window of its thread
+//   probe close          posts WM_CLOSE to the editor window (what its close box does)
+//   probe command ID     posts WM_APP + 9 with the command id, as a pop-up menu does
+//   probe view           prints the visible text or table view: "class\tx\ty\twidth\theight"
+//                        (client coordinates of the editor window)
+//   probe text           prints the whole text of the visible text view, line breaks as given
+//   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
+//   probe fault segv     the same with an access violation
+// Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+std::wstring textOf(HWND w) {
+    wchar_t buf[4096];
+    const int n = GetWindowTextW(w, buf, 4096);
+    return std::wstring(buf, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+std::wstring classOf(HWND w) {
+    wchar_t buf[128];
+    const int n = GetClassNameW(w, buf, 128);
+    return std::wstring(buf, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+std::vector<HWND> topLevel(const wchar_t* cls) {
+    struct Ctx {
+        const wchar_t* cls;
+        std::vector<HWND> found;
+    } ctx{cls, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Ctx*>(lp);
+            if (IsWindowVisible(w) && classOf(w) == c->cls) c->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+std::string escaped(const std::wstring& w) {
+    std::string s;
+    for (char c : utf8(w)) {
+        if (c == '\n') s += "\\n";
+        else if (c == '\r') continue;
+        else s += c;
+    }
+    return s;
+}
+
+int dialogs() {
+    const auto boxes = topLevel(L"#32770");
+    for (HWND box : boxes) {
+        std::wstring body;
+        EnumChildWindows(
+            box,
+            [](HWND c, LPARAM lp) -> BOOL {
+                // The message text is the static control with id 0xFFFF.
+                if (GetDlgCtrlID(c) == 0xFFFF && _wcsicmp(classOf(c).c_str(), L"Static") == 0) {
+                    *reinterpret_cast<std::wstring*>(lp) += textOf(c);
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&body));
+        std::printf("%s\t%s\n", escaped(textOf(box)).c_str(), escaped(body).c_str());
+    }
+    return boxes.empty() ? 1 : 0;
+}
+
+int tabs() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND tabCtl = FindWindowExW(w, nullptr, L"SysTabControl32", nullptr);
+        if (!tabCtl) continue;
+        std::printf("%d\n", static_cast<int>(SendMessageW(tabCtl, TCM_GETITEMCOUNT, 0, 0)));
+        return 0;
+    }
+    return 1;
+}
+
+int state() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        GUITHREADINFO gi{};
+        gi.cbSize = sizeof gi;
+        GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gi);
+        std::printf("enabled=%d active=%s focus=%s\n", IsWindowEnabled(w) ? 1 : 0,
+                    utf8(gi.hwndActive ? classOf(gi.hwndActive) : L"-").c_str(),
+                    utf8(gi.hwndFocus ? classOf(gi.hwndFocus) : L"-").c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int post(UINT msg, WPARAM wp) {
+    const auto editors = topLevel(L"TamsorEditorWindow");
+    for (HWND w : editors) PostMessageW(w, msg, wp, 0);
+    return editors.empty() ? 1 : 0;
+}
+
+// The visible rich edit or list view child of the editor window.
+HWND visibleView(HWND editor) {
+    struct Ctx {
+        HWND parent;
+        HWND found;
+    } ctx{editor, nullptr};
+    EnumChildWindows(
+        editor,
+        [](HWND c, LPARAM lp) -> BOOL {
+            auto* x = reinterpret_cast<Ctx*>(lp);
+            const std::wstring cls = classOf(c);
+            if (GetParent(c) == x->parent && IsWindowVisible(c) &&
+                (_wcsicmp(cls.c_str(), L"RICHEDIT50W") == 0 ||
+                 _wcsicmp(cls.c_str(), L"SysListView32") == 0)) {
+                x->found = c;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+int view() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v) continue;
+        RECT r;
+        GetWindowRect(v, &r);
+        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        const bool table = _wcsicmp(classOf(v).c_str(), L"SysListView32") == 0;
+        std::printf("%s\t%ld\t%ld\t%ld\t%ld\n", table ? "SysListView32" : "RICHEDIT50W", r.left, r.top,
+                    r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    return 1;
+}
+
+int text() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        // WM_GETTEXT crosses the process boundary; the length is asked for first.
+        const auto n = static_cast<std::size_t>(SendMessageW(v, WM_GETTEXTLENGTH, 0, 0));
+        std::wstring buf(n + 1, L'\0');
+        const auto got = static_cast<std::size_t>(
+            SendMessageW(v, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data())));
+        buf.resize(got < buf.size() ? got : 0);
+        const std::string s = utf8(buf);
+        _setmode(_fileno(stdout), _O_BINARY);  // the text exactly, line breaks untranslated
+        std::fwrite(s.data(), 1, s.size(), stdout);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring cmd = argc > 1 ? argv[1] : L"";
+    if (cmd == L"dialogs") return dialogs();
+    if (cmd == L"tabs") return tabs();
+    if (cmd == L"state") return state();
+    if (cmd == L"close") return post(WM_CLOSE, 0);
+    if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
+    if (cmd == L"view") return view();
+    if (cmd == L"text") return text();
+    if (cmd == L"fault" && argc > 2) {
+        const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
+        return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
+    }
+    std::fprintf(stderr, "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv\n");
+    return 2;
+}

@@ -1,0 +1,109 @@
+// Layout arithmetic of the main window: gutter width, find bar, view strip, small windows.
+#include "app/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace tamsor::app {
+namespace {
+
+TEST(GutterWidth, FollowsEffectiveFontSize) {
+    struct Case {
+        bool active, tableOrVisual;
+        int size, zoom, want;
+    } cases[] = {
+        {true, false, 13, 100, 50},  {true, false, 13, 150, 57},  // e = 19
+        {true, false, 18, 100, 50},  {true, false, 32, 300, 124},
+        {true, false, 41, 100, 123}, {true, false, 42, 100, 124},
+        {true, false, 13, 50, 50},   {true, true, 13, 100, 0},
+        {false, false, 13, 100, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GutterWidth(c.active, c.tableOrVisual, c.size, c.zoom), c.want)
+            << c.size << " pt at " << c.zoom << "%";
+    }
+}
+
+LayoutInput Plain() {
+    LayoutInput in;
+    in.width = 1264;
+    in.height = 781;
+    in.chromeTop = 64;
+    in.footerHeight = 28;
+    in.hasActiveTab = true;
+    in.language = "Plain Text";
+    return in;
+}
+
+TEST(ComputeLayout, PlainTabFillsBetweenChromeAndFooter) {
+    auto p = ComputeLayout(Plain());
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->showFind);
+    EXPECT_EQ(p->gutter, (Rect{0, 64, 50, 781 - 28 - 64}));
+    EXPECT_EQ(p->edit, (Rect{50, 64, 1264 - 50, 781 - 28 - 64}));
+    EXPECT_EQ(p->full, (Rect{0, 64, 1264, 781 - 28 - 64}));
+}
+
+TEST(ComputeLayout, TableTabHasNoGutterAndStartsBelowViewStrip) {
+    auto in = Plain();
+    in.language = "CSV";
+    in.tableOrVisual = true;
+    auto p = ComputeLayout(in);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->gutterWidth, 0);
+    EXPECT_EQ(p->full.y, 64 + 36);
+    EXPECT_EQ(p->full.h, 781 - 28 - 64 - 36);
+    // A Markdown tab in source mode keeps its gutter below the strip.
+    in.language = "Markdown";
+    in.tableOrVisual = false;
+    p = ComputeLayout(in);
+    EXPECT_EQ(p->gutter, (Rect{0, 100, 50, 781 - 28 - 100}));
+}
+
+TEST(ComputeLayout, FindBarRowsAndReplaceRow) {
+    auto in = Plain();
+    in.findVisible = true;
+    auto p = ComputeLayout(in);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->showFind);
+    EXPECT_FALSE(p->showReplace);
+    EXPECT_EQ(p->findLabel, (Rect{10, 67, 34, 24}));
+    EXPECT_EQ(p->findEdit, (Rect{44, 64, 220, 24}));
+    EXPECT_EQ(p->findNext, (Rect{272, 64, 72, 24}));
+    EXPECT_EQ(p->findClose, (Rect{1264 - 39, 64, 28, 24}));
+    EXPECT_EQ(p->edit.y, 96);
+    in.replaceVisible = true;
+    p = ComputeLayout(in);
+    EXPECT_TRUE(p->showReplace);
+    EXPECT_EQ(p->replaceLabel, (Rect{352, 67, 34, 24}));
+    EXPECT_EQ(p->replaceEdit, (Rect{386, 64, 210, 24}));
+    EXPECT_EQ(p->replaceButton, (Rect{602, 64, 65, 24}));
+    EXPECT_EQ(p->replaceAll, (Rect{674, 64, 80, 24}));
+}
+
+TEST(ComputeLayout, SmallClientAreaKeepsPreviousPlacement) {
+    struct Case {
+        int w, h;
+        bool placed;
+    } cases[] = {{229, 500, false}, {230, 120, true}, {500, 119, false}};
+    for (const auto& c : cases) {
+        auto in = Plain();
+        in.width = c.w;
+        in.height = c.h;
+        EXPECT_EQ(ComputeLayout(in).has_value(), c.placed) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ComputeLayout, HeightAndWidthNeverBelowOne) {
+    auto in = Plain();
+    in.width = 230;
+    in.height = 120;
+    in.chromeTop = 200;
+    in.fontSize = 72;  // gutter 124 still leaves the source view its 106 pixels
+    auto p = ComputeLayout(in);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->edit.h, 1);
+    EXPECT_EQ(p->edit.w, 230 - 124);
+}
+
+}  // namespace
+}  // namespace tamsor::app

@@ -1,0 +1,57 @@
+// Line breaks into and out of edit controls, and U+0000.
+#include "app/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tamsor::app {
+namespace {
+
+TEST(NormalizeLines, EveryBreakBecomesLf) {
+    struct Case {
+        std::string in, want;
+    } cases[] = {
+        {"", ""},
+        {"a\r\nb\rc\nd", "a\nb\nc\nd"},
+        {"\r\r\n\n", "\n\n\n"},
+        {"\n\r", "\n\n"},  // LF then CR are two breaks
+        {"x\r", "x\n"},
+        {"日本\r\n語", "日本\n語"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalizeLines(c.in), c.want);
+}
+
+TEST(ControlText, OneCrPerBreak) {
+    struct Case {
+        std::string in;
+        std::u16string want;
+    } cases[] = {
+        {"a\r\nb\nc\rd", u"a\rb\rc\rd"},
+        {"\n\r\n\r", u"\r\r\r"},
+        {"\r\n\n", u"\r\r"},
+        {"😀\n", u"\U0001F600\r"},
+        {"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ControlText(c.in), c.want);
+}
+
+TEST(ControlText, NeverCarriesNul) {
+    const std::string withNul("a\0b", 3);
+    EXPECT_TRUE(ContainsNul(withNul));
+    EXPECT_FALSE(ContainsNul("ab"));
+    EXPECT_EQ(ControlText(withNul), u"a\uFFFDb");
+}
+
+TEST(ControlText, RoundTripsThroughNormalizeLines) {
+    // What the control shows, read back as CR LF by GetWindowTextW and normalised, is the
+    // document's text with LF breaks.
+    const std::string doc = "一\r\n二\r三\n";
+    std::u16string shown = ControlText(doc);
+    std::string readBack;
+    for (char16_t u : shown) readBack += u == u'\r' ? std::string("\r\n") : std::string(1, 'x');
+    EXPECT_EQ(normalizeLines(readBack), "x\nx\nx\n");
+}
+
+}  // namespace
+}  // namespace tamsor::app
