@@ -84,9 +84,10 @@ void newTab(std::string_view text, std::string_view title) {
     SendMessageW(app.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
 
+    // Fonts and colours first: applied after the text they would lay the whole text out again.
+    applyTheme(t);
     putText(t.edit, d.Text);
     setModify(t.edit, false);
-    applyTheme(t);
     switchTab(index);
 }
 

@@ -46,6 +46,23 @@ class StartUp(unittest.TestCase):
         self.assertEqual(ed.wait_exit(), 0)
 
 
+    def test_file_with_nul_is_refused_and_left_untouched(self):
+        # A rich edit control cannot hold U+0000; showing the text without it would lose the
+        # characters on the next save, so the file is refused.
+        ed = Editor(self)
+        data = b"a\x00b\r\n"
+        doc = ed.write("zero.txt", data)  # not "nul.txt": NUL is a device name on Windows
+        ed.start(doc)
+        caption, text = ed.wait_dialog()
+        self.assertEqual(text, "開けません: the file contains U+0000 (NUL) characters, which the editor cannot show")
+        ed.answer("Return")
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        self.assertEqual(ed.tabs(), 1)
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("zero.txt"), data)
+
+
 class OpenEditSave(unittest.TestCase):
     def test_two_encodings_saved_back_with_only_the_typed_change(self):
         ed = Editor(self)
