@@ -34,6 +34,7 @@ void toggleTheme() {
     for (auto& t : app.tabs) applyTheme(*t);
     setDarkCaption();
     refreshChromeTheme();
+    gutterRepaint();
     aiRefreshTheme();
     kbRefreshTheme();
     saveSettings();

@@ -12,6 +12,7 @@
 #include "shell/menus.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
+#include "typography/typography.h"
 
 namespace tamsor::shell {
 namespace {
@@ -64,17 +65,41 @@ void resetKeyboardStates(Tab&) {}
 
 void colorActiveTab() {}
 void markOccurrences() {}
+namespace {
+
+// Until line numbers are drawn, the gutter is an empty strip in the editor's background colour,
+// so it does not stand out as a white bar in the dark theme.
+LRESULT CALLBACK gutterWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(w, &ps);
+            HBRUSH brush = CreateSolidBrush(typography::EditorTheme(app.dark).background.colorref());
+            RECT r;
+            GetClientRect(w, &r);
+            FillRect(dc, &r, brush);
+            DeleteObject(brush);
+            EndPaint(w, &ps);
+            return 0;
+        }
+        default: return DefWindowProcW(w, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
 bool registerGutterClass() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = gutterWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"TamsorEditorGutter";
     return RegisterClassExW(&wc) != 0;
 }
 void gutterRepaint() {
-    if (app.gutter) InvalidateRect(app.gutter, nullptr, TRUE);
+    if (app.gutter) InvalidateRect(app.gutter, nullptr, FALSE);
 }
 void fillTable(Tab&) {}
 void openCellEditor(Tab&, int, int) {}
