@@ -181,6 +181,20 @@ LRESULT onCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, WM_COMMAND, wp, lp);
 }
 
+// Activation gives the keyboard focus to the main window itself (DefWindowProc), where typed keys
+// reach no view: after a message box, a file dialog or a switch to another program, the child
+// that had the focus when the window was left gets it back, else the active tab's view.
+HWND gFocusBeforeDeactivation = nullptr;
+
+void restoreFocus(HWND hwnd) {
+    HWND last = gFocusBeforeDeactivation;
+    if (last && IsWindow(last) && IsChild(hwnd, last) && IsWindowVisible(last)) {
+        SetFocus(last);
+    } else if (const Tab* t = activeTab()) {
+        SetFocus(activeView(*t));
+    }
+}
+
 LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_DESTROY:
@@ -202,6 +216,13 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         case WM_ERASEBKGND: return 1;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd, focus)) gFocusBeforeDeactivation = focus;
+            }
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_SETFOCUS: restoreFocus(hwnd); return 0;
         case WM_DRAWITEM:
             if (chromeDrawItem(lp)) return 1;
             return DefWindowProcW(hwnd, msg, wp, lp);

@@ -264,3 +264,39 @@ class Editor:
         shot = os.path.join(self.session.artifacts, safe + ".png")
         self.session.run(["import", "-window", "root", shot])
         return shot
+
+    def file_dialog(self, timeout=20):
+        """The open or save dialog on screen: (caption, text of its file name field)."""
+        def find():
+            code, out = self.session.probe("filedialog")
+            fields = out.rstrip("\r\n").split("\t")
+            return (fields[0], fields[1]) if code == 0 and len(fields) == 2 else None
+        return wait_for("a file dialog", find, timeout)
+
+    def choose_file(self, name):
+        """Puts a name into the file dialog's file name field and presses its OK button."""
+        code, _ = self.session.probe("filedialog", name)
+        self.test.assertEqual(code, 0, "no file dialog")
+
+    def cancel_file_dialog(self):
+        code, _ = self.session.probe("filecancel")
+        self.test.assertEqual(code, 0, "no file dialog")
+        wait_for("the file dialog to close", lambda: self.session.probe("filedialog")[0] != 0, 10)
+
+    def drop(self, *paths):
+        """Drops files on the main window, as the shell does when files are dragged onto it."""
+        code, _ = self.session.probe("drop", *[winpath(p) for p in paths])
+        self.test.assertEqual(code, 0, "no editor window to drop on")
+
+    def tab_items(self):
+        """The tab items as (text, selected) in strip order; the text ends in " *" when dirty."""
+        code, out = self.session.probe("tabitems")
+        self.test.assertEqual(code, 0, "no editor window")
+        return [(line.split("\t", 1)[1], line.startswith("1")) for line in out.splitlines() if "\t" in line]
+
+    def wait_text_focus(self, timeout=10):
+        """Waits until the editor window is active with the keyboard focus in a text view, as
+        after a message box or a file dialog closed."""
+        want = "active=TamsorEditorWindow focus=RichEdit50W"
+        return wait_for(f"the keyboard focus in the text (now {self.session.probe('state')[1].strip()!r})",
+                        lambda: want in self.session.probe("state")[1], timeout)

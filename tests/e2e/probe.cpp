@@ -11,15 +11,23 @@
 //   probe text           prints the whole text of the visible text view, line breaks as given
 //   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
 //   probe fault segv     the same with an access violation
+//   probe filedialog     prints the open or save dialog: "caption\tfile name field text"
+//   probe filedialog NAME  puts NAME into the dialog's file name field and presses its OK button
+//   probe filecancel     presses the file dialog's Cancel button
+//   probe drop PATH...   drops the files on the editor window (WM_DROPFILES)
+//   probe tabitems       prints the items of the tab control: "1\ttext" for the selected one,
+//                        "0\ttext" for the others
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -177,6 +185,131 @@ int text() {
     return 1;
 }
 
+// The file name field of a file dialog: the edit with id edt1, or the edit inside the combo box
+// cmb13 (the dialog keeps one or the other).
+HWND fileNameField(HWND dlg) {
+    HWND field = nullptr;
+    EnumChildWindows(
+        dlg,
+        [](HWND c, LPARAM lp) -> BOOL {
+            const int id = GetDlgCtrlID(c);
+            if (_wcsicmp(classOf(c).c_str(), L"Edit") != 0) return TRUE;
+            HWND parent = GetParent(c);
+            if (id == 0x480 || (parent && GetDlgCtrlID(parent) == 0x47C)) {
+                *reinterpret_cast<HWND*>(lp) = c;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&field));
+    return field;
+}
+
+HWND fileDialogWindow() {
+    for (HWND box : topLevel(L"#32770")) {
+        if (fileNameField(box)) return box;
+    }
+    return nullptr;
+}
+
+std::wstring controlText(HWND c) {
+    const auto n = static_cast<std::size_t>(SendMessageW(c, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring buf(n + 1, L'\0');
+    const auto got = static_cast<std::size_t>(
+        SendMessageW(c, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data())));
+    buf.resize(got < buf.size() ? got : 0);
+    return buf;
+}
+
+int fileDialog(const wchar_t* name) {
+    HWND dlg = fileDialogWindow();
+    if (!dlg) return 1;
+    HWND field = fileNameField(dlg);
+    if (!name) {
+        std::printf("%s\t%s\n", escaped(textOf(dlg)).c_str(), escaped(controlText(field)).c_str());
+        return 0;
+    }
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    return 0;
+}
+
+// A drop handle is memory of the receiving process: the DROPFILES block is written into the
+// editor's address space, as a fixed (pointer) global handle, and its address posted.
+int drop(int count, wchar_t** paths) {
+    const auto editors = topLevel(L"TamsorEditorWindow");
+    if (editors.empty()) return 1;
+    HWND w = editors.front();
+    std::wstring names;
+    for (int k = 0; k < count; ++k) {
+        names += paths[k];
+        names += L'\0';
+    }
+    names += L'\0';
+    DROPFILES head{};
+    head.pFiles = sizeof head;
+    head.fWide = TRUE;
+    std::vector<char> block(sizeof head + names.size() * sizeof(wchar_t));
+    std::memcpy(block.data(), &head, sizeof head);
+    std::memcpy(block.data() + sizeof head, names.data(), names.size() * sizeof(wchar_t));
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return 1;
+    // Not at the start of the pages: the heap looks in front of a pointer it is asked to free.
+    constexpr std::size_t kOffset = 64;
+    char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, kOffset + block.size(),
+                                                     MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    const bool ok = remote && WriteProcessMemory(process, remote + kOffset, block.data(),
+                                                 block.size(), nullptr);
+    CloseHandle(process);
+    if (!ok) return 1;
+    PostMessageW(w, WM_DROPFILES, reinterpret_cast<WPARAM>(remote + kOffset), 0);
+    return 0;
+}
+
+// The tab control's items are read through a buffer in the editor's own address space, since
+// TCM_GETITEMW is not carried across processes.
+int tabItems() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND tabCtl = FindWindowExW(w, nullptr, L"SysTabControl32", nullptr);
+        if (!tabCtl) continue;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        HANDLE process =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process) return 1;
+        constexpr int kChars = 1024;
+        char* remote = static_cast<char*>(VirtualAllocEx(
+            process, nullptr, sizeof(TCITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
+            PAGE_READWRITE));
+        if (!remote) {
+            CloseHandle(process);
+            return 1;
+        }
+        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(TCITEMW));
+        const int count = static_cast<int>(SendMessageW(tabCtl, TCM_GETITEMCOUNT, 0, 0));
+        const int selected = static_cast<int>(SendMessageW(tabCtl, TCM_GETCURSEL, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = remoteText;
+            item.cchTextMax = kChars;
+            wchar_t text[kChars] = {};
+            WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+            WriteProcessMemory(process, remoteText, text, sizeof text, nullptr);
+            SendMessageW(tabCtl, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+            ReadProcessMemory(process, remoteText, text, sizeof text - sizeof(wchar_t), nullptr);
+            std::printf("%d\t%s\n", i == selected ? 1 : 0, escaped(text).c_str());
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -192,6 +325,17 @@ int wmain(int argc, wchar_t** argv) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
     }
-    std::fprintf(stderr, "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv\n");
+    if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
+    if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
+    if (cmd == L"tabitems") return tabItems();
+    if (cmd == L"filecancel") {
+        HWND dlg = fileDialogWindow();
+        if (!dlg) return 1;
+        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv"
+                         " | filedialog [NAME] | filecancel | drop PATH... | tabitems\n");
     return 2;
 }
