@@ -75,24 +75,26 @@ class SaveAs(TabCase):
         self.assertEqual(ed.wait_exit(), 0)
 
     def test_proposed_name_takes_language_extension_only_without_one(self):
-        ed, (notes,) = self.start(("notes.md", b"# notes\n"))
-        ed.wait_title(title_of(winpath(notes)))
-        # A title with a "." keeps it.
-        ed.command(CMD_SAVE_AS)
-        self.assertEqual(ed.file_dialog()[1], "notes.md")
-        ed.cancel_file_dialog()
+        ed, _ = self.start()
+        ed.wait_title(title_of("Untitled-1"))
         # An untitled JSON document gets ".json".
-        ed.command(CMD_NEW)
-        ed.wait_title(title_of("Untitled-2"))
         ed.command(LANGUAGE_JSON)
         ed.command(CMD_SAVE_AS)
-        self.assertEqual(ed.file_dialog()[1], "Untitled-2.json")
+        self.assertEqual(ed.file_dialog()[1], "Untitled-1.json")
         ed.screenshot("json-proposal")
         ed.cancel_file_dialog()
         # A cancelled dialog saves nothing and changes nothing.
-        ed.wait_title(title_of("Untitled-2"))
-        self.assertEqual(ed.tabs(), 2)
+        ed.wait_title(title_of("Untitled-1"))
+        self.assertEqual(ed.tab_items(), [("Untitled-1", True)])
+        # A title with a "." keeps it.
+        notes = ed.write("notes.md", b"# notes\n")
+        ed.drop(notes)
+        ed.wait_title(title_of(winpath(notes)))
+        ed.command(CMD_SAVE_AS)
+        self.assertEqual(ed.file_dialog()[1], "notes.md")
+        ed.cancel_file_dialog()
         self.assertEqual(sorted(os.listdir(ed.dir)), ["notes.md", "tamsor-editor.exe", "tamsor-editor.ini"])
+        self.assertEqual(ed.read("notes.md"), b"# notes\n")
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
 
