@@ -230,7 +230,8 @@ std::string StrokeForKey(unsigned vk, bool ctrl, bool shift, bool alt, bool righ
         const text::Decoded d = text::DecodeUtf16(layoutChars, 0);
         if (d.len != layoutChars.size()) return {};
         // An unpaired surrogate also decodes to U+FFFD; neither can be written in a binding.
-        if (d.cp == text::kReplacement || !text::IsPrint(d.cp)) return {};
+        // Nor can a blank, which the notation reads as a stroke separator.
+        if (d.cp == text::kReplacement || !text::IsPrint(d.cp) || text::IsSpace(d.cp)) return {};
         std::string name;
         text::AppendUtf8(name, text::ToUpper(d.cp));
         // A shifted symbol is named by the symbol itself, as the notation writes it.

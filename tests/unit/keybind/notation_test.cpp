@@ -151,6 +151,8 @@ TEST(StrokeForKey, NamesPressesFromTheKeyAndWhatTheLayoutProduced) {
         {"dead key or no character", 0xDE, false, false, false, false, u"", ""},
         {"two characters", 0xDE, false, false, false, false, u"ab", ""},
         {"a control character", 0xDC, false, false, false, false, u"\x1C", ""},
+        {"a key the layout makes type a blank", 0xE2, false, false, false, false, u" ", ""},
+        {"Ctrl with a key that types a blank", 0x31, true, false, false, false, u" ", ""},
         {"a lone surrogate", 0xDE, false, false, false, false, std::u16string(1, char16_t(0xD800)),
          ""},
         {"a character beyond the BMP", 0xDE, false, false, false, false, u"\U0001D400",
