@@ -48,4 +48,22 @@ std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in) {
     return p;
 }
 
+ScrollBars CertainScrollBars(std::u16string_view text, int width, int height, int linePixels,
+                             bool wrap) {
+    long long lines = 1;
+    std::size_t longest = 0, start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'\r') {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+            if (i < text.size()) ++lines;
+        }
+    }
+    ScrollBars bars;
+    bars.vertical =
+        height > 0 && linePixels > 0 && lines * static_cast<long long>(linePixels) > 2LL * height;
+    bars.horizontal = !wrap && width > 0 && longest > static_cast<std::size_t>(width);
+    return bars;
+}
+
 }  // namespace tamsor::app

@@ -42,12 +42,26 @@ struct LayoutPlan {
     Rect replaceLabel, replaceEdit, replaceButton, replaceAll;
     int gutterWidth = 0;
     Rect gutter;  ///< shown exactly when gutterWidth > 0
-    Rect edit;    ///< every tab's source view
-    Rect full;    ///< every tab's visual and table views
+    Rect edit;    ///< the active tab's source view
+    Rect full;    ///< the active tab's visual and table views
 };
 
 /// The placement of every child, or nothing when the client area is below 230 by 120 pixels
 /// (the children then keep their previous places).
 std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in);
+
+struct ScrollBars {
+    bool vertical = false;
+    bool horizontal = false;
+    bool operator==(const ScrollBars&) const = default;
+};
+
+/// The scroll bars that a text view of width by height pixels, with lines linePixels high, is
+/// sure to show for `text` (UTF-16 units with CR line breaks, as the control holds them). Judged
+/// with room to spare, so that a bar is never wrongly claimed: vertical when the text's lines
+/// would fill twice the height; horizontal, only without wrap, when one line has more units
+/// than the view has pixels across.
+ScrollBars CertainScrollBars(std::u16string_view text, int width, int height, int linePixels,
+                             bool wrap);
 
 }  // namespace tamsor::app

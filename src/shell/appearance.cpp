@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "app/layout.h"
 #include "shell/app_state.h"
 #include "shell/later.h"
 #include "shell/richedit.h"
@@ -142,6 +143,17 @@ void applyLineHeight(HWND control) {
         SendMessageW(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
         SendMessageW(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&keep));
     });
+}
+
+void showCertainScrollBars(HWND control, std::u16string_view units) {
+    if (!control) return;
+    RECT rc{};
+    GetClientRect(control, &rc);
+    const int twips = typography::LineSpacingTwips(app.fontSize, app.lineHeight);
+    const int linePixels = MulDiv(twips, editorDPI() * app.zoom, 1440 * 100);
+    const auto bars = app::CertainScrollBars(units, rc.right, rc.bottom, linePixels, app.wrap);
+    if (bars.vertical) ShowScrollBar(control, SB_VERT, TRUE);
+    if (bars.horizontal) ShowScrollBar(control, SB_HORZ, TRUE);
 }
 
 void applyWrap(HWND control) {

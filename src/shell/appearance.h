@@ -23,6 +23,10 @@ void setColor(HWND control, COLORREF text, COLORREF background);
 void applyLineHeight(HWND control);
 /// Word wrap of a source view by the wrap setting.
 void applyWrap(HWND control);
+/// Shows the scroll bars the text `units` (as the control will hold it) is sure to need in the
+/// control at its present size, before the text goes in: under Wine a bar that appears after
+/// the text lays the whole text out again.
+void showCertainScrollBars(HWND control, std::u16string_view units);
 void setRichZoom(HWND control, int zoom);
 /// Zoom by a step in percent, within 50..300.
 void zoomBy(int step);

@@ -34,7 +34,9 @@ constexpr long kTextLimit = 0x7FFFFFFE;
 // are dropped by the EN_CHANGE this sends.
 void putText(HWND edit, std::string_view text) {
     app.suppressChange = true;
-    streamText(edit, app::ControlText(text));
+    const std::u16string units = app::ControlText(text);
+    showCertainScrollBars(edit, units);
+    streamText(edit, units);
     app.suppressChange = false;
 }
 
@@ -49,17 +51,18 @@ Error nulError() {
     return Error("the file contains U+0000 (NUL) characters, which the editor cannot show");
 }
 
-}  // namespace
-
-void newTab(std::string_view text, std::string_view title) {
+// Makes a tab for a document and shows it. The text goes into the control last, when the
+// control already has its final size, fonts, colours, line height, zoom and wrap, and the
+// scroll bars a long text is sure to need: Wine's rich edit lays the whole text out again on
+// each of those changes after the text is in (seconds per MiB), and once more when a scroll bar
+// appears.
+void addTab(std::unique_ptr<document::Document> doc) {
     auto tab = std::make_unique<Tab>();
+    tab->d = std::move(doc);
     auto& d = *tab->d;
-    d.Text = std::string(text);
-    d.Title = title.empty() ? app::UntitledTitle(app.tabs.size()) : std::string(title);
-    d.Encoding = document::Encoding::UTF8;
-    d.Newline = std::string(1, '\n');  // (GCC 12 warns wrongly on assigning "\n")
-    d.Language = "Plain Text";
-    d.Original = d.Text;
+    // The text is kept aside until the control has taken everything else.
+    std::string text = std::move(d.Text);
+    d.Text.clear();
 
     tab->edit = cw(L"RICHEDIT50W", "", kEditStyle, 0, 0, 0, 100, 100, app.hwnd, 0);
     setTextLimit(tab->edit, kTextLimit);
@@ -84,11 +87,28 @@ void newTab(std::string_view text, std::string_view title) {
     SendMessageW(app.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
 
-    // Fonts and colours first: applied after the text they would lay the whole text out again.
     applyTheme(t);
+    if (d.Table) fillTable(t);
+    // Active and laid out while still empty, so the control has its final size.
+    resetKeyboardStates(t);
+    switchTab(index);
+    d.Text = std::move(text);
     putText(t.edit, d.Text);
     setModify(t.edit, false);
-    switchTab(index);
+    updateFooter();
+}
+
+}  // namespace
+
+void newTab(std::string_view text, std::string_view title) {
+    auto d = std::make_unique<document::Document>();
+    d->Text = std::string(text);
+    d->Title = title.empty() ? app::UntitledTitle(app.tabs.size()) : std::string(title);
+    d->Encoding = document::Encoding::UTF8;
+    d->Newline = std::string(1, '\n');  // (GCC 12 warns wrongly on assigning "\n")
+    d->Language = "Plain Text";
+    d->Original = d->Text;
+    addTab(std::move(d));
 }
 
 void openPath(std::string_view path) {
@@ -112,25 +132,12 @@ void openPath(std::string_view path) {
         showError(app::OpenFailure(opened.error().message()));
         return;
     }
-    document::Document& o = opened.value();
-    if (app::ContainsNul(o.Text)) {
+    if (app::ContainsNul(opened.value().Text)) {
         // Dropping or replacing the characters would change the file on the next save.
         showError(app::OpenFailure(nulError().message()));
         return;
     }
-    newTab(o.Text, o.Title);
-    Tab& t = *activeTab();
-    auto& d = *t.d;
-    d.Path = o.Path;
-    d.Encoding = o.Encoding;
-    d.Newline = o.Newline;
-    d.Language = o.Language;
-    d.Original = std::move(o.Original);
-    d.Data = std::move(o.Data);
-    d.Table = o.Table;
-    if (d.Table) fillTable(t);
-    activateView(t);
-    updateFooter();
+    addTab(std::make_unique<document::Document>(std::move(opened.value())));
     SetTimer(app.hwnd, kTimerColor, 250, nullptr);
 }
 

@@ -93,10 +93,12 @@ void layout() {
     }
     place(app.gutter, plan->gutter);
     show(app.gutter, plan->gutterWidth > 0);
-    for (auto& tab : app.tabs) {
-        place(tab->edit, plan->edit);
-        place(tab->visual, plan->full);
-        place(tab->table, plan->full);
+    // Only the active tab's views: the others are hidden and get their places when they are
+    // shown, since under Wine a rich edit lays its whole text out again on every resize.
+    if (t) {
+        place(t->edit, plan->edit);
+        place(t->visual, plan->full);
+        place(t->table, plan->full);
     }
     gutterRepaint();
     chromeInvalidate();

@@ -106,8 +106,8 @@ class Session:
     def run(self, args, timeout=30):
         return subprocess.run(args, env=self.env, timeout=timeout, capture_output=True)
 
-    def probe(self, *args):
-        r = self.run(["wine", self.probe_exe, *args])
+    def probe(self, *args, timeout=30):
+        r = self.run(["wine", self.probe_exe, *args], timeout)
         return r.returncode, r.stdout.decode("utf-8", "replace")
 
     def xdotool(self, *args):
@@ -244,9 +244,10 @@ class Editor:
             return None
         return fields[0], tuple(int(v) for v in fields[1:])
 
-    def text(self):
-        """The whole text of the visible text view, as the control gives it (CR LF breaks)."""
-        code, out = self.session.probe("text")
+    def text(self, timeout=30):
+        """The whole text of the visible text view, as the control gives it (CR LF breaks); the
+        answer waits until the editor takes messages, e.g. after loading a large file."""
+        code, out = self.session.probe("text", timeout=timeout)
         self.test.assertEqual(code, 0, "no visible text view")
         return out
 

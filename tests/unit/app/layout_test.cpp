@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tamsor::app {
 namespace {
 
@@ -103,6 +105,43 @@ TEST(ComputeLayout, HeightAndWidthNeverBelowOne) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->edit.h, 1);
     EXPECT_EQ(p->edit.w, 230 - 124);
+}
+
+std::u16string Lines(int count, std::size_t length) {
+    std::u16string line(length, u'x');
+    std::u16string text;
+    for (int i = 0; i < count; ++i) text += line + u'\r';
+    return text;
+}
+
+// A bar is claimed only when the text is sure to need it: a wrongly claimed bar would stay
+// on screen, a missed one only costs time.
+TEST(CertainScrollBars, ClaimsOnlyBarsTheTextSurelyNeeds) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int width, height, linePixels;
+        bool wrap;
+        ScrollBars want;
+    } cases[] = {
+        {"empty", u"", 800, 600, 24, false, {}},
+        // 50 breaks make 51 lines: 51 * 24 = 1224 > 1200.
+        {"lines past twice the height", Lines(50, 10), 800, 600, 24, false, {true, false}},
+        {"lines at exactly twice the height", Lines(49, 10), 800, 600, 24, false, {}},
+        {"lines that might fit", Lines(30, 10), 800, 600, 24, true, {}},
+        {"no line height known", Lines(5000, 10), 800, 600, 0, false, {}},
+        {"a line longer than the width", Lines(1, 801), 800, 600, 24, false, {false, true}},
+        {"a line as long as the width", Lines(1, 800), 800, 600, 24, false, {}},
+        {"the last line, without a break", u"ab\r" + std::u16string(900, u'y'), 800, 600, 24,
+         false, {false, true}},
+        {"long lines wrapped", Lines(1, 5000), 800, 600, 24, true, {}},
+        {"both", Lines(100, 2000), 800, 600, 24, false, {true, true}},
+        {"a collapsed view", Lines(100, 2000), 0, 0, 24, false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CertainScrollBars(c.text, c.width, c.height, c.linePixels, c.wrap), c.want)
+            << c.what;
+    }
 }
 
 }  // namespace

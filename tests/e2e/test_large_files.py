@@ -1,0 +1,56 @@
+"""A large file: opened whole into the text view, and saved back byte for byte untouched."""
+import os
+import unittest
+
+from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+
+SAVE = 102  # the save command, as the pop-up menu posts it
+
+
+def numbered_lines(size):
+    """About `size` bytes of numbered lines (so that a lost or doubled line shows), with
+    Japanese text, LF breaks and no break after the last line."""
+    lines, total, i = [], 0, 0
+    while total < size:
+        line = f"{i:08d} abcdefghij xyz あいうえお\n".encode("utf-8")
+        lines.append(line)
+        total += len(line)
+        i += 1
+    return b"".join(lines)[:-1]
+
+
+def first_difference(a, b):
+    """None for equal byte strings, else the offset and a little of each from there (a diff of
+    megabytes would be of no use)."""
+    if a == b:
+        return None
+    at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return at, len(a), len(b), a[at:at + 40], b[at:at + 40]
+
+
+class LargeFile(unittest.TestCase):
+    def test_eight_mib_file_opens_whole_and_saves_unchanged(self):
+        ed = Editor(self)
+        data = numbered_lines(8 * 1024 * 1024)
+        doc = ed.write("large.txt", data)
+        before = os.stat(doc).st_ino
+        ed.start(doc)
+        ed.main_window(120)
+        # The title shows the path, not dirty: putting the text in is not an edit.
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX, 120)
+        # The title comes before the text; the probe's answer waits for the load.
+        got = ed.text(timeout=180).replace("\r\n", "\n").encode("utf-8")
+        self.assertEqual(first_difference(got, data), None)
+        ed.screenshot("large-file")
+
+        # Saving writes a new file (write, then replace) from the control's text.
+        ed.command(SAVE)
+        wait_for("the saved file", lambda: os.stat(doc).st_ino != before, 120)
+        self.assertEqual(ed.read("large.txt"), data)
+        self.assertEqual(ed.title(), winpath(doc) + TITLE_SUFFIX)
+        ed.close()
+        self.assertEqual(ed.wait_exit(60), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
