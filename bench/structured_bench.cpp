@@ -36,8 +36,9 @@ const std::string& jsonDocument(std::size_t mib) {
             out += id;
             out += ",\"name\":\"item \\u00e9 \\\"";
             out += id;
-            out += "\\\"\",\"tags\":[\"a\",\"b\",[]],\"price\":-12.5e-3,"
-                   "\"ok\":true,\"next\":null,\"nested\":{\"x\":[1,2,{\"y\":{}}]}}";
+            out +=
+                "\\\"\",\"tags\":[\"a\",\"b\",[]],\"price\":-12.5e-3,"
+                "\"ok\":true,\"next\":null,\"nested\":{\"x\":[1,2,{\"y\":{}}]}}";
         });
         doc += "]\n";
     }
@@ -65,8 +66,9 @@ const std::string& xmlDocument(std::size_t mib) {
         doc += grow(mib * kMiB, [](std::string& out, std::size_t n) {
             out += "  <x:book id=\"b";
             out += std::to_string(n);
-            out += "\" lang='ja'>\n    <title>T&amp;C &#x65E5;&#26412; <![CDATA[<raw>]]></title>"
-                   "<!-- note -->\n    <empty/><?pi data?>\n  </x:book>\n";
+            out +=
+                "\" lang='ja'>\n    <title>T&amp;C &#x65E5;&#26412; <![CDATA[<raw>]]></title>"
+                "<!-- note -->\n    <empty/><?pi data?>\n  </x:book>\n";
         });
         doc += "</catalog>\n";
     }
@@ -80,8 +82,9 @@ const std::string& markdownDocument(std::size_t mib) {
         doc = grow(mib * kMiB, [](std::string& out, std::size_t n) {
             out += "## Heading ";
             out += std::to_string(n);
-            out += "\n\nSome **bold** text, *italic*, `code` and __under__ marks.\n"
-                   "- [x] task with `a*b`\n  - nested bullet\n> quote **x__\n12. item\n\n";
+            out +=
+                "\n\nSome **bold** text, *italic*, `code` and __under__ marks.\n"
+                "- [x] task with `a*b`\n  - nested bullet\n> quote **x__\n12. item\n\n";
         });
     }
     return doc;

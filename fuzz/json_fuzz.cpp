@@ -37,13 +37,15 @@ void checkJSONL(const std::string& text, long long index) {
     const JSONLRecord record = FormatJSONLRecord(text, index);
     const auto lines = static_cast<long long>(std::count(text.begin(), text.end(), '\n')) + 1;
     FUZZ_CHECK(record.Index >= 0 && record.Index < lines);
-    const auto replaced = ReplaceJSONLRecord(text, record.Index, record.Text ? record.Text.value() : text);
+    const auto replaced =
+        ReplaceJSONLRecord(text, record.Index, record.Text ? record.Text.value() : text);
     if (!record.Text) return;
     // The callers hand LF text; with it both operations count the same lines.
     if (text.find('\r') != std::string::npos) return;
     FUZZ_CHECK(replaced);
-    const auto newLines = static_cast<long long>(
-        std::count(replaced.value().begin(), replaced.value().end(), '\n')) + 1;
+    const auto newLines =
+        static_cast<long long>(std::count(replaced.value().begin(), replaced.value().end(), '\n')) +
+        1;
     FUZZ_CHECK(newLines == lines);
     const JSONLRecord back = FormatJSONLRecord(replaced.value(), record.Index);
     FUZZ_CHECK(back.Index == record.Index);

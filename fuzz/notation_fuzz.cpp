@@ -15,7 +15,8 @@ namespace {
 
 void checkCanonical(const std::string& canonical) {
     const auto again = Sequence(canonical);
-    if (!again) std::fprintf(stderr, "'%s': %s\n", canonical.c_str(), again.error().message().c_str());
+    if (!again)
+        std::fprintf(stderr, "'%s': %s\n", canonical.c_str(), again.error().message().c_str());
     if (again && again.value() != canonical) {
         std::fprintf(stderr, "'%s' reads as '%s'\n", canonical.c_str(), again.value().c_str());
     }

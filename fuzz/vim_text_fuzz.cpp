@@ -13,9 +13,9 @@ using namespace tamsor::vim;
 namespace {
 
 constexpr std::string_view kMotions[] = {
-    "left",     "right",     "up",         "down",       "half-up",   "half-down",
-    "word-next", "word-prev", "word-end",  "line-start", "line-first", "line-end",
-    "first-line", "last-line", "no-such-motion"};
+    "left",       "right",     "up",         "down",      "half-up",
+    "half-down",  "word-next", "word-prev",  "word-end",  "line-start",
+    "line-first", "line-end",  "first-line", "last-line", "no-such-motion"};
 
 }  // namespace
 
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider opsIn(reinterpret_cast<const std::uint8_t*>(ops.data()), ops.size());
     CpPos pos = 0;
     while (opsIn.remaining_bytes() > 0) {
-        const auto name = kMotions[opsIn.ConsumeIntegralInRange<std::size_t>(0, std::size(kMotions) - 1)];
+        const auto name =
+            kMotions[opsIn.ConsumeIntegralInRange<std::size_t>(0, std::size(kMotions) - 1)];
         const std::int64_t count = opsIn.ConsumeIntegralInRange<std::int64_t>(-1, 1000);
         const bool counted = opsIn.ConsumeBool();
         const std::int64_t goal = opsIn.ConsumeIntegralInRange<std::int64_t>(-1, 200);

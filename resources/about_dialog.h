@@ -1,4 +1,5 @@
-/* Resource ids of the about box (dialog template 101); shared by the resource script and the shell. */
+/* Resource ids of the about box (dialog template 101); shared by the resource script and the shell.
+ */
 #pragma once
 
 #define IDD_ABOUT 101

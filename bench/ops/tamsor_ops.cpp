@@ -18,10 +18,11 @@ using namespace tamsor;
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tamsor-ops OP FILE\n"
-                 "  OP: open-save | utf16-to-utf8 | format-json | format-xml | parse-csv | vim-text\n"
-                 "prints the seconds the operation took (reading the file excluded)\n");
+    std::fprintf(
+        stderr,
+        "usage: tamsor-ops OP FILE\n"
+        "  OP: open-save | utf16-to-utf8 | format-json | format-xml | parse-csv | vim-text\n"
+        "prints the seconds the operation took (reading the file excluded)\n");
     return 2;
 }
 

@@ -19,7 +19,9 @@ std::string normalizeLines(std::string_view text) {
     return out;
 }
 
-bool ContainsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool ContainsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
 
 std::u16string ControlText(std::string_view utf8) {
     std::u16string units = text::Utf8ToUtf16(utf8);

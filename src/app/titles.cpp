@@ -38,7 +38,9 @@ std::string CloseWindowQuestion(std::string_view title) {
     return "未保存の変更があります: " + std::string(title) + "\n保存しますか？";
 }
 
-std::string OpenFailure(std::string_view error) { return "開けません: " + std::string(error); }
+std::string OpenFailure(std::string_view error) {
+    return "開けません: " + std::string(error);
+}
 
 std::string SaveFailure(std::string_view error) {
     return "保存に失敗しました: " + std::string(error);

@@ -7,51 +7,89 @@ namespace tamsor::commands {
 
 Decoded DecodeCommand(CommandId id) {
     switch (id) {
-        case kCmdNew: return {Action::NewTab};
-        case kCmdOpen: return {Action::Open};
-        case kCmdSave: return {Action::Save};
-        case kCmdSaveAs: return {Action::SaveAs};
-        case kCmdCloseTab: return {Action::CloseTab};
-        case kCmdExit: return {Action::Exit};
-        case kCmdUndo: return {Action::Undo};
-        case kCmdRedo: return {Action::Redo};
-        case kCmdCut: return {Action::Cut};
-        case kCmdCopy: return {Action::Copy};
-        case kCmdPaste: return {Action::Paste};
-        case kCmdSelectAll: return {Action::SelectAll};
-        case kCmdFind: return {Action::ShowFind};
-        case kCmdReplace: return {Action::ShowReplace};
+        case kCmdNew:
+            return {Action::NewTab};
+        case kCmdOpen:
+            return {Action::Open};
+        case kCmdSave:
+            return {Action::Save};
+        case kCmdSaveAs:
+            return {Action::SaveAs};
+        case kCmdCloseTab:
+            return {Action::CloseTab};
+        case kCmdExit:
+            return {Action::Exit};
+        case kCmdUndo:
+            return {Action::Undo};
+        case kCmdRedo:
+            return {Action::Redo};
+        case kCmdCut:
+            return {Action::Cut};
+        case kCmdCopy:
+            return {Action::Copy};
+        case kCmdPaste:
+            return {Action::Paste};
+        case kCmdSelectAll:
+            return {Action::SelectAll};
+        case kCmdFind:
+            return {Action::ShowFind};
+        case kCmdReplace:
+            return {Action::ShowReplace};
         case kCmdFindNext:
-        case kCmdFindNextButton: return {Action::FindNext};
-        case kCmdReplaceOne: return {Action::ReplaceOne};
-        case kCmdReplaceAll: return {Action::ReplaceAll};
-        case kCmdFindClose: return {Action::HideFind};
-        case kCmdToggleTable: return {Action::ToggleTable};
-        case kCmdFormat: return {Action::Format};
-        case kCmdToggleVisual: return {Action::ToggleVisual};
-        case kCmdToggleWrap: return {Action::ToggleWrap};
-        case kCmdToggleTheme: return {Action::ToggleTheme};
-        case kCmdToggleKeys: return {Action::ToggleKeys};
-        case kCmdAIPanel: return {Action::ShowAIPanel};
-        case kCmdFontMenu: return {Action::FontMenu};
-        case kCmdHelp: return {Action::Help};
-        case kCmdZoomIn: return {Action::ZoomBy, typography::kZoomStep};
-        case kCmdZoomOut: return {Action::ZoomBy, -typography::kZoomStep};
-        case kCmdZoomReset: return {Action::ZoomTo, typography::kDefaultZoom};
-        case kCmdKeyBindings: return {Action::KeyBindings};
-        case kCmdAbout: return {Action::About};
-        case kCmdQualityGrayscale: return {Action::FontQuality, typography::kQualityAntialiased};
-        case kCmdQualityClearType: return {Action::FontQuality, typography::kQualityClearType};
-        case kCmdQualityPixel: return {Action::FontQuality, typography::kQualityNonAntialiased};
-        default: break;
+        case kCmdFindNextButton:
+            return {Action::FindNext};
+        case kCmdReplaceOne:
+            return {Action::ReplaceOne};
+        case kCmdReplaceAll:
+            return {Action::ReplaceAll};
+        case kCmdFindClose:
+            return {Action::HideFind};
+        case kCmdToggleTable:
+            return {Action::ToggleTable};
+        case kCmdFormat:
+            return {Action::Format};
+        case kCmdToggleVisual:
+            return {Action::ToggleVisual};
+        case kCmdToggleWrap:
+            return {Action::ToggleWrap};
+        case kCmdToggleTheme:
+            return {Action::ToggleTheme};
+        case kCmdToggleKeys:
+            return {Action::ToggleKeys};
+        case kCmdAIPanel:
+            return {Action::ShowAIPanel};
+        case kCmdFontMenu:
+            return {Action::FontMenu};
+        case kCmdHelp:
+            return {Action::Help};
+        case kCmdZoomIn:
+            return {Action::ZoomBy, typography::kZoomStep};
+        case kCmdZoomOut:
+            return {Action::ZoomBy, -typography::kZoomStep};
+        case kCmdZoomReset:
+            return {Action::ZoomTo, typography::kDefaultZoom};
+        case kCmdKeyBindings:
+            return {Action::KeyBindings};
+        case kCmdAbout:
+            return {Action::About};
+        case kCmdQualityGrayscale:
+            return {Action::FontQuality, typography::kQualityAntialiased};
+        case kCmdQualityClearType:
+            return {Action::FontQuality, typography::kQualityClearType};
+        case kCmdQualityPixel:
+            return {Action::FontQuality, typography::kQualityNonAntialiased};
+        default:
+            break;
     }
     const int n = id;
-    if (n >= kCmdLanguageFirst && n <= kCmdLanguageLast) return {Action::Language, n - kCmdLanguageFirst};
+    if (n >= kCmdLanguageFirst && n <= kCmdLanguageLast)
+        return {Action::Language, n - kCmdLanguageFirst};
     if (n >= kCmdTabFontSizeBase + 9 && n <= kCmdTabFontSizeBase + 16)
         return {Action::TabFontSize, n - kCmdTabFontSizeBase};
     if (n >= kCmdFooterFontSizeBase + 9 && n <= kCmdFooterFontSizeBase + 16)
         return {Action::FooterFontSize, n - kCmdFooterFontSizeBase};
-    if (n >= kCmdLineHeightBase + typography::kMinLineHeight && n <= kCmdLineHeightBase + typography::kMaxLineHeight)
+    if (n >= kCmdLineHeightBase + typography::kMinLineHeight &&
+        n <= kCmdLineHeightBase + typography::kMaxLineHeight)
         return {Action::LineHeight, n - kCmdLineHeightBase};
     if (n >= kCmdZoomBase + typography::kMinZoom && n <= kCmdZoomBase + typography::kMaxZoom)
         return {Action::ZoomTo, n - kCmdZoomBase};
@@ -69,8 +107,10 @@ bool NeedsTab(Action a) {
         case Action::Paste:
         case Action::SelectAll:
         case Action::Language:
-        case Action::Newline: return true;
-        default: return false;
+        case Action::Newline:
+            return true;
+        default:
+            return false;
     }
 }
 

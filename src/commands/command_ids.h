@@ -75,14 +75,14 @@ inline constexpr unsigned kPopupCommandMessage = 0x8000 + 9;
 
 /// What `appCommand` does for an id.
 enum class Action {
-    None,          ///< unknown id: nothing
+    None,  ///< unknown id: nothing
     NewTab,
     Open,
     Save,
     SaveAs,
     CloseTab,
-    Exit,          ///< post WM_CLOSE to the main window
-    Undo,          ///< needs a tab; sent to the edit target (EditTargetIsVisual)
+    Exit,  ///< post WM_CLOSE to the main window
+    Undo,  ///< needs a tab; sent to the edit target (EditTargetIsVisual)
     Redo,
     Cut,
     Copy,
@@ -90,7 +90,7 @@ enum class Action {
     SelectAll,
     ShowFind,
     ShowReplace,
-    FindNext,      ///< 114 and the button 707
+    FindNext,  ///< 114 and the button 707
     ReplaceOne,
     ReplaceAll,
     HideFind,
@@ -105,15 +105,15 @@ enum class Action {
     Help,
     KeyBindings,
     About,
-    ZoomBy,        ///< value: the step in percent (+10 or -10)
-    ZoomTo,        ///< value: the zoom in percent
-    Language,      ///< needs a tab; value: index of the language name
-    TabFontSize,   ///< value: points
-    FooterFontSize,///< value: points
-    FontQuality,   ///< value: 3, 4 or 5
-    LineHeight,    ///< value: percent
-    Newline,       ///< needs a tab; value: index into kNewlines
-    FontFace,      ///< value: index into kFontFaces
+    ZoomBy,          ///< value: the step in percent (+10 or -10)
+    ZoomTo,          ///< value: the zoom in percent
+    Language,        ///< needs a tab; value: index of the language name
+    TabFontSize,     ///< value: points
+    FooterFontSize,  ///< value: points
+    FontQuality,     ///< value: 3, 4 or 5
+    LineHeight,      ///< value: percent
+    Newline,         ///< needs a tab; value: index into kNewlines
+    FontFace,        ///< value: index into kFontFaces
 };
 
 struct Decoded {

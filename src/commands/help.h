@@ -18,7 +18,8 @@ inline constexpr std::string_view kHelpHeading = "Tamsor Editor — Portable Edi
 extern const std::array<std::string_view, 17> kHelpLines;
 
 /// The closing line of the help text.
-inline constexpr std::string_view kHelpClosing = "設定はEXEと同じフォルダの tamsor-editor.ini に保存。";
+inline constexpr std::string_view kHelpClosing =
+    "設定はEXEと同じフォルダの tamsor-editor.ini に保存。";
 
 /// The whole help text: the heading, a blank line, the seventeen lines, a blank line and the
 /// closing line, each ended by "\n".

@@ -44,7 +44,8 @@ struct RadioMark {
 };
 
 /// The radio marks set each time the View menu opens, in the order of the nested submenus.
-std::array<RadioMark, 4> ViewRadioMarks(int tabFontSize, int footerFontSize, int lineHeight, int fontQuality);
+std::array<RadioMark, 4> ViewRadioMarks(int tabFontSize, int footerFontSize, int lineHeight,
+                                        int fontQuality);
 
 /// One item of a pop-up menu; `checked` for the current value.
 struct PopupItem {
@@ -58,9 +59,11 @@ struct PopupItem {
 inline constexpr std::array<std::string_view, 6> kFontFaces = {
     "Cascadia Code", "Consolas", "Lucida Console", "Meiryo", "Yu Gothic UI", "MS Gothic"};
 /// The zoom choices of the zoom pop-up, command kCmdZoomBase + value.
-inline constexpr std::array<int, 11> kZoomChoices = {50, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+inline constexpr std::array<int, 11> kZoomChoices = {50,  75,  90,  100, 110, 125,
+                                                     150, 175, 200, 250, 300};
 /// The line heights of the View menu, command kCmdLineHeightBase + value.
-inline constexpr std::array<int, 9> kLineHeightChoices = {100, 110, 120, 130, 140, 150, 160, 180, 200};
+inline constexpr std::array<int, 9> kLineHeightChoices = {100, 110, 120, 130, 140,
+                                                          150, 160, 180, 200};
 /// The line-break styles of the newline pop-up, command kCmdNewlineCRLF + index, and their labels.
 inline constexpr std::array<std::string_view, 3> kNewlines = {"\r\n", "\n", "\r"};
 inline constexpr std::array<std::string_view, 3> kNewlineLabels = {"CRLF", "LF", "CR"};
@@ -70,7 +73,8 @@ std::vector<PopupItem> ZoomPopup(int zoom);
 /// Checked only when `newline` is exactly one of the three styles.
 std::vector<PopupItem> NewlinePopup(std::string_view newline);
 /// `names` are the language names in menu order (document::kLanguageNames); id 400 + index.
-std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names, std::string_view language);
+std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
+                                     std::string_view language);
 
 /// The keyboard mode after `toggleKeys`: Windows to Emacs, Emacs to Vim, Vim to Windows,
 /// compared exactly; anything else becomes Emacs.

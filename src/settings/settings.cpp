@@ -54,7 +54,8 @@ void applyLine(std::string_view line, Settings& s) {
     } else if (key == "font_quality") {
         if (const auto q = typography::ParseQuality(value)) s.fontQuality = *q;
     } else if (key == "key_mode") {
-        if (value == kKeyModeVim || value == kKeyModeEmacs || value == kKeyModeWindows) s.keyMode = value;
+        if (value == kKeyModeVim || value == kKeyModeEmacs || value == kKeyModeWindows)
+            s.keyMode = value;
     } else if (key == "dark") {
         s.dark = text::TrimSpace(value) == "true";
     } else if (key == "wrap") {
@@ -62,7 +63,9 @@ void applyLine(std::string_view line, Settings& s) {
     }
 }
 
-const char* boolText(bool b) { return b ? "true" : "false"; }
+const char* boolText(bool b) {
+    return b ? "true" : "false";
+}
 
 }  // namespace
 

@@ -56,13 +56,15 @@ void walk(const CONTEXT& start, Frame& f) {
         } else {
             void* handlerData = nullptr;
             DWORD64 establisher = 0;
-            RtlVirtualUnwind(UNW_FLAG_NHANDLER, base, ctx.Rip, fn, &ctx, &handlerData,
-                             &establisher, nullptr);
+            RtlVirtualUnwind(UNW_FLAG_NHANDLER, base, ctx.Rip, fn, &ctx, &handlerData, &establisher,
+                             nullptr);
         }
     }
 }
 
-[[noreturn]] void backToGuard() { __builtin_longjmp(innermost->jump, 1); }
+[[noreturn]] void backToGuard() {
+    __builtin_longjmp(innermost->jump, 1);
+}
 
 bool isHardwareFault(DWORD code) {
     switch (code) {
@@ -109,9 +111,9 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* ep) {
 std::string moduleOffset(DWORD64 address) {
     HMODULE mod = nullptr;
     char buf[64];
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(address), &mod)) {
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(address), &mod)) {
         std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(address));
         return buf;
     }
@@ -141,19 +143,38 @@ std::string traceText(const Frame& f) {
 std::string hardwareFaultText(const Frame& f) {
     const char* what = "hardware fault";
     switch (f.code) {
-        case EXCEPTION_ACCESS_VIOLATION: what = "access violation"; break;
-        case EXCEPTION_ILLEGAL_INSTRUCTION: what = "illegal instruction"; break;
-        case EXCEPTION_PRIV_INSTRUCTION: what = "privileged instruction"; break;
-        case EXCEPTION_INT_DIVIDE_BY_ZERO: what = "integer division by zero"; break;
-        case EXCEPTION_INT_OVERFLOW: what = "integer overflow"; break;
-        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: what = "array bounds exceeded"; break;
-        case EXCEPTION_DATATYPE_MISALIGNMENT: what = "misaligned data"; break;
-        case EXCEPTION_IN_PAGE_ERROR: what = "in-page error"; break;
-        default: break;
+        case EXCEPTION_ACCESS_VIOLATION:
+            what = "access violation";
+            break;
+        case EXCEPTION_ILLEGAL_INSTRUCTION:
+            what = "illegal instruction";
+            break;
+        case EXCEPTION_PRIV_INSTRUCTION:
+            what = "privileged instruction";
+            break;
+        case EXCEPTION_INT_DIVIDE_BY_ZERO:
+            what = "integer division by zero";
+            break;
+        case EXCEPTION_INT_OVERFLOW:
+            what = "integer overflow";
+            break;
+        case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+            what = "array bounds exceeded";
+            break;
+        case EXCEPTION_DATATYPE_MISALIGNMENT:
+            what = "misaligned data";
+            break;
+        case EXCEPTION_IN_PAGE_ERROR:
+            what = "in-page error";
+            break;
+        default:
+            break;
     }
     char buf[160];
     if (f.code == EXCEPTION_ACCESS_VIOLATION) {
-        const char* op = f.faultInfo[0] == 0 ? "reading" : f.faultInfo[0] == 8 ? "executing" : "writing";
+        const char* op = f.faultInfo[0] == 0   ? "reading"
+                         : f.faultInfo[0] == 8 ? "executing"
+                                               : "writing";
         std::snprintf(buf, sizeof buf, "%s %s address 0x%llx (exception 0x%08lX) at ", what, op,
                       static_cast<unsigned long long>(f.faultInfo[1]), f.code);
     } else {
@@ -173,7 +194,8 @@ void installFaultHandler() {
     AddVectoredExceptionHandler(1, onException);
 }
 
-LRESULT guardedCall(const char* source, Handler handler, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT guardedCall(const char* source, Handler handler, HWND hwnd, UINT msg, WPARAM wp,
+                    LPARAM lp) {
     Frame frame;
     frame.outer = innermost;
     innermost = &frame;

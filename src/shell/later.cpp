@@ -20,8 +20,12 @@ namespace {
 HFONT gTabFont = nullptr;
 HFONT gFooterFont = nullptr;
 
-int scaled(int v) { return (editorDPI() * v + 48) / 96; }
-int pointsToPixels(int pt) { return (pt * editorDPI() + 36) / 72; }
+int scaled(int v) {
+    return (editorDPI() * v + 48) / 96;
+}
+int pointsToPixels(int pt) {
+    return (pt * editorDPI() + 36) / 72;
+}
 
 HFONT uiFont(const wchar_t* face, int points) {
     return CreateFontW(-pointsToPixels(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -50,11 +54,20 @@ bool handleKey(HWND, WPARAM vk) {
             if (n > 0) switchTab(shift ? (app.active - 1 + n) % n : (app.active + 1) % n);
             return true;
         }
-        case 'N': appCommand(kCmdNew); return true;
-        case 'O': appCommand(kCmdOpen); return true;
-        case 'S': appCommand(shift ? kCmdSaveAs : kCmdSave); return true;
-        case 'W': appCommand(kCmdCloseTab); return true;
-        default: return false;
+        case 'N':
+            appCommand(kCmdNew);
+            return true;
+        case 'O':
+            appCommand(kCmdOpen);
+            return true;
+        case 'S':
+            appCommand(shift ? kCmdSaveAs : kCmdSave);
+            return true;
+        case 'W':
+            appCommand(kCmdCloseTab);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -71,11 +84,13 @@ namespace {
 // so it does not stand out as a white bar in the dark theme.
 LRESULT CALLBACK gutterWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(w, &ps);
-            HBRUSH brush = CreateSolidBrush(typography::EditorTheme(app.dark).background.colorref());
+            HBRUSH brush =
+                CreateSolidBrush(typography::EditorTheme(app.dark).background.colorref());
             RECT r;
             GetClientRect(w, &r);
             FillRect(dc, &r, brush);
@@ -83,7 +98,8 @@ LRESULT CALLBACK gutterWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(w, &ps);
             return 0;
         }
-        default: return DefWindowProcW(w, msg, wp, lp);
+        default:
+            return DefWindowProcW(w, msg, wp, lp);
     }
 }
 
@@ -109,7 +125,9 @@ void zoomWheel(const MSG&) {}
 void modalInstall(HWND) {}
 void emacsSearchFindChanged() {}
 
-void initChrome() { rebuildChromeFonts(); }
+void initChrome() {
+    rebuildChromeFonts();
+}
 
 void closeChrome() {
     DeleteObject(gTabFont);
@@ -126,16 +144,22 @@ void rebuildChromeFonts() {
     chromeInvalidate();
 }
 
-HFONT chromeMenuFont() { return nullptr; }
+HFONT chromeMenuFont() {
+    return nullptr;
+}
 void rebuildChromeUIFont() {}
-void refreshChromeTheme() { chromeInvalidate(); }
+void refreshChromeTheme() {
+    chromeInvalidate();
+}
 
 int chromeTabBottom() {
     const int tabHeight = std::max(pointsToPixels(app.tabFontSize) + 16, 36);
     return scaled(46) + tabHeight;
 }
 
-int chromeFooterHeight() { return std::max(pointsToPixels(app.footerFontSize) + 14, 29); }
+int chromeFooterHeight() {
+    return std::max(pointsToPixels(app.footerFontSize) + 14, 29);
+}
 
 void chromePaint(HDC dc) {
     // A plain strip of tab titles and a footer, enough to see which documents are open.
@@ -172,9 +196,9 @@ void chromePaint(HDC dc) {
     if (Tab* t = activeTab()) {
         SelectObject(dc, gFooterFont);
         const auto& d = *t->d;
-        const std::wstring foot = wide(document::EncodingString(d.Encoding) + "   " +
-                                       document::NewlineLabel(d.Newline) + "   " + d.Language +
-                                       "   " + std::to_string(app.zoom) + "%");
+        const std::wstring foot =
+            wide(document::EncodingString(d.Encoding) + "   " + document::NewlineLabel(d.Newline) +
+                 "   " + d.Language + "   " + std::to_string(app.zoom) + "%");
         RECT fr{12, rc.bottom - fh, rc.right - 12, rc.bottom};
         SetTextColor(dc, secondary);
         DrawTextW(dc, foot.c_str(), static_cast<int>(foot.size()), &fr,
@@ -188,11 +212,19 @@ void chromeInvalidate() {
 }
 void chromeEnsureActiveVisible() {}
 void chromeHover(int, int) {}
-bool chromeClick(int, int) { return false; }
-bool chromeDrawItem(LPARAM) { return false; }
-HBRUSH chromeCtlColor(HWND) { return nullptr; }
+bool chromeClick(int, int) {
+    return false;
+}
+bool chromeDrawItem(LPARAM) {
+    return false;
+}
+HBRUSH chromeCtlColor(HWND) {
+    return nullptr;
+}
 void chromeMenuIdle() {}
-bool kbFilter(MSG&) { return false; }
+bool kbFilter(MSG&) {
+    return false;
+}
 
 void findBar(bool) {}
 void findNext(bool) {}

@@ -8,8 +8,8 @@
 #include "app/titles.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
-#include "shell/guard.h"
 #include "shell/appearance.h"
+#include "shell/guard.h"
 #include "shell/later.h"
 #include "shell/menus.h"
 #include "shell/settings_file.h"
@@ -17,12 +17,13 @@
 #include "shell/winapi.h"
 #include "shell/window.h"
 
-
 using namespace tamsor::shell;
 
 namespace {
 
-void fatal(std::string_view text) { mbox(nullptr, text, tamsor::app::kAppName, MB_ICONERROR); }
+void fatal(std::string_view text) {
+    mbox(nullptr, text, tamsor::app::kAppName, MB_ICONERROR);
+}
 
 std::string systemErrorText(DWORD code) {
     wchar_t* buf = nullptr;
@@ -64,8 +65,8 @@ int run() {
         return 1;
     }
     registerGutterClass();
-    app.hwnd = CreateWindowExW(0, L"TamsorEditorWindow", L"Tamsor Editor", 0x12CF0000, 90, 80,
-                               1280, 820, nullptr, nullptr, inst, nullptr);
+    app.hwnd = CreateWindowExW(0, L"TamsorEditorWindow", L"Tamsor Editor", 0x12CF0000, 90, 80, 1280,
+                               820, nullptr, nullptr, inst, nullptr);
     if (!app.hwnd) {
         fatal("メインウィンドウの作成に失敗しました");
         return 1;

@@ -19,7 +19,9 @@ std::string settingsDir() {
     return cut == std::string::npos ? std::string(".") : app.settingsPath.substr(0, cut);
 }
 
-std::string recoveryDir() { return settingsDir() + "\\" + std::string(app::kRecoveryFolder); }
+std::string recoveryDir() {
+    return settingsDir() + "\\" + std::string(app::kRecoveryFolder);
+}
 
 app::CivilTime civil(const SYSTEMTIME& t) {
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
@@ -57,7 +59,8 @@ void removeRecovery(std::string_view path, std::string_view title) {
     (void)platform::RemoveFile(recoveryPath(path, title));
 }
 
-void reportCallbackFailure(std::string_view source, std::string_view fault, std::string_view stack) {
+void reportCallbackFailure(std::string_view source, std::string_view fault,
+                           std::string_view stack) {
     const std::string log = settingsDir() + "\\" + std::string(app::kErrorLogName);
     (void)platform::AppendToFile(log, app::ErrorLogEntry(now(), source, fault, stack));
     mbox(app.hwnd, app::kFaultMessage, app::kAppName, MB_ICONERROR);

@@ -63,13 +63,15 @@ void insertText(HWND edit, std::string_view text) {
 
 std::wstring selectedString(HWND edit, long a, long b) {
     GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    const long len = static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+    const long len =
+        static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
     b = std::min(b, len);
     a = std::clamp(a, 0L, len);
     b = std::max(b, a);
     std::wstring out(static_cast<std::size_t>(b - a) + 1, L'\0');
     TEXTRANGEW tr{{a, b}, out.data()};
-    const long got = static_cast<long>(send(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+    const long got =
+        static_cast<long>(send(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
     out.resize(static_cast<std::size_t>(std::max(got, 0L)));
     return out;
 }
@@ -141,15 +143,35 @@ void streamText(HWND edit, std::u16string_view units) {
     send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
 }
 
-void setTextLimit(HWND edit, long units) { send(edit, EM_EXLIMITTEXT, 0, units); }
-void setEventMask(HWND edit, DWORD mask) { send(edit, EM_SETEVENTMASK, 0, mask); }
-void setModify(HWND edit, bool modified) { send(edit, EM_SETMODIFY, modified ? TRUE : FALSE); }
-bool getModify(HWND edit) { return send(edit, EM_GETMODIFY) != 0; }
-void undo(HWND edit) { send(edit, EM_UNDO); }
-void redo(HWND edit) { send(edit, EM_REDO); }
-void cut(HWND edit) { send(edit, WM_CUT); }
-void copy(HWND edit) { send(edit, WM_COPY); }
-void paste(HWND edit) { send(edit, WM_PASTE); }
-void selectAll(HWND edit) { send(edit, EM_SETSEL, 0, -1); }
+void setTextLimit(HWND edit, long units) {
+    send(edit, EM_EXLIMITTEXT, 0, units);
+}
+void setEventMask(HWND edit, DWORD mask) {
+    send(edit, EM_SETEVENTMASK, 0, mask);
+}
+void setModify(HWND edit, bool modified) {
+    send(edit, EM_SETMODIFY, modified ? TRUE : FALSE);
+}
+bool getModify(HWND edit) {
+    return send(edit, EM_GETMODIFY) != 0;
+}
+void undo(HWND edit) {
+    send(edit, EM_UNDO);
+}
+void redo(HWND edit) {
+    send(edit, EM_REDO);
+}
+void cut(HWND edit) {
+    send(edit, WM_CUT);
+}
+void copy(HWND edit) {
+    send(edit, WM_COPY);
+}
+void paste(HWND edit) {
+    send(edit, WM_PASTE);
+}
+void selectAll(HWND edit) {
+    send(edit, EM_SETSEL, 0, -1);
+}
 
 }  // namespace tamsor::shell

@@ -337,8 +337,8 @@ bool saveCurrent(bool saveAs) {
 
     std::string target = d.Path;
     if (saveAs || d.Path.empty()) {
-        target = chooseFile(
-            true, app::SaveAsProposal(d.Title, document::SaveAsExtension(d.Language)));
+        target =
+            chooseFile(true, app::SaveAsProposal(d.Title, document::SaveAsExtension(d.Language)));
         if (target.empty()) return false;
     }
     if (Status err = d.Save(target, platform::encodeSJIS)) {

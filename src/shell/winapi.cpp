@@ -29,7 +29,9 @@ int mbox(HWND owner, std::string_view text, std::string_view caption, UINT flags
     return MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(), flags);
 }
 
-void showError(std::string_view text) { mbox(app.hwnd, text, app::kAppName, MB_ICONERROR); }
+void showError(std::string_view text) {
+    mbox(app.hwnd, text, app::kAppName, MB_ICONERROR);
+}
 
 HWND cw(const wchar_t* cls, std::string_view text, DWORD style, DWORD exStyle, int x, int y, int w,
         int h, HWND parent, int id) {
@@ -52,7 +54,9 @@ void show(HWND w, bool visible) {
     if (w) ShowWindow(w, visible ? SW_SHOW : SW_HIDE);
 }
 
-void setText(HWND w, std::string_view text) { SetWindowTextW(w, wide(text).c_str()); }
+void setText(HWND w, std::string_view text) {
+    SetWindowTextW(w, wide(text).c_str());
+}
 
 std::string getText(HWND w) {
     const int n = GetWindowTextLengthW(w);
@@ -91,8 +95,8 @@ void setFont(HWND w, HFONT font) {
 
 int editorDPI() {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto fn = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    static const auto fn = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (!fn || !app.hwnd) return 96;
     const int dpi = static_cast<int>(fn(app.hwnd));
     return dpi >= 72 && dpi <= 768 ? dpi : 96;

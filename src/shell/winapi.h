@@ -1,4 +1,5 @@
-// Small window-system utilities every part of the shell uses, and UTF-8 <-> UTF-16 at the Win32 edge.
+// Small window-system utilities every part of the shell uses, and UTF-8 <-> UTF-16 at the Win32
+// edge.
 #pragma once
 
 #include <windows.h>

@@ -203,7 +203,9 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             closeChrome();
             PostQuitMessage(0);
             return 0;
-        case WM_SIZE: layout(); return 0;
+        case WM_SIZE:
+            layout();
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -217,19 +219,24 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 DestroyWindow(hwnd);
             }
             return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd, focus)) gFocusBeforeDeactivation = focus;
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
-        case WM_SETFOCUS: restoreFocus(hwnd); return 0;
+        case WM_SETFOCUS:
+            restoreFocus(hwnd);
+            return 0;
         case WM_DRAWITEM:
             if (chromeDrawItem(lp)) return 1;
             return DefWindowProcW(hwnd, msg, wp, lp);
-        case WM_NOTIFY: return onNotify(hwnd, wp, lp);
-        case WM_COMMAND: return onCommand(hwnd, wp, lp);
+        case WM_NOTIFY:
+            return onNotify(hwnd, wp, lp);
+        case WM_COMMAND:
+            return onCommand(hwnd, wp, lp);
         case WM_TIMER:
             switch (wp) {
                 case kTimerColor:
@@ -243,7 +250,8 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 case kTimerRecovery:
                     for (auto& t : app.tabs) writeRecovery(*t);
                     return 0;
-                default: return DefWindowProcW(hwnd, msg, wp, lp);
+                default:
+                    return DefWindowProcW(hwnd, msg, wp, lp);
             }
         case WM_ENTERIDLE:
             if (wp == MSGF_MENU) chromeMenuIdle();
@@ -275,9 +283,14 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (inside) return SendMessageW(target, msg, wp, lp);
             return DefWindowProcW(hwnd, msg, wp, lp);
         }
-        case WM_DROPFILES: handleDrop(reinterpret_cast<HDROP>(wp)); return 0;
-        case kMsgCommand: appCommand(static_cast<std::uint16_t>(wp)); return 0;
-        default: break;
+        case WM_DROPFILES:
+            handleDrop(reinterpret_cast<HDROP>(wp));
+            return 0;
+        case kMsgCommand:
+            appCommand(static_cast<std::uint16_t>(wp));
+            return 0;
+        default:
+            break;
     }
 #ifdef TAMSOR_TEST_HOOKS
     if (msg == testFaultMessage()) failForTest(wp);

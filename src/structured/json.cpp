@@ -15,8 +15,12 @@ namespace {
 
 enum class Tok { Open, Close, Comma, Colon, Scalar };
 
-bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isJSONSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool isHex(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -110,7 +114,13 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
                 }
                 if (j + 1 == n) return endAt(s, j + 1);
                 switch (s[j + 1]) {
-                    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r':
+                    case '"':
+                    case '\\':
+                    case '/':
+                    case 'b':
+                    case 'f':
+                    case 'n':
+                    case 'r':
                     case 't':
                         j += 2;
                         break;
@@ -141,7 +151,8 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
             if (j < n && s[j] == '.') {
                 ++j;
                 if (j == n) return endAt(s, j);
-                if (!isDigit(s[j])) return invalidAt(s, j, "after decimal point in numeric literal");
+                if (!isDigit(s[j]))
+                    return invalidAt(s, j, "after decimal point in numeric literal");
                 while (j < n && isDigit(s[j])) ++j;
             }
             if (j < n && (s[j] == 'e' || s[j] == 'E')) {
@@ -157,8 +168,9 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
         for (std::size_t k = 0; k < word.size(); ++k, ++j) {
             if (j == n) return endAt(s, j);
             if (s[j] != word[k]) {
-                return invalidAt(s, j, "in literal " + std::string(word) + " (expecting " +
-                                           quoted(word.substr(k, 1)) + ")");
+                return invalidAt(s, j,
+                                 "in literal " + std::string(word) + " (expecting " +
+                                     quoted(word.substr(k, 1)) + ")");
             }
         }
         return std::nullopt;
@@ -175,7 +187,8 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
         if (i == n) return fail(endAt(s, i));
         const char c = s[i];
 
-        if ((state == State::ValueOrClose && c == ']') || (state == State::KeyOrClose && c == '}') ||
+        if ((state == State::ValueOrClose && c == ']') ||
+            (state == State::KeyOrClose && c == '}') ||
             (state == State::AfterValue && c == (stack.back() == '{' ? '}' : ']'))) {
             if (!visit(Tok::Close, s.substr(i, 1))) return stopped;
             stack.pop_back();
@@ -199,7 +212,8 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
                 break;
             case State::Key:
             case State::KeyOrClose:
-                if (c != '"') return fail(invalidAt(s, i, "looking for beginning of object key string"));
+                if (c != '"')
+                    return fail(invalidAt(s, i, "looking for beginning of object key string"));
                 break;
             case State::Colon:
                 if (c != ':') return fail(invalidAt(s, i, "after object key"));
@@ -209,8 +223,9 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
                 continue;
             case State::AfterValue:
                 if (c != ',') {
-                    return fail(invalidAt(s, i, stack.back() == '{' ? "after object key:value pair"
-                                                                     : "after array element"));
+                    return fail(invalidAt(s, i,
+                                          stack.back() == '{' ? "after object key:value pair"
+                                                              : "after array element"));
                 }
                 if (!visit(Tok::Comma, s.substr(i, 1))) return stopped;
                 ++i;
@@ -221,7 +236,8 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
         if (auto e = scalarEnd(j)) return fail(std::move(*e));
         if (!visit(Tok::Scalar, s.substr(i, j - i))) return stopped;
         i = j;
-        state = (state == State::Key || state == State::KeyOrClose) ? State::Colon : State::AfterValue;
+        state =
+            (state == State::Key || state == State::KeyOrClose) ? State::Colon : State::AfterValue;
     }
 }
 
@@ -321,9 +337,11 @@ JSONLRecord FormatJSONLRecord(std::string_view text, long long index) {
     std::size_t start = 0;
     for (long long k = 0; k < index; ++k) start = text.find('\n', start) + 1;
     std::size_t stop = text.find('\n', start);
-    std::string_view line = text.substr(start, stop == std::string_view::npos ? stop : stop - start);
+    std::string_view line =
+        text.substr(start, stop == std::string_view::npos ? stop : stop - start);
     // CR LF counts as LF; a lone CR is part of the line (and white space to the trim).
-    if (stop != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (stop != std::string_view::npos && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
     line = trimSpace(line);
     if (line.empty()) return {Error("empty JSONL record"), index};
     return {FormatJSON(line, "  "), index};

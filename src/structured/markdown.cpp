@@ -99,9 +99,8 @@ VisualMarkdown MarkdownToVisual(std::string_view source) {
         std::string_view line = lines[i];
         boost::cmatch m;
         std::string prefix;
-        if (mayHavePrefix(line) &&
-            boost::regex_search(line.data(), line.data() + line.size(), m, prefixPattern(),
-                                boost::match_continuous)) {
+        if (mayHavePrefix(line) && boost::regex_search(line.data(), line.data() + line.size(), m,
+                                                       prefixPattern(), boost::match_continuous)) {
             prefix.assign(m[0].first, m[0].second);
             line.remove_prefix(prefix.size());
         }
@@ -113,8 +112,7 @@ VisualMarkdown MarkdownToVisual(std::string_view source) {
 }
 
 std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
-                                std::string_view edited,
-                                const std::vector<std::string>& prefixes) {
+                                std::string_view edited, const std::vector<std::string>& prefixes) {
     const std::vector<std::string_view> sourceLines = splitLines(source);
     const std::vector<std::string_view> producedLines = splitLines(produced);
     const std::vector<std::string_view> editedLines = splitLines(edited);

@@ -20,7 +20,6 @@ VisualMarkdown MarkdownToVisual(std::string_view source);
 /// produced visual line at its position gives back the source line; any other non-blank line
 /// gets the prefix recorded for its position. The result has one line per edited line.
 std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
-                                std::string_view edited,
-                                const std::vector<std::string>& prefixes);
+                                std::string_view edited, const std::vector<std::string>& prefixes);
 
 }  // namespace tamsor::document

@@ -22,7 +22,9 @@ bool inCharRange(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXMLSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool isNameStart(char32_t c) {
     return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
@@ -132,14 +134,22 @@ private:
     // Appends one character of text or of an attribute value in escaped form.
     bool putEscaped(char32_t c, std::string_view bytes, bool attribute) {
         switch (c) {
-            case '&': return o_.put("&amp;");
-            case '<': return o_.put("&lt;");
-            case '>': return o_.put("&gt;");
-            case '"': return o_.put("&#34;");
-            case '\'': return o_.put("&#39;");
-            case '\t': return o_.put("&#x9;");
-            case '\r': return o_.put("&#xD;");
-            case '\n': return attribute ? o_.put("&#xA;") : o_.put('\n');
+            case '&':
+                return o_.put("&amp;");
+            case '<':
+                return o_.put("&lt;");
+            case '>':
+                return o_.put("&gt;");
+            case '"':
+                return o_.put("&#34;");
+            case '\'':
+                return o_.put("&#39;");
+            case '\t':
+                return o_.put("&#x9;");
+            case '\r':
+                return o_.put("&#xD;");
+            case '\n':
+                return attribute ? o_.put("&#xA;") : o_.put('\n');
             default:
                 if (!inCharRange(c)) return o_.put("\xEF\xBF\xBD");
                 return o_.put(bytes);
@@ -219,8 +229,8 @@ private:
             ++pos_;
             const std::string ref(s_.substr(start, pos_ - start));
             if (!inCharRange(value)) {
-                return syntaxError(start, "character reference " + ref +
-                                              " is outside the XML character range");
+                return syntaxError(
+                    start, "character reference " + ref + " is outside the XML character range");
             }
             std::string bytes;
             text::AppendUtf8(bytes, value);
@@ -281,7 +291,8 @@ private:
         const std::size_t start = pos_;
         ++pos_;
         const std::string_view name = readName();
-        if (name.empty()) return syntaxError(pos_, "expected element name after <, found " + describe(pos_));
+        if (name.empty())
+            return syntaxError(pos_, "expected element name after <, found " + describe(pos_));
         if (wroteTag_ && !o_.put('\n')) return false;
         if (!o_.putRepeated("  ", depth_) || !o_.put('<') || !o_.put(name)) return false;
         ++depth_;
@@ -303,25 +314,26 @@ private:
             const std::size_t attrAt = pos_;
             const std::string_view attr = readName();
             if (attr.empty() || !spaced) {
-                return syntaxError(attrAt, "invalid character " + describe(attrAt) + " in " + where);
+                return syntaxError(attrAt,
+                                   "invalid character " + describe(attrAt) + " in " + where);
             }
             skipSpace();
             if (atEnd() || s_[pos_] != '=') {
-                return syntaxError(pos_, "attribute " + std::string(attr) + " in " + where +
-                                             " has no value");
+                return syntaxError(
+                    pos_, "attribute " + std::string(attr) + " in " + where + " has no value");
             }
             ++pos_;
             skipSpace();
             if (atEnd() || (s_[pos_] != '"' && s_[pos_] != '\'')) {
-                return syntaxError(pos_, "unquoted value of attribute " + std::string(attr) +
-                                             " in " + where);
+                return syntaxError(
+                    pos_, "unquoted value of attribute " + std::string(attr) + " in " + where);
             }
             const char quote = s_[pos_++];
             if (!o_.put(' ') || !o_.put(attr) || !o_.put("=\"")) return false;
             if (!copyText(quote, true)) return false;
             if (atEnd()) {
-                return syntaxError(attrAt, "unexpected end of input in value of attribute " +
-                                               std::string(attr));
+                return syntaxError(
+                    attrAt, "unexpected end of input in value of attribute " + std::string(attr));
             }
             ++pos_;
             if (!o_.put('"')) return false;
@@ -332,7 +344,8 @@ private:
         const std::size_t start = pos_;
         pos_ += 2;
         const std::string_view name = readName();
-        if (name.empty()) return syntaxError(pos_, "expected element name after </, found " + describe(pos_));
+        if (name.empty())
+            return syntaxError(pos_, "expected element name after </, found " + describe(pos_));
         skipSpace();
         if (atEnd() || s_[pos_] != '>') {
             return syntaxError(pos_, "invalid character " + describe(pos_) + " in end element </" +
@@ -429,7 +442,8 @@ private:
             }
             const char quote = content[i++];
             const std::size_t close = content.find(quote, i);
-            if (close == std::string_view::npos) return syntaxError(at, "malformed XML declaration");
+            if (close == std::string_view::npos)
+                return syntaxError(at, "malformed XML declaration");
             const std::string_view value = content.substr(i, close - i);
             i = close + 1;
             if (name == "version") version = value;
@@ -451,9 +465,10 @@ private:
     bool declaration() {
         const std::size_t start = pos_;
         pos_ += 2;
-        if (atEnd() || !((s_[pos_] >= 'A' && s_[pos_] <= 'Z') || (s_[pos_] >= 'a' && s_[pos_] <= 'z'))) {
-            return syntaxError(start, "invalid markup declaration, found " + describe(pos_) +
-                                          " after <!");
+        if (atEnd() ||
+            !((s_[pos_] >= 'A' && s_[pos_] <= 'Z') || (s_[pos_] >= 'a' && s_[pos_] <= 'z'))) {
+            return syntaxError(start,
+                               "invalid markup declaration, found " + describe(pos_) + " after <!");
         }
         int depth = 0;
         char quote = 0;

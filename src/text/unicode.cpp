@@ -39,7 +39,9 @@ Script GetScript(char32_t cp) {
     return r ? static_cast<Script>(r->value) : Script::Other;
 }
 
-bool IsLetter(char32_t cp) { return GetCategory(cp) <= Category::Lo; }
+bool IsLetter(char32_t cp) {
+    return GetCategory(cp) <= Category::Lo;
+}
 bool IsMark(char32_t cp) {
     const Category c = GetCategory(cp);
     return c >= Category::Mn && c <= Category::Me;
@@ -48,7 +50,9 @@ bool IsNumber(char32_t cp) {
     const Category c = GetCategory(cp);
     return c >= Category::Nd && c <= Category::No;
 }
-bool IsDigit(char32_t cp) { return GetCategory(cp) == Category::Nd; }
+bool IsDigit(char32_t cp) {
+    return GetCategory(cp) == Category::Nd;
+}
 bool IsPunct(char32_t cp) {
     const Category c = GetCategory(cp);
     return c >= Category::Pc && c <= Category::Po;
@@ -57,7 +61,9 @@ bool IsSymbol(char32_t cp) {
     const Category c = GetCategory(cp);
     return c >= Category::Sm && c <= Category::So;
 }
-bool IsSpace(char32_t cp) { return FindRange(unicode_tables::kWhiteSpace, cp) != nullptr; }
+bool IsSpace(char32_t cp) {
+    return FindRange(unicode_tables::kWhiteSpace, cp) != nullptr;
+}
 bool IsPrint(char32_t cp) {
     if (cp == U' ') return true;
     return GetCategory(cp) <= Category::So;

@@ -5,7 +5,9 @@ namespace tamsor::text {
 
 namespace {
 
-constexpr bool IsCont(unsigned char b) { return (b & 0xC0) == 0x80; }
+constexpr bool IsCont(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -16,13 +18,14 @@ Decoded DecodeUtf8(std::string_view s, std::size_t i) {
     if (b0 < 0x80) return {b0, 1};
     if (b0 < 0xC2) return {kReplacement, 1};
     if (b0 < 0xE0) {
-        if (i + 1 < n && IsCont(p[i + 1])) return {char32_t((b0 & 0x1F) << 6 | (p[i + 1] & 0x3F)), 2};
+        if (i + 1 < n && IsCont(p[i + 1]))
+            return {char32_t((b0 & 0x1F) << 6 | (p[i + 1] & 0x3F)), 2};
         return {kReplacement, 1};
     }
     if (b0 < 0xF0) {
         if (i + 2 >= n || !IsCont(p[i + 1]) || !IsCont(p[i + 2])) return {kReplacement, 1};
         const unsigned char b1 = p[i + 1];
-        if (b0 == 0xE0 && b1 < 0xA0) return {kReplacement, 1};  // overlong
+        if (b0 == 0xE0 && b1 < 0xA0) return {kReplacement, 1};   // overlong
         if (b0 == 0xED && b1 >= 0xA0) return {kReplacement, 1};  // surrogate
         return {char32_t((b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (p[i + 2] & 0x3F)), 3};
     }
@@ -31,7 +34,7 @@ Decoded DecodeUtf8(std::string_view s, std::size_t i) {
             return {kReplacement, 1};
         }
         const unsigned char b1 = p[i + 1];
-        if (b0 == 0xF0 && b1 < 0x90) return {kReplacement, 1};  // overlong
+        if (b0 == 0xF0 && b1 < 0x90) return {kReplacement, 1};   // overlong
         if (b0 == 0xF4 && b1 >= 0x90) return {kReplacement, 1};  // above U+10FFFF
         return {char32_t((b0 & 0x07) << 18 | (b1 & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 |
                          (p[i + 3] & 0x3F)),

@@ -27,9 +27,13 @@ int EditorDpi(int reportedDpi) {
     return reportedDpi >= 72 && reportedDpi <= 768 ? reportedDpi : kDefaultDpi;
 }
 
-int ScaleForDpi(int dpi, int value) { return (dpi * value + 48) / 96; }
+int ScaleForDpi(int dpi, int value) {
+    return (dpi * value + 48) / 96;
+}
 
-int UIFontHeight(int points, int dpi) { return -((points * dpi + 36) / 72); }
+int UIFontHeight(int points, int dpi) {
+    return -((points * dpi + 36) / 72);
+}
 
 int EditorFontHeight(int points, int zoom, int dpi) {
     const int s = std::clamp(points, kMinFontPoints, kMaxFontPoints);
@@ -44,7 +48,9 @@ int LineSpacingTwips(int fontPoints, int lineHeightPercent) {
     return (std::max(kMinFontPoints, fontPoints) * l * 20 + 50) / 100;
 }
 
-int ClampZoom(int zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
+int ClampZoom(int zoom) {
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
 
 std::optional<int> ZoomTarget(int current, int requested) {
     const int z = ClampZoom(requested);
@@ -52,7 +58,9 @@ std::optional<int> ZoomTarget(int current, int requested) {
     return z;
 }
 
-std::optional<int> ZoomByTarget(int current, int step) { return ZoomTarget(current, current + step); }
+std::optional<int> ZoomByTarget(int current, int step) {
+    return ZoomTarget(current, current + step);
+}
 
 ZoomRatio ReducedZoomRatio(int zoom) {
     const int g = std::gcd(zoom, 100);

@@ -79,12 +79,16 @@ struct ZoomRatio {
 ZoomRatio ReducedZoomRatio(int zoom);
 
 /// The line width for EM_SETTARGETDEVICE: 0 wraps at the window edge, 1 never wraps.
-inline constexpr int WrapLineWidth(bool wrap) { return wrap ? 0 : 1; }
+inline constexpr int WrapLineWidth(bool wrap) {
+    return wrap ? 0 : 1;
+}
 
 /// An RGB colour; colorref() gives the Win32 COLORREF value 0x00BBGGRR.
 struct Rgb {
     unsigned char r, g, b;
-    constexpr unsigned colorref() const { return unsigned(r) | unsigned(g) << 8 | unsigned(b) << 16; }
+    constexpr unsigned colorref() const {
+        return unsigned(r) | unsigned(g) << 8 | unsigned(b) << 16;
+    }
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 

@@ -74,9 +74,12 @@ std::vector<HWND> topLevel(const wchar_t* cls) {
 std::string escaped(const std::wstring& w) {
     std::string s;
     for (char c : utf8(w)) {
-        if (c == '\n') s += "\\n";
-        else if (c == '\r') continue;
-        else s += c;
+        if (c == '\n')
+            s += "\\n";
+        else if (c == '\r')
+            continue;
+        else
+            s += c;
     }
     return s;
 }
@@ -160,8 +163,8 @@ int view() {
         GetWindowRect(v, &r);
         MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
         const bool table = _wcsicmp(classOf(v).c_str(), L"SysListView32") == 0;
-        std::printf("%s\t%ld\t%ld\t%ld\t%ld\n", table ? "SysListView32" : "RICHEDIT50W", r.left, r.top,
-                    r.right - r.left, r.bottom - r.top);
+        std::printf("%s\t%ld\t%ld\t%ld\t%ld\n", table ? "SysListView32" : "RICHEDIT50W", r.left,
+                    r.top, r.right - r.left, r.bottom - r.top);
         return 0;
     }
     return 1;
@@ -281,9 +284,9 @@ int tabItems() {
             OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
         if (!process) return 1;
         constexpr int kChars = 1024;
-        char* remote = static_cast<char*>(VirtualAllocEx(
-            process, nullptr, sizeof(TCITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT | MEM_RESERVE,
-            PAGE_READWRITE));
+        char* remote = static_cast<char*>(VirtualAllocEx(process, nullptr,
+                                                         sizeof(TCITEMW) + kChars * sizeof(wchar_t),
+                                                         MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
         if (!remote) {
             CloseHandle(process);
             return 1;
@@ -299,7 +302,8 @@ int tabItems() {
             wchar_t text[kChars] = {};
             WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
             WriteProcessMemory(process, remoteText, text, sizeof text, nullptr);
-            SendMessageW(tabCtl, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+            SendMessageW(tabCtl, TCM_GETITEMW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(remote));
             ReadProcessMemory(process, remoteText, text, sizeof text - sizeof(wchar_t), nullptr);
             std::printf("%d\t%s\n", i == selected ? 1 : 0, escaped(text).c_str());
         }
@@ -335,7 +339,9 @@ int wmain(int argc, wchar_t** argv) {
                      reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
         return 0;
     }
-    std::fprintf(stderr, "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv"
-                         " | filedialog [NAME] | filecancel | drop PATH... | tabitems\n");
+    std::fprintf(
+        stderr,
+        "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv"
+        " | filedialog [NAME] | filecancel | drop PATH... | tabitems\n");
     return 2;
 }

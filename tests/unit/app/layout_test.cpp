@@ -14,9 +14,8 @@ TEST(GutterWidth, FollowsEffectiveFontSize) {
         int size, zoom, want;
     } cases[] = {
         {true, false, 13, 100, 50},  {true, false, 13, 150, 57},  // e = 19
-        {true, false, 18, 100, 50},  {true, false, 32, 300, 124},
-        {true, false, 41, 100, 123}, {true, false, 42, 100, 124},
-        {true, false, 13, 50, 50},   {true, true, 13, 100, 0},
+        {true, false, 18, 100, 50},  {true, false, 32, 300, 124}, {true, false, 41, 100, 123},
+        {true, false, 42, 100, 124}, {true, false, 13, 50, 50},   {true, true, 13, 100, 0},
         {false, false, 13, 100, 0},
     };
     for (const auto& c : cases) {
@@ -132,8 +131,13 @@ TEST(CertainScrollBars, ClaimsOnlyBarsTheTextSurelyNeeds) {
         {"no line height known", Lines(5000, 10), 800, 600, 0, false, {}},
         {"a line longer than the width", Lines(1, 801), 800, 600, 24, false, {false, true}},
         {"a line as long as the width", Lines(1, 800), 800, 600, 24, false, {}},
-        {"the last line, without a break", u"ab\r" + std::u16string(900, u'y'), 800, 600, 24,
-         false, {false, true}},
+        {"the last line, without a break",
+         u"ab\r" + std::u16string(900, u'y'),
+         800,
+         600,
+         24,
+         false,
+         {false, true}},
         {"long lines wrapped", Lines(1, 5000), 800, 600, 24, true, {}},
         {"both", Lines(100, 2000), 800, 600, 24, false, {true, true}},
         {"a collapsed view", Lines(100, 2000), 0, 0, 24, false, {}},

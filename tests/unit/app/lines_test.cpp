@@ -12,12 +12,9 @@ TEST(NormalizeLines, EveryBreakBecomesLf) {
     struct Case {
         std::string in, want;
     } cases[] = {
-        {"", ""},
-        {"a\r\nb\rc\nd", "a\nb\nc\nd"},
-        {"\r\r\n\n", "\n\n\n"},
+        {"", ""},         {"a\r\nb\rc\nd", "a\nb\nc\nd"}, {"\r\r\n\n", "\n\n\n"},
         {"\n\r", "\n\n"},  // LF then CR are two breaks
-        {"x\r", "x\n"},
-        {"日本\r\n語", "日本\n語"},
+        {"x\r", "x\n"},   {"日本\r\n語", "日本\n語"},
     };
     for (const auto& c : cases) EXPECT_EQ(normalizeLines(c.in), c.want);
 }

@@ -46,13 +46,15 @@ TEST(HelpText, HoldsTheHeadingTheSeventeenLinesAndTheClosingLine) {
     };
     const std::vector<std::string> lines = splitLines(HelpText());
     ASSERT_EQ(lines.size(), expected.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
     EXPECT_EQ(HelpText().find('\r'), std::string::npos);
     EXPECT_EQ(kHelpTitle, "HELP.md");
 }
 
 std::string readResource(const std::string& name) {
-    std::ifstream in(std::string(TAMSOR_TEST_DATA_DIR) + "/../../resources/" + name, std::ios::binary);
+    std::ifstream in(std::string(TAMSOR_TEST_DATA_DIR) + "/../../resources/" + name,
+                     std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

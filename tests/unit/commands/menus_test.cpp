@@ -10,11 +10,16 @@ namespace {
 
 // One line per entry: "id label", "-" for a separator, "> label" for a nested submenu whose
 // entries follow indented by two blanks.
-void flatten(const std::vector<MenuItem>& items, const std::string& indent, std::vector<std::string>& out) {
+void flatten(const std::vector<MenuItem>& items, const std::string& indent,
+             std::vector<std::string>& out) {
     for (const MenuItem& m : items) {
         switch (m.kind) {
-            case MenuItem::Kind::Command: out.push_back(indent + std::to_string(m.id) + " " + m.label); break;
-            case MenuItem::Kind::Separator: out.push_back(indent + "-"); break;
+            case MenuItem::Kind::Command:
+                out.push_back(indent + std::to_string(m.id) + " " + m.label);
+                break;
+            case MenuItem::Kind::Separator:
+                out.push_back(indent + "-");
+                break;
             case MenuItem::Kind::Submenu:
                 out.push_back(indent + "> " + m.label);
                 flatten(m.children, indent + "  ", out);
@@ -31,22 +36,55 @@ struct ExpectedMenu {
 TEST(MenuTree, HasTheSixMenusWithTheirExactLabelsIdsAndOrder) {
     const std::vector<ExpectedMenu> expected = {
         {"ファイル",
-         {"100 新規\tCtrl+N", "101 開く…\tCtrl+O", "102 保存\tCtrl+S", "103 名前を付けて保存…\tCtrl+Shift+S",
-          "104 タブを閉じる\tCtrl+W", "105 終了"}},
+         {"100 新規\tCtrl+N", "101 開く…\tCtrl+O", "102 保存\tCtrl+S",
+          "103 名前を付けて保存…\tCtrl+Shift+S", "104 タブを閉じる\tCtrl+W", "105 終了"}},
         {"編集",
-         {"106 元に戻す\tCtrl+Z", "107 やり直す\tCtrl+Y", "108 切り取り", "109 コピー", "110 貼り付け",
-          "111 すべて選択", "112 検索\tCtrl+F", "113 置換\tCtrl+H", "114 次を検索\tF3"}},
+         {"106 元に戻す\tCtrl+Z", "107 やり直す\tCtrl+Y", "108 切り取り", "109 コピー",
+          "110 貼り付け", "111 すべて選択", "112 検索\tCtrl+F", "113 置換\tCtrl+H",
+          "114 次を検索\tF3"}},
         {"表示",
-         {"115 CSV/TSV: 表 ⇄ テキスト\tF6", "117 Markdown: Source ⇄ Visual\tF6", "116 JSON / XML整形",
-          "118 折り返しの切り替え\tAlt+Z", "119 ダークテーマの切り替え", "122 フォントの変更…",
-          "124 拡大\tCtrl++", "125 縮小\tCtrl+-", "126 100%に戻す\tCtrl+0", "-",
-          "> 行の高さ（Line height）", "  750 100%", "  760 110%", "  770 120%", "  780 130%", "  790 140%",
-          "  800 150%", "  810 160%", "  830 180%", "  850 200%",
-          "> 文字の描画品質", "  675 グレースケール（色にじみ抑制）", "  676 ClearType", "  677 アンチエイリアスなし",
-          "> タブの文字サイズ", "  609 9 pt", "  610 10 pt", "  611 11 pt", "  612 12 pt", "  613 13 pt",
-          "  614 14 pt", "  615 15 pt", "  616 16 pt",
-          "> フッターの文字サイズ", "  629 9 pt", "  630 10 pt", "  631 11 pt", "  632 12 pt", "  633 13 pt",
-          "  634 14 pt", "  635 15 pt", "  636 16 pt"}},
+         {"115 CSV/TSV: 表 ⇄ テキスト\tF6",
+          "117 Markdown: Source ⇄ Visual\tF6",
+          "116 JSON / XML整形",
+          "118 折り返しの切り替え\tAlt+Z",
+          "119 ダークテーマの切り替え",
+          "122 フォントの変更…",
+          "124 拡大\tCtrl++",
+          "125 縮小\tCtrl+-",
+          "126 100%に戻す\tCtrl+0",
+          "-",
+          "> 行の高さ（Line height）",
+          "  750 100%",
+          "  760 110%",
+          "  770 120%",
+          "  780 130%",
+          "  790 140%",
+          "  800 150%",
+          "  810 160%",
+          "  830 180%",
+          "  850 200%",
+          "> 文字の描画品質",
+          "  675 グレースケール（色にじみ抑制）",
+          "  676 ClearType",
+          "  677 アンチエイリアスなし",
+          "> タブの文字サイズ",
+          "  609 9 pt",
+          "  610 10 pt",
+          "  611 11 pt",
+          "  612 12 pt",
+          "  613 13 pt",
+          "  614 14 pt",
+          "  615 15 pt",
+          "  616 16 pt",
+          "> フッターの文字サイズ",
+          "  629 9 pt",
+          "  630 10 pt",
+          "  631 11 pt",
+          "  632 12 pt",
+          "  633 13 pt",
+          "  634 14 pt",
+          "  635 15 pt",
+          "  636 16 pt"}},
         {"キー操作", {"120 Vim / Emacs / Windows 切替\tCtrl+Alt+K", "127 キー割り当て…"}},
         {"AI", {"121 AI CLI パネル\tCtrl+Alt+A"}},
         {"ヘルプ", {"123 キーボードショートカット\tF1", "-", "128 バージョン情報…"}},
@@ -81,34 +119,87 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         Action action;
         int value;
     } cases[] = {
-        {100, Action::NewTab, 0},       {101, Action::Open, 0},          {102, Action::Save, 0},
-        {103, Action::SaveAs, 0},       {104, Action::CloseTab, 0},      {105, Action::Exit, 0},
-        {106, Action::Undo, 0},         {107, Action::Redo, 0},          {108, Action::Cut, 0},
-        {109, Action::Copy, 0},         {110, Action::Paste, 0},         {111, Action::SelectAll, 0},
-        {112, Action::ShowFind, 0},     {113, Action::ShowReplace, 0},   {114, Action::FindNext, 0},
-        {707, Action::FindNext, 0},     {708, Action::ReplaceOne, 0},    {709, Action::ReplaceAll, 0},
-        {710, Action::HideFind, 0},     {115, Action::ToggleTable, 0},   {116, Action::Format, 0},
-        {117, Action::ToggleVisual, 0}, {118, Action::ToggleWrap, 0},    {119, Action::ToggleTheme, 0},
-        {120, Action::ToggleKeys, 0},   {121, Action::ShowAIPanel, 0},   {122, Action::FontMenu, 0},
-        {123, Action::Help, 0},         {124, Action::ZoomBy, 10},       {125, Action::ZoomBy, -10},
-        {126, Action::ZoomTo, 100},     {127, Action::KeyBindings, 0},   {128, Action::About, 0},
-        {400, Action::Language, 0},     {402, Action::Language, 2},      {424, Action::Language, 24},
-        {609, Action::TabFontSize, 9},  {616, Action::TabFontSize, 16},  {629, Action::FooterFontSize, 9},
+        {100, Action::NewTab, 0},
+        {101, Action::Open, 0},
+        {102, Action::Save, 0},
+        {103, Action::SaveAs, 0},
+        {104, Action::CloseTab, 0},
+        {105, Action::Exit, 0},
+        {106, Action::Undo, 0},
+        {107, Action::Redo, 0},
+        {108, Action::Cut, 0},
+        {109, Action::Copy, 0},
+        {110, Action::Paste, 0},
+        {111, Action::SelectAll, 0},
+        {112, Action::ShowFind, 0},
+        {113, Action::ShowReplace, 0},
+        {114, Action::FindNext, 0},
+        {707, Action::FindNext, 0},
+        {708, Action::ReplaceOne, 0},
+        {709, Action::ReplaceAll, 0},
+        {710, Action::HideFind, 0},
+        {115, Action::ToggleTable, 0},
+        {116, Action::Format, 0},
+        {117, Action::ToggleVisual, 0},
+        {118, Action::ToggleWrap, 0},
+        {119, Action::ToggleTheme, 0},
+        {120, Action::ToggleKeys, 0},
+        {121, Action::ShowAIPanel, 0},
+        {122, Action::FontMenu, 0},
+        {123, Action::Help, 0},
+        {124, Action::ZoomBy, 10},
+        {125, Action::ZoomBy, -10},
+        {126, Action::ZoomTo, 100},
+        {127, Action::KeyBindings, 0},
+        {128, Action::About, 0},
+        {400, Action::Language, 0},
+        {402, Action::Language, 2},
+        {424, Action::Language, 24},
+        {609, Action::TabFontSize, 9},
+        {616, Action::TabFontSize, 16},
+        {629, Action::FooterFontSize, 9},
         {636, Action::FooterFontSize, 16},
-        {675, Action::FontQuality, 4},  {676, Action::FontQuality, 5},   {677, Action::FontQuality, 3},
-        {750, Action::LineHeight, 100}, {755, Action::LineHeight, 105},  {850, Action::LineHeight, 200},
-        {1050, Action::ZoomTo, 50},     {1125, Action::ZoomTo, 125},     {1300, Action::ZoomTo, 300},
-        {1400, Action::Newline, 0},     {1401, Action::Newline, 1},      {1402, Action::Newline, 2},
-        {2000, Action::FontFace, 0},    {2005, Action::FontFace, 5},
+        {675, Action::FontQuality, 4},
+        {676, Action::FontQuality, 5},
+        {677, Action::FontQuality, 3},
+        {750, Action::LineHeight, 100},
+        {755, Action::LineHeight, 105},
+        {850, Action::LineHeight, 200},
+        {1050, Action::ZoomTo, 50},
+        {1125, Action::ZoomTo, 125},
+        {1300, Action::ZoomTo, 300},
+        {1400, Action::Newline, 0},
+        {1401, Action::Newline, 1},
+        {1402, Action::Newline, 2},
+        {2000, Action::FontFace, 0},
+        {2005, Action::FontFace, 5},
         // Neighbours of the ranges, the find box's own control ids and the cell editor's: nothing.
-        {0, Action::None, 0},    {99, Action::None, 0},   {129, Action::None, 0},  {399, Action::None, 0},
-        {425, Action::None, 0},  {608, Action::None, 0},  {617, Action::None, 0},  {628, Action::None, 0},
-        {637, Action::None, 0},  {674, Action::None, 0},  {678, Action::None, 0},  {705, Action::None, 0},
-        {706, Action::None, 0},  {711, Action::None, 0},  {749, Action::None, 0},  {851, Action::None, 0},
-        {1049, Action::None, 0}, {1301, Action::None, 0}, {1399, Action::None, 0}, {1403, Action::None, 0},
-        {1999, Action::None, 0}, {2006, Action::None, 0}, {65535, Action::None, 0},
+        {0, Action::None, 0},
+        {99, Action::None, 0},
+        {129, Action::None, 0},
+        {399, Action::None, 0},
+        {425, Action::None, 0},
+        {608, Action::None, 0},
+        {617, Action::None, 0},
+        {628, Action::None, 0},
+        {637, Action::None, 0},
+        {674, Action::None, 0},
+        {678, Action::None, 0},
+        {705, Action::None, 0},
+        {706, Action::None, 0},
+        {711, Action::None, 0},
+        {749, Action::None, 0},
+        {851, Action::None, 0},
+        {1049, Action::None, 0},
+        {1301, Action::None, 0},
+        {1399, Action::None, 0},
+        {1403, Action::None, 0},
+        {1999, Action::None, 0},
+        {2006, Action::None, 0},
+        {65535, Action::None, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeCommand(c.id), (Decoded{c.action, c.value})) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeCommand(c.id), (Decoded{c.action, c.value})) << c.id;
 }
 
 TEST(DecodeCommand, OnlyEditLanguageAndNewlineCommandsNeedATab) {
@@ -143,7 +234,8 @@ TEST(ViewRadioMarks, MarkTheCurrentValueInEachNestedSubmenu) {
         int quality;
         CommandId checked;
     } qualities[] = {{3, 677}, {4, 675}, {5, 676}, {0, 675}, {6, 675}};
-    for (const auto& q : qualities) EXPECT_EQ(ViewRadioMarks(11, 11, 140, q.quality)[1].checked, q.checked) << q.quality;
+    for (const auto& q : qualities)
+        EXPECT_EQ(ViewRadioMarks(11, 11, 140, q.quality)[1].checked, q.checked) << q.quality;
 }
 
 std::vector<std::string> checkedLabels(const std::vector<PopupItem>& items) {
@@ -156,20 +248,23 @@ std::vector<std::string> checkedLabels(const std::vector<PopupItem>& items) {
 TEST(Popups, FontPopupListsTheSixFacesAndChecksTheExactFace) {
     const auto items = FontPopup("Meiryo");
     const std::vector<PopupItem> expected = {
-        {2000, "Cascadia Code", false}, {2001, "Consolas", false},    {2002, "Lucida Console", false},
-        {2003, "Meiryo", true},         {2004, "Yu Gothic UI", false}, {2005, "MS Gothic", false},
+        {2000, "Cascadia Code", false},  {2001, "Consolas", false},
+        {2002, "Lucida Console", false}, {2003, "Meiryo", true},
+        {2004, "Yu Gothic UI", false},   {2005, "MS Gothic", false},
     };
     EXPECT_EQ(items, expected);
     EXPECT_TRUE(checkedLabels(FontPopup("meiryo")).empty());
     EXPECT_TRUE(checkedLabels(FontPopup("Courier New")).empty());
-    for (const auto& i : items) EXPECT_EQ(DecodeCommand(i.id), (Decoded{Action::FontFace, i.id - 2000}));
+    for (const auto& i : items)
+        EXPECT_EQ(DecodeCommand(i.id), (Decoded{Action::FontFace, i.id - 2000}));
 }
 
 TEST(Popups, ZoomPopupOffersElevenChoicesAndChecksOnlyAnExactMatch) {
     const auto items = ZoomPopup(125);
     const std::vector<std::pair<CommandId, std::string>> expected = {
-        {1050, "50%"},  {1075, "75%"},  {1090, "90%"},  {1100, "100%"}, {1110, "110%"}, {1125, "125%"},
-        {1150, "150%"}, {1175, "175%"}, {1200, "200%"}, {1250, "250%"}, {1300, "300%"},
+        {1050, "50%"},  {1075, "75%"},  {1090, "90%"},  {1100, "100%"},
+        {1110, "110%"}, {1125, "125%"}, {1150, "150%"}, {1175, "175%"},
+        {1200, "200%"}, {1250, "250%"}, {1300, "300%"},
     };
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -185,12 +280,14 @@ TEST(Popups, NewlinePopupChecksOnlyAnExactStyle) {
         std::string newline;
         std::vector<std::string> checked;
     } cases[] = {
-        {"\r\n", {"CRLF"}}, {"\n", {"LF"}}, {"\r", {"CR"}}, {"", {}}, {"\n\r", {}}, {"\r\n\r\n", {}},
+        {"\r\n", {"CRLF"}}, {"\n", {"LF"}}, {"\r", {"CR"}},
+        {"", {}},           {"\n\r", {}},   {"\r\n\r\n", {}},
     };
     for (const auto& c : cases) {
         const auto items = NewlinePopup(c.newline);
         ASSERT_EQ(items.size(), 3u);
-        EXPECT_EQ(items[0], (PopupItem{1400, "CRLF", c.checked == std::vector<std::string>{"CRLF"}}));
+        EXPECT_EQ(items[0],
+                  (PopupItem{1400, "CRLF", c.checked == std::vector<std::string>{"CRLF"}}));
         EXPECT_EQ(items[1].id, 1401);
         EXPECT_EQ(items[1].label, "LF");
         EXPECT_EQ(items[2].id, 1402);
@@ -201,9 +298,9 @@ TEST(Popups, NewlinePopupChecksOnlyAnExactStyle) {
 
 // The language names in menu order, as the document layer lists them.
 constexpr std::array<std::string_view, 25> kNames = {
-    "Plain Text", "Markdown", "CSV",   "TSV",  "JSON",   "JSONL", "XML",   "Go",         "Python",
-    "JavaScript", "TypeScript", "C / C++", "Rust", "HTML", "CSS", "SQL", "YAML", "TOML",
-    "Shell",      "PowerShell", "INI",   "Batch", "Diff", "C#",  "Java",
+    "Plain Text", "Markdown",   "CSV",     "TSV",   "JSON", "JSONL", "XML",  "Go",   "Python",
+    "JavaScript", "TypeScript", "C / C++", "Rust",  "HTML", "CSS",   "SQL",  "YAML", "TOML",
+    "Shell",      "PowerShell", "INI",     "Batch", "Diff", "C#",    "Java",
 };
 
 TEST(Popups, LanguagePopupNumbersTheNamesFrom400AndChecksTheDocumentsLanguage) {
@@ -223,7 +320,8 @@ TEST(KeyMode, TogglingCyclesEmacsVimWindowsAndResetsAnythingElseToEmacs) {
     std::vector<std::string> seen;
     for (int i = 0; i < 3; ++i) seen.push_back(mode = NextKeyMode(mode));
     EXPECT_EQ(seen, (std::vector<std::string>{"Vim", "Windows", "Emacs"}));
-    for (std::string_view other : {"vim", " Vim", "", "windows", "Emacs "}) EXPECT_EQ(NextKeyMode(other), "Emacs") << other;
+    for (std::string_view other : {"vim", " Vim", "", "windows", "Emacs "})
+        EXPECT_EQ(NextKeyMode(other), "Emacs") << other;
 }
 
 TEST(NewlineCommand, ChangesStyleAndDirtyOnlyWhenTheStyleDiffers) {
@@ -264,9 +362,12 @@ TEST(LanguageCommand, PlansLeavingTheModeAndParsingDelimitedText) {
         bool parse;
         bool tabs;
     } cases[] = {
-        {false, false, 2, false, "CSV", true, false},      {false, false, 3, false, "TSV", true, true},
-        {false, false, 1, false, "Markdown", false, false}, {true, false, 0, true, "Plain Text", false, false},
-        {true, false, 3, true, "TSV", true, true},          {false, true, 24, true, "Java", false, false},
+        {false, false, 2, false, "CSV", true, false},
+        {false, false, 3, false, "TSV", true, true},
+        {false, false, 1, false, "Markdown", false, false},
+        {true, false, 0, true, "Plain Text", false, false},
+        {true, false, 3, true, "TSV", true, true},
+        {false, true, 24, true, "Java", false, false},
     };
     for (const auto& c : cases) {
         const auto plan = PlanLanguageCommand(c.table, c.visual, c.index, kNames);

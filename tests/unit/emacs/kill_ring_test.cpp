@@ -23,10 +23,9 @@ TEST(KillRing, KeepsTheNewest32AndCountsCyclically) {
         std::int64_t index;
         const char* entry;
     } cases[] = {
-        {0, "kill 33"}, {1, "kill 32"}, {31, "kill 2"},  // "kill 1" was dropped
-        {-1, "kill 2"}, {-2, "kill 3"}, {-32, "kill 33"},
-        {32, "kill 33"}, {33, "kill 32"}, {-33, "kill 2"}, {64, "kill 33"},
-        {INT64_MIN, "kill 33"},
+        {0, "kill 33"},  {1, "kill 32"},  {31, "kill 2"},  // "kill 1" was dropped
+        {-1, "kill 2"},  {-2, "kill 3"},  {-32, "kill 33"}, {32, "kill 33"},
+        {33, "kill 32"}, {-33, "kill 2"}, {64, "kill 33"},  {INT64_MIN, "kill 33"},
     };
     for (const auto& c : cases) EXPECT_EQ(ring.Entry(c.index), c.entry) << c.index;
 }

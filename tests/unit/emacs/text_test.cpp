@@ -28,15 +28,11 @@ TEST(EmacsText, LinesAndColumns) {
         Pos16 pos;
         std::int64_t column;
     } cases[] = {
-        {u"\tx", 1, 8},
-        {u"a\tx", 2, 8},
-        {u"abcdefgh\tx", 9, 16},
-        {u"abc\t", 4, 8},
-        {u"\u6F22x", 1, 1},       // a wide character counts 1 here
-        {kPair, 3, 2},            // a pair is one character
-        {kPair, 2, 1},            // inside the pair: its start
-        {u"x\ry\tz", 4, 8},
-        {u"", 0, 0},
+        {u"\tx", 1, 8},     {u"a\tx", 2, 8},    {u"abcdefgh\tx", 9, 16},
+        {u"abc\t", 4, 8},   {u"\u6F22x", 1, 1},  // a wide character counts 1 here
+        {kPair, 3, 2},                           // a pair is one character
+        {kPair, 2, 1},                           // inside the pair: its start
+        {u"x\ry\tz", 4, 8}, {u"", 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Text(c.text).Column(c.pos), c.column) << c.pos;
 }
@@ -74,11 +70,17 @@ TEST(EmacsText, LoneSurrogatesStepOneUnit) {
 
 TEST(EmacsText, SliceDecodesPairsAndReplacesHalves) {
     const Text t(kPair);
-    EXPECT_EQ(t.Slice(0, 4), "a\xF0\x9F\x98\x80" "b");
-    EXPECT_EQ(t.Slice(2, 4), "\xEF\xBF\xBD" "b");
+    EXPECT_EQ(t.Slice(0, 4),
+              "a\xF0\x9F\x98\x80"
+              "b");
+    EXPECT_EQ(t.Slice(2, 4),
+              "\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(t.Slice(0, 2), "a\xEF\xBF\xBD");
     EXPECT_EQ(t.Slice(3, 1), "");
-    EXPECT_EQ(t.Slice(-5, 99), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(t.Slice(-5, 99),
+              "a\xF0\x9F\x98\x80"
+              "b");
     EXPECT_EQ(Text(u"x\ry").Slice(0, 3), "x\ry");
 }
 
@@ -92,20 +94,20 @@ TEST(EmacsText, VerticalMotion) {
         std::int64_t goal;
         Pos16 to;
     } cases[] = {
-        {rows, 4, 1, 4, 9},     // to a shorter line: its end
-        {rows, 4, 2, 4, 10},    // to an empty line
+        {rows, 4, 1, 4, 9},   // to a shorter line: its end
+        {rows, 4, 2, 4, 10},  // to an empty line
         {rows, 4, 3, 4, 15},
         {rows, 8, -1, 4, 4},
-        {rows, 13, 1, 2, 17},   // down from the last line: the very end
+        {rows, 13, 1, 2, 17},  // down from the last line: the very end
         {rows, 13, 50, 2, 17},
-        {rows, 3, -1, 2, 0},    // up from the first line: the very beginning
+        {rows, 3, -1, 2, 0},  // up from the first line: the very beginning
         {rows, 13, -50, 2, 0},
         {rows, 13, -3, 0, 0},
-        {rows, 13, 0, 5, 16},   // no line moved: the goal in the same line
+        {rows, 13, 0, 5, 16},                // no line moved: the goal in the same line
         {u"a\tb\rxxxxxxxxxx", 7, -1, 4, 2},  // the tab straddles column 4: after it
         {u"a\tb\rxxxxxxxxxx", 7, -1, 8, 2},
         {u"a\tb\rxxxxxxxxxx", 7, -1, 9, 3},
-        {u"x\r\U0001F600yz", 0, 1, 2, 5},    // a pair counts one column
+        {u"x\r\U0001F600yz", 0, 1, 2, 5},  // a pair counts one column
         {u"", 0, 1, 3, 0},
         {u"", 0, -1, 3, 0},
     };
@@ -122,20 +124,20 @@ TEST(EmacsText, WordMotion) {
         bool forward;
         Pos16 to;
     } cases[] = {
-        {u"foo_bar baz", 1, true, 7},     // "_" joins the run
+        {u"foo_bar baz", 1, true, 7},  // "_" joins the run
         {u"foo_bar baz", 0, true, 7},
         {u"foo_bar baz", 7, true, 11},
         {u"foo_bar baz", 11, false, 8},
         {u"foo_bar baz", 8, false, 0},
         {u"foo_bar baz", 5, false, 0},
         {u"x __ y", 0, true, 1},
-        {u"x __ y", 1, true, 4},           // "_" alone is a word
-        {u"ab cd", 5, false, 3},           // from the end of the line: the last word
+        {u"x __ y", 1, true, 4},  // "_" alone is a word
+        {u"ab cd", 5, false, 3},  // from the end of the line: the last word
         {u"ab cd  ", 7, false, 3},
-        {u"x 123 y", 1, true, 5},          // digits
-        {u"x \u00B2\u00BD y", 1, true, 4}, // other numbers (No) too
-        {u"caf\u00E9 bar", 0, true, 4},    // accented letter
-        {u"cafe\u0301 x", 0, true, 5},     // combining mark
+        {u"x 123 y", 1, true, 5},           // digits
+        {u"x \u00B2\u00BD y", 1, true, 4},  // other numbers (No) too
+        {u"caf\u00E9 bar", 0, true, 4},     // accented letter
+        {u"cafe\u0301 x", 0, true, 5},      // combining mark
         {u"cafe\u0301 x", 5, false, 0},
         {u"a.b", 0, true, 1},
         {u"a.b", 1, true, 3},
@@ -144,9 +146,9 @@ TEST(EmacsText, WordMotion) {
         {u"\u65E5\u672C\u3001\u8A9E", 4, false, 3},
         {u"\u65E5\u672C\u3001\u8A9E", 3, false, 0},
         {u"\u300C\u30AB\u30CA\u300D", 0, true, 3},  // 「カナ」
-        {u"ab\rcd", 2, true, 5},           // CR separates words
+        {u"ab\rcd", 2, true, 5},                    // CR separates words
         {u"ab\rcd", 3, false, 0},
-        {u"\U00020000x y", 0, true, 3},    // a Han letter beyond the BMP
+        {u"\U00020000x y", 0, true, 3},  // a Han letter beyond the BMP
         {u"a \U00020000", 4, false, 2},
         {u"ab", 2, true, 2},
         {u"ab", 0, false, 0},
@@ -160,9 +162,9 @@ TEST(EmacsText, WordMotion) {
 }
 
 TEST(EmacsText, WordCharacters) {
-    for (const char32_t c : {U'a', U'Z', U'7', U'_', char32_t(0xE9), char32_t(0x301),
-                             char32_t(0x903), char32_t(0xB2), char32_t(0x2163), char32_t(0x6F22),
-                             char32_t(0x3042), char32_t(0x20000)}) {
+    for (const char32_t c :
+         {U'a', U'Z', U'7', U'_', char32_t(0xE9), char32_t(0x301), char32_t(0x903), char32_t(0xB2),
+          char32_t(0x2163), char32_t(0x6F22), char32_t(0x3042), char32_t(0x20000)}) {
         EXPECT_TRUE(wordChar(c)) << std::hex << unsigned(c);
     }
     for (const char32_t c : {U' ', U'\r', U'\t', U'.', U'-', char32_t(0x3000), char32_t(0x3001),
@@ -185,11 +187,11 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
         {hay, U"abc", 4, false, {7, 10, true}},
         {hay, U"abc", 8, false, {0, 0, false}},
         {hay, U"abc", -9, false, {3, 6, true}},
-        {hay, U"Abc", 10, true, {7, 10, true}},   // from the end: the last occurrence
+        {hay, U"Abc", 10, true, {7, 10, true}},  // from the end: the last occurrence
         {hay, U"abc", 99, true, {7, 10, true}},
-        {hay, U"abc", 9, true, {3, 6, true}},     // never the match that contains the start
+        {hay, U"abc", 9, true, {3, 6, true}},  // never the match that contains the start
         {hay, U"abc", 8, true, {3, 6, true}},
-        {hay, U"abc", 6, true, {3, 6, true}},     // ending exactly at the start is fine
+        {hay, U"abc", 6, true, {3, 6, true}},  // ending exactly at the start is fine
         {hay, U"abc", 5, true, {0, 0, false}},
         {hay, U"abc", 0, true, {0, 0, false}},
         {hay, U"abd", 0, false, {0, 0, false}},
@@ -202,7 +204,7 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
         {u"a\U00010400b", U"\U00010428B", 0, false, {1, 4, true}},  // a pair, folded
         {kPair, U"\U0001F600", 2, false, {1, 3, true}},  // start inside the pair: its start
         {kPair, U"\U0001F600b", 2, false, {1, 4, true}},
-        {kPair, U"\U0001F600", 2, true, {0, 0, false}},   // would end past the start
+        {kPair, U"\U0001F600", 2, true, {0, 0, false}},  // would end past the start
         {kPair, U"\U0001F600", 3, true, {1, 3, true}},
         {u"a\rb", U"A\rB", 0, false, {0, 3, true}},
         // overlapping partial matches: the scan must not skip the real one

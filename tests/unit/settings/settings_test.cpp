@@ -57,37 +57,52 @@ const LineCase kLineCases[] = {
     {"KeyLowerCasedAndTrimmedValueTrimmed", "FONT_SIZE = 20", [](Settings& s) { s.fontSize = 20; }},
     {"EachNumericKey",
      "font_size=7\ntab_font_size=16\nfooter_font_size=9\nline_height_percent=200\nzoom_percent=50",
-     [](Settings& s) { s.fontSize = 7, s.tabFontSize = 16, s.footerFontSize = 9, s.lineHeight = 200, s.zoom = 50; }},
-    {"OutOfRangeIgnored", "font_size=33\nzoom_percent=49\nline_height_percent=99\ntab_font_size=8\nfooter_font_size=17",
+     [](Settings& s) {
+         s.fontSize = 7, s.tabFontSize = 16, s.footerFontSize = 9, s.lineHeight = 200, s.zoom = 50;
+     }},
+    {"OutOfRangeIgnored",
+     "font_size=33\nzoom_percent=49\nline_height_percent=99\ntab_font_size=8\nfooter_font_size=17",
      [](Settings&) {}},
-    {"OutOfRangeKeepsTheEarlierLine", "zoom_percent=150\nzoom_percent=301", [](Settings& s) { s.zoom = 150; }},
+    {"OutOfRangeKeepsTheEarlierLine", "zoom_percent=150\nzoom_percent=301",
+     [](Settings& s) { s.zoom = 150; }},
     {"SignAllowed", "font_size=+20", [](Settings& s) { s.fontSize = 20; }},
-    {"NotANumberIgnored", "font_size=20pt\nzoom_percent=\nline_height_percent=1 20\nfont_size=--20\nfont_size=+-20",
+    {"NotANumberIgnored",
+     "font_size=20pt\nzoom_percent=\nline_height_percent=1 20\nfont_size=--20\nfont_size=+-20",
      [](Settings&) {}},
     {"HugeNumberIgnored", "zoom_percent=99999999999999999999999", [](Settings&) {}},
     {"KeyModeVimExactly", "key_mode=Vim", [](Settings& s) { s.keyMode = "Vim"; }},
     {"KeyModeWithLeadingSpaceIgnored", "key_mode= Vim", [](Settings&) {}},
     {"KeyModeSpaceBeforeEqualsLeavesSpaceInValue", "key_mode = Windows", [](Settings&) {}},
     {"KeyModeLowerCaseIgnored", "key_mode=vim", [](Settings&) {}},
-    {"KeyModeWithCarriageReturn", "key_mode=Windows\r\n", [](Settings& s) { s.keyMode = "Windows"; }},
+    {"KeyModeWithCarriageReturn", "key_mode=Windows\r\n",
+     [](Settings& s) { s.keyMode = "Windows"; }},
     {"DarkTrueCapitalTurnsDarkOff", "dark=True", [](Settings& s) { s.dark = false; }},
     {"DarkTrimmedTrue", "dark=  true", [](Settings&) {}},
     {"WrapTrue", "wrap=true", [](Settings& s) { s.wrap = true; }},
     {"WrapAnythingElseIsFalse", "wrap=true\nwrap=1", [](Settings&) {}},
-    {"QualityClearTypeWithSpaces", "font_quality=  ClearType  ", [](Settings& s) { s.fontQuality = 5; }},
+    {"QualityClearTypeWithSpaces", "font_quality=  ClearType  ",
+     [](Settings& s) { s.fontQuality = 5; }},
     {"QualityUnknownKeepsTheEarlierLine", "font_quality=pixel\nfont_quality=smooth",
      [](Settings& s) { s.fontQuality = 3; }},
-    {"ByteOrderMarkHidesTheFirstLine", "\xEF\xBB\xBF" "font_size=20\nzoom_percent=150",
+    {"ByteOrderMarkHidesTheFirstLine",
+     "\xEF\xBB\xBF"
+     "font_size=20\nzoom_percent=150",
      [](Settings& s) { s.zoom = 150; }},
-    {"LastNonEmptyFontWins", "font=Consolas\nfont=  Meiryo  \nfont=\nfont =", [](Settings& s) { s.fontFace = "Meiryo"; }},
-    {"FontTrimmedOfIdeographicSpace", "font=\xE3\x80\x80MS Gothic\xE3\x80\x80", [](Settings& s) { s.fontFace = "MS Gothic"; }},
-    {"SectionsNotInterpreted", "[somewhere]\nfont_size=20\n[editor]", [](Settings& s) { s.fontSize = 20; }},
-    {"LinesWithoutEqualsAndUnknownKeysIgnored", "; font_size 20\n\nfont_size\nfontsize=20\n=20", [](Settings&) {}},
+    {"LastNonEmptyFontWins",
+     "font=Consolas\nfont=  Meiryo  \nfont=\nfont =", [](Settings& s) { s.fontFace = "Meiryo"; }},
+    {"FontTrimmedOfIdeographicSpace", "font=\xE3\x80\x80MS Gothic\xE3\x80\x80",
+     [](Settings& s) { s.fontFace = "MS Gothic"; }},
+    {"SectionsNotInterpreted", "[somewhere]\nfont_size=20\n[editor]",
+     [](Settings& s) { s.fontSize = 20; }},
+    {"LinesWithoutEqualsAndUnknownKeysIgnored", "; font_size 20\n\nfont_size\nfontsize=20\n=20",
+     [](Settings&) {}},
     {"ValueMayHoldEquals", "font=A=B", [](Settings& s) { s.fontFace = "A=B"; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLines, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Settings, ApplyingKeepsFieldsTheFileDoesNotMention) {
     Settings s;
@@ -130,7 +145,9 @@ TEST(Settings, QualityIsWrittenByName) {
     struct {
         int quality;
         std::string line;
-    } cases[] = {{3, "font_quality=pixel\n"}, {4, "font_quality=grayscale\n"}, {5, "font_quality=cleartype\n"},
+    } cases[] = {{3, "font_quality=pixel\n"},
+                 {4, "font_quality=grayscale\n"},
+                 {5, "font_quality=cleartype\n"},
                  {0, "font_quality=grayscale\n"}};
     for (const auto& c : cases) {
         Settings s;

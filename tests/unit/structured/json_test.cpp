@@ -72,7 +72,8 @@ TEST(FormatJSON, RefusesWhatRFC8259Refuses) {
         {"-Infinity", "invalid character 'I' in numeric literal at line 1, column 2"},
         {"+1", "invalid character '+' looking for beginning of value at line 1, column 1"},
         {".5", "invalid character '.' looking for beginning of value at line 1, column 1"},
-        {"1.e5", "invalid character 'e' after decimal point in numeric literal at line 1, column 3"},
+        {"1.e5",
+         "invalid character 'e' after decimal point in numeric literal at line 1, column 3"},
         {"1e+", "unexpected end of input at line 1, column 4"},
         {"1ex", "invalid character 'x' in exponent of numeric literal at line 1, column 3"},
         {"-", "unexpected end of input at line 1, column 2"},
@@ -85,14 +86,17 @@ TEST(FormatJSON, RefusesWhatRFC8259Refuses) {
         {"\"\\u12g4\"",
          "invalid character 'g' in \\u hexadecimal character escape at line 1, column 6"},
         {"\"abc", "unexpected end of input at line 1, column 5"},
-        {"[\n  1,\n  x]", "invalid character 'x' looking for beginning of value at line 3, column 3"},
+        {"[\n  1,\n  x]",
+         "invalid character 'x' looking for beginning of value at line 3, column 3"},
         // columns count characters, not bytes
         {"\"\xE3\x81\x82\" x", "invalid character 'x' after top-level value at line 1, column 5"},
         // only the four JSON white-space characters separate tokens
         {"\xC2\xA0[1]",
-         "invalid character '\xC2\xA0' (U+00A0) looking for beginning of value at line 1, column 1"},
+         "invalid character '\xC2\xA0' (U+00A0) looking for beginning of value at line 1, column "
+         "1"},
         {"\v1", "invalid character U+000B looking for beginning of value at line 1, column 1"},
-        {"[\xFF]", "invalid character byte 0xFF looking for beginning of value at line 1, column 2"},
+        {"[\xFF]",
+         "invalid character byte 0xFF looking for beginning of value at line 1, column 2"},
     };
     for (const auto& c : cases) {
         const Result<std::string> got = FormatJSON(c.in, "  ");
@@ -144,8 +148,7 @@ TEST(FormatJSONLRecord, ClampsTheIndexAndFormatsThatLine) {
         {"[1]\n[2]\n", 9, 2, "empty JSONL record", true},
         {"", 0, 0, "empty JSONL record", true},
         // a lone CR does not end a record
-        {"[1]\r[2]", 1, 0, "invalid character '[' after top-level value at line 1, column 5",
-         true},
+        {"[1]\r[2]", 1, 0, "invalid character '[' after top-level value at line 1, column 5", true},
         {"[1]\n{\"a\":}", 1, 1,
          "invalid character '}' looking for beginning of value at line 1, column 6", true},
     };

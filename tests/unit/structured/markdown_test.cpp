@@ -105,8 +105,8 @@ TEST(MergeVisualMarkdown, PutsEditsBackLineByLine) {
     } cases[] = {
         {"unedited", "# T\n- **a** `b`\n\n1. *c*", "T\na b\n\nc", "# T\n- **a** `b`\n\n1. *c*"},
         {"heading text changed", "## Old\ntext", "New\ntext", "## New\ntext"},
-        {"changed line loses its inline marks", "Some **bold** words",
-         "Some bold words here", "Some bold words here"},
+        {"changed line loses its inline marks", "Some **bold** words", "Some bold words here",
+         "Some bold words here"},
         {"changed line keeps its prefix", "- a **b**", "a b c", "- a b c"},
         {"line inserted above a list", "Intro\n- one\n- two", "Intro\nnew\none\ntwo",
          "Intro\n- new\n- one\ntwo"},
@@ -130,11 +130,30 @@ TEST(MergeVisualMarkdown, LinesBeyondThePrefixesOrTheSourceGetNoSourceLine) {
 // Markdown documents built from the pieces that matter to the patterns.
 std::string generateDocument(std::mt19937& rng) {
     static const std::vector<std::string> prefixes = {
-        "", "", "", "# ", "## ", "###### ", "####### ", "#x ", "- ", "* ", "+ ", "- [ ] ",
-        "* [x] ", "+ [X] ", "- [y] ", "> ", "> - ", "  - ", "1. ", "12. ", "3) ", "-", ">"};
-    static const std::vector<std::string> pieces = {
-        "word", " ", "  ", "**", "__", "*", "`", "_", "\r", "\t", "\xE6\x97\xA5\xE6\x9C\xAC",
-        "x**y", "**b**", "*i*", "`c`", "__u__", "**m__", "# ", "- ", "1. ", "\xC2\xA0"};
+        "",     "",     "",    "# ",     "## ",    "###### ", "####### ", "#x ",
+        "- ",   "* ",   "+ ",  "- [ ] ", "* [x] ", "+ [X] ",  "- [y] ",   "> ",
+        "> - ", "  - ", "1. ", "12. ",   "3) ",    "-",       ">"};
+    static const std::vector<std::string> pieces = {"word",
+                                                    " ",
+                                                    "  ",
+                                                    "**",
+                                                    "__",
+                                                    "*",
+                                                    "`",
+                                                    "_",
+                                                    "\r",
+                                                    "\t",
+                                                    "\xE6\x97\xA5\xE6\x9C\xAC",
+                                                    "x**y",
+                                                    "**b**",
+                                                    "*i*",
+                                                    "`c`",
+                                                    "__u__",
+                                                    "**m__",
+                                                    "# ",
+                                                    "- ",
+                                                    "1. ",
+                                                    "\xC2\xA0"};
     auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
     std::string doc;
     const unsigned lines = 1 + rng() % 12;
@@ -143,7 +162,8 @@ std::string generateDocument(std::mt19937& rng) {
         doc += pick(prefixes);
         const unsigned count = rng() % 9;
         for (unsigned k = 0; k < count; ++k) doc += pick(pieces);
-        if (!doc.empty() && doc.back() == '\r') doc += '.';  // line ends stay LF: no CR right before an LF
+        if (!doc.empty() && doc.back() == '\r')
+            doc += '.';  // line ends stay LF: no CR right before an LF
     }
     return doc;
 }

@@ -68,8 +68,7 @@ TEST(FormatXML, IndentsElementsAndKeepsEverythingElseWhereItOccurs) {
 TEST(FormatXML, FormattingTheOutputAgainAddsBlankIndentedLines) {
     const std::string once = FormatXML("<a><b><c/></b></a>").value();
     EXPECT_EQ(once, "<a>\n  <b>\n    <c></c>\n  </b>\n</a>");
-    EXPECT_EQ(FormatXML(once).value(),
-              "<a>\n  \n  <b>\n    \n    <c></c>\n  \n  </b>\n\n</a>");
+    EXPECT_EQ(FormatXML(once).value(), "<a>\n  \n  <b>\n    \n    <c></c>\n  \n  </b>\n\n</a>");
 }
 
 TEST(FormatXML, RefusesWhatStrictXMLRefuses) {
@@ -80,9 +79,12 @@ TEST(FormatXML, RefusesWhatStrictXMLRefuses) {
         // the declaration
         {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>",
          "XML syntax error on line 1: unsupported encoding \"Shift_JIS\" (only UTF-8 can be read)"},
-        {"<?xml version=\"1.1\"?><a/>", "XML syntax error on line 1: unsupported XML version \"1.1\""},
-        {"<?xml encoding=\"UTF-8\"?><a/>", "XML syntax error on line 1: XML declaration without version"},
-        {"<?xml version=\"1.0\" encoding=?><a/>", "XML syntax error on line 1: malformed XML declaration"},
+        {"<?xml version=\"1.1\"?><a/>",
+         "XML syntax error on line 1: unsupported XML version \"1.1\""},
+        {"<?xml encoding=\"UTF-8\"?><a/>",
+         "XML syntax error on line 1: XML declaration without version"},
+        {"<?xml version=\"1.0\" encoding=?><a/>",
+         "XML syntax error on line 1: malformed XML declaration"},
         {" <?xml version=\"1.0\"?><a/>", kDeclarationNotFirst},
         {"\n<?xml version=\"1.0\"?><a/>", kDeclarationNotFirst},
         {"<!--c--><?xml version=\"1.0\"?><a/>", kDeclarationNotFirst},
@@ -93,14 +95,16 @@ TEST(FormatXML, RefusesWhatStrictXMLRefuses) {
         // nesting
         {"<a><b></a>", "XML syntax error on line 1: element <b> closed by </a>"},
         {"<a>\n\n<b></c>", "XML syntax error on line 3: element <b> closed by </c>"},
-        {"<a>\n<b>", "XML syntax error on line 2: unexpected end of input: element <b> is not closed"},
+        {"<a>\n<b>",
+         "XML syntax error on line 2: unexpected end of input: element <b> is not closed"},
         {"</a>", "XML syntax error on line 1: unexpected end element </a>"},
         {"<a></a >x</b>", "XML syntax error on line 1: unexpected end element </b>"},
         // tags and attributes
         {"<a x=1/>", "XML syntax error on line 1: unquoted value of attribute x in element <a>"},
         {"<a x/>", "XML syntax error on line 1: attribute x in element <a> has no value"},
         {"<a x=\"1\"y=\"2\"/>", "XML syntax error on line 1: invalid character 'y' in element <a>"},
-        {"<a x=\"1/>", "XML syntax error on line 1: unexpected end of input in value of attribute x"},
+        {"<a x=\"1/>",
+         "XML syntax error on line 1: unexpected end of input in value of attribute x"},
         {"<a t=\"<\"/>", "XML syntax error on line 1: unescaped < inside attribute value"},
         {"< a/>", "XML syntax error on line 1: expected element name after <, found U+0020"},
         {"<a", "XML syntax error on line 1: unexpected end of input in element <a>"},
@@ -129,11 +133,14 @@ TEST(FormatXML, RefusesWhatStrictXMLRefuses) {
         {"<a>\xFF</a>", "XML syntax error on line 1: invalid UTF-8"},
         // unterminated markup
         {"<a><!-- x</a>", "XML syntax error on line 1: unexpected end of input in comment"},
-        {"<a><![CDATA[x</a>", "XML syntax error on line 1: unexpected end of input in CDATA section"},
+        {"<a><![CDATA[x</a>",
+         "XML syntax error on line 1: unexpected end of input in CDATA section"},
         {"<?pi x", "XML syntax error on line 1: unexpected end of input in processing instruction"},
         {"<?pi\x01?>",
-         "XML syntax error on line 1: invalid character U+0001 after processing instruction target"},
-        {"<!ENTITY x 'y'", "XML syntax error on line 1: unexpected end of input in markup declaration"},
+         "XML syntax error on line 1: invalid character U+0001 after processing instruction "
+         "target"},
+        {"<!ENTITY x 'y'",
+         "XML syntax error on line 1: unexpected end of input in markup declaration"},
         {"<! x>", "XML syntax error on line 1: invalid markup declaration, found U+0020 after <!"},
     };
     for (const auto& c : cases) {

@@ -12,11 +12,18 @@ TEST(TrimSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     } cases[] = {
         {"  a b  ", "a b"},
         {"\t\r\n\v\fx\r", "x"},
-        {"\xE3\x80\x80" "font\xC2\xA0", "font"},  // ideographic space, no-break space
-        {"\xC2\x85" "x\xE2\x80\xA8", "x"},        // NEL, line separator
-        {"\xEF\xBB\xBF" "key ", "\xEF\xBB\xBF" "key"},  // a byte-order mark is not white space
-        {" \xFF ", "\xFF"},                      // invalid bytes are text
-        {" \xE3\x80", "\xE3\x80"},               // truncated sequence at the end stays
+        {"\xE3\x80\x80"
+         "font\xC2\xA0",
+         "font"},  // ideographic space, no-break space
+        {"\xC2\x85"
+         "x\xE2\x80\xA8",
+         "x"},  // NEL, line separator
+        {"\xEF\xBB\xBF"
+         "key ",
+         "\xEF\xBB\xBF"
+         "key"},                    // a byte-order mark is not white space
+        {" \xFF ", "\xFF"},         // invalid bytes are text
+        {" \xE3\x80", "\xE3\x80"},  // truncated sequence at the end stays
         {"   ", ""},
         {"", ""},
     };

@@ -11,10 +11,10 @@ TEST(UnicodeTables, CategoriesScriptsAndSpaces) {
     EXPECT_EQ(GetCategory(U'_'), Category::Pc);
     EXPECT_EQ(GetCategory(0x0301), Category::Mn);
     EXPECT_EQ(GetCategory(0x20DD), Category::Me);
-    EXPECT_EQ(GetCategory(0x6F22), Category::Lo);    // 漢, inside a First/Last range
-    EXPECT_EQ(GetCategory(0xAC00), Category::Lo);    // 가
-    EXPECT_EQ(GetCategory(0x3002), Category::Po);    // 。
-    EXPECT_EQ(GetCategory(0x0378), Category::Cn);    // unassigned
+    EXPECT_EQ(GetCategory(0x6F22), Category::Lo);  // 漢, inside a First/Last range
+    EXPECT_EQ(GetCategory(0xAC00), Category::Lo);  // 가
+    EXPECT_EQ(GetCategory(0x3002), Category::Po);  // 。
+    EXPECT_EQ(GetCategory(0x0378), Category::Cn);  // unassigned
     EXPECT_EQ(GetCategory(0x10FFFF), Category::Cn);
     EXPECT_EQ(GetScript(0x6F22), Script::Han);
     EXPECT_EQ(GetScript(0x3042), Script::Hiragana);

@@ -12,15 +12,15 @@ TEST(Utf8Validity, AcceptsWellFormedAndRefusesMalformed) {
     } cases[] = {
         {"", true},
         {"plain ascii text, long enough for the eight-byte path", true},
-        {"\xE3\x81\x82\xE6\xBC\xA2", true},       // あ漢
-        {"\xF0\x9F\x98\x80", true},               // emoji
-        {"\xEF\xBB", false},                      // truncated
-        {"\xC0\xAF", false},                      // overlong
-        {"\xE0\x80\xAF", false},                  // overlong
-        {"\xED\xA0\x80", false},                  // surrogate
-        {"\xF4\x90\x80\x80", false},              // above U+10FFFF
-        {"\x82\xA0", false},                      // Shift-JIS あ
-        {"abcdefgh\x80", false},                  // lone continuation after the fast path
+        {"\xE3\x81\x82\xE6\xBC\xA2", true},  // あ漢
+        {"\xF0\x9F\x98\x80", true},          // emoji
+        {"\xEF\xBB", false},                 // truncated
+        {"\xC0\xAF", false},                 // overlong
+        {"\xE0\x80\xAF", false},             // overlong
+        {"\xED\xA0\x80", false},             // surrogate
+        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
+        {"\x82\xA0", false},                 // Shift-JIS あ
+        {"abcdefgh\x80", false},             // lone continuation after the fast path
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }

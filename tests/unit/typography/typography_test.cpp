@@ -10,22 +10,20 @@ TEST(EditorFontHeight, ConvertsPointsAtTheDpiAndScalesByZoom) {
     struct {
         int points, zoom, dpi, height;
     } cases[] = {
-        {13, 100, 96, -17},   // 1284 / 72
-        {13, 100, 144, -26},  // 1908 / 72
-        {13, 150, 96, -26},   // (150 * 17 + 50) / 100
-        {32, 100, 96, -43},   // the largest setting stays itself
-        {40, 100, 96, -53},
-        {41, 100, 96, -53},   // capped at 40 points
-        {500, 100, 96, -53},
-        {6, 100, 96, -9},     // raised to 7 points
-        {13, 100, 0, -17},    // no DPI: 96
-        {13, 100, -120, -17},
-        {13, 10, 96, -2},     // (170 + 50) / 100 = 2 is still a height
-        {13, 1, 96, -1},      // below 2 pixels: -1
+        {13, 100, 96, -17},                        // 1284 / 72
+        {13, 100, 144, -26},                       // 1908 / 72
+        {13, 150, 96, -26},                        // (150 * 17 + 50) / 100
+        {32, 100, 96, -43},                        // the largest setting stays itself
+        {40, 100, 96, -53},   {41, 100, 96, -53},  // capped at 40 points
+        {500, 100, 96, -53},  {6, 100, 96, -9},    // raised to 7 points
+        {13, 100, 0, -17},                         // no DPI: 96
+        {13, 100, -120, -17}, {13, 10, 96, -2},    // (170 + 50) / 100 = 2 is still a height
+        {13, 1, 96, -1},                           // below 2 pixels: -1
         {7, 0, 96, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EditorFontHeight(c.points, c.zoom, c.dpi), c.height) << c.points << " pt, " << c.zoom << "%, " << c.dpi;
+        EXPECT_EQ(EditorFontHeight(c.points, c.zoom, c.dpi), c.height)
+            << c.points << " pt, " << c.zoom << "%, " << c.dpi;
 }
 
 TEST(DpiRule, ScalesLengthsAndUIFontHeights) {
@@ -49,10 +47,11 @@ TEST(LineSpacingTwips, FollowsSizeAndClampedLineHeight) {
     struct {
         int points, percent, twips;
     } cases[] = {
-        {13, 140, 364}, {13, 100, 260}, {13, 99, 260}, {13, 0, 260}, {13, 200, 520},
+        {13, 140, 364}, {13, 100, 260}, {13, 99, 260}, {13, 0, 260},    {13, 200, 520},
         {13, 250, 520}, {11, 110, 242}, {6, 100, 140}, {32, 200, 1280}, {10, 115, 230},
     };
-    for (const auto& c : cases) EXPECT_EQ(LineSpacingTwips(c.points, c.percent), c.twips) << c.points << " " << c.percent;
+    for (const auto& c : cases)
+        EXPECT_EQ(LineSpacingTwips(c.points, c.percent), c.twips) << c.points << " " << c.percent;
 }
 
 TEST(Zoom, StepsAndAbsoluteChangesClampAndSkipTheCurrentValue) {
@@ -88,9 +87,9 @@ TEST(Quality, ParsesTrimmedNamesInAnyCase) {
         std::string text;
         std::optional<int> quality;
     } cases[] = {
-        {"pixel", 3},          {"grayscale", 4},   {"cleartype", 5},  {"  ClearType  ", 5},
-        {"GRAYSCALE", 4},      {"\tPixel\r", 3},   {"clear type", {}}, {"", {}},
-        {"greyscale", {}},     {"5", {}},          {"\xE3\x80\x80pixel", 3},  // ideographic space
+        {"pixel", 3},      {"grayscale", 4}, {"cleartype", 5},         {"  ClearType  ", 5},
+        {"GRAYSCALE", 4},  {"\tPixel\r", 3}, {"clear type", {}},       {"", {}},
+        {"greyscale", {}}, {"5", {}},        {"\xE3\x80\x80pixel", 3},  // ideographic space
     };
     for (const auto& c : cases) EXPECT_EQ(ParseQuality(c.text), c.quality) << c.text;
 }

@@ -9,14 +9,18 @@
 namespace tamsor::vim {
 namespace {
 
-std::vector<CpPos> Lines(const Text& t) { return {t.lines().begin(), t.lines().end()}; }
+std::vector<CpPos> Lines(const Text& t) {
+    return {t.lines().begin(), t.lines().end()};
+}
 // The control position of every code-point position 0 … n.
 std::vector<Pos16> Cp(const Text& t) {
     std::vector<Pos16> cp;
     for (CpPos i = 0; i <= t.Size(); ++i) cp.push_back(t.ToUtf16(i));
     return cp;
 }
-std::u32string Chars(const Text& t) { return {t.Chars().begin(), t.Chars().end()}; }
+std::u32string Chars(const Text& t) {
+    return {t.Chars().begin(), t.Chars().end()};
+}
 
 TEST(VimText, EmptyTextAnswersZeroEverywhere) {
     const Text t = NewText("");
@@ -35,9 +39,9 @@ TEST(VimText, EmptyTextAnswersZeroEverywhere) {
         EXPECT_EQ(t.WordChangeEnd(p, 3), 0);
         EXPECT_EQ(t.ToUtf16(p), 0);
     }
-    for (const char* name : {"left", "right", "up", "down", "half-up", "half-down", "word-next",
-                             "word-prev", "word-end", "line-start", "line-first", "line-end",
-                             "first-line", "last-line"}) {
+    for (const char* name :
+         {"left", "right", "up", "down", "half-up", "half-down", "word-next", "word-prev",
+          "word-end", "line-start", "line-first", "line-end", "first-line", "last-line"}) {
         for (const bool counted : {false, true}) {
             const Landing l = t.Motion(0, name, 3, counted, 4);
             EXPECT_TRUE(l.known) << name;
@@ -58,11 +62,11 @@ TEST(VimText, LineBreakStylesGiveTheSameModel) {
         {"a\r\nb", U"a\nb", {0, 2}},
         {"a\rb", U"a\nb", {0, 2}},
         {"a\nb", U"a\nb", {0, 2}},
-        {"a\n", U"a\n", {0, 2}},            // a final LF gives an empty last row
+        {"a\n", U"a\n", {0, 2}},  // a final LF gives an empty last row
         {"a\r", U"a\n", {0, 2}},
         {"a\r\n", U"a\n", {0, 2}},
         {"\r\r\n\n", U"\n\n\n", {0, 1, 2, 3}},  // CR, CR LF, LF: three breaks
-        {"\n\r", U"\n\n", {0, 1, 2}},        // LF CR is two breaks, not one
+        {"\n\r", U"\n\n", {0, 1, 2}},           // LF CR is two breaks, not one
     };
     for (const auto& c : cases) {
         const Text t = NewText(c.text);
@@ -75,9 +79,11 @@ TEST(VimText, LineBreakStylesGiveTheSameModel) {
 }
 
 TEST(VimText, InvalidUtf8DecodesToOneReplacementPerBadByte) {
-    EXPECT_EQ(Chars(NewText("a\xFF" "b")), U"a\uFFFDb");
-    EXPECT_EQ(Chars(NewText("\xE3\x81")), U"\uFFFD\uFFFD");          // truncated あ
-    EXPECT_EQ(Chars(NewText("\xE3\x81\r\n")), U"\uFFFD\uFFFD\n");    // and the CR LF survives
+    EXPECT_EQ(Chars(NewText("a\xFF"
+                            "b")),
+              U"a\uFFFDb");
+    EXPECT_EQ(Chars(NewText("\xE3\x81")), U"\uFFFD\uFFFD");            // truncated あ
+    EXPECT_EQ(Chars(NewText("\xE3\x81\r\n")), U"\uFFFD\uFFFD\n");      // and the CR LF survives
     EXPECT_EQ(Chars(NewText("\xED\xA0\x80")), U"\uFFFD\uFFFD\uFFFD");  // encoded surrogate
 }
 
@@ -101,7 +107,7 @@ TEST(VimText, RowsAndRowEnds) {
     EXPECT_EQ(t.RowEnd(0), 2);
     EXPECT_EQ(t.RowEnd(2), 6);
     EXPECT_EQ(t.RowEnd(3), 9);
-    EXPECT_EQ(t.RowEnd(99), 9);   // rows are clamped
+    EXPECT_EQ(t.RowEnd(99), 9);  // rows are clamped
     EXPECT_EQ(t.RowStart(-1), 0);
 }
 
@@ -114,7 +120,9 @@ TEST(VimText, SupplementaryCodePointTakesTwoUnits) {
     } single[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 1}, {7, 1}};
     for (const auto& c : single) EXPECT_EQ(one.Index(c.pos16), c.index) << c.pos16;
 
-    const Text mixed = NewText("a\xF0\x9F\x98\x80" "b\n\xE6\xBC\xA2");  // a 😀 b LF 漢
+    const Text mixed = NewText(
+        "a\xF0\x9F\x98\x80"
+        "b\n\xE6\xBC\xA2");  // a 😀 b LF 漢
     EXPECT_EQ(Cp(mixed), (std::vector<Pos16>{0, 1, 3, 4, 5, 6}));
     Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {100, 5}};
     for (const auto& c : cases) EXPECT_EQ(mixed.Index(c.pos16), c.index) << c.pos16;
@@ -150,12 +158,16 @@ TEST(VimText, CombiningMarksAreSkippedAndHaveNoWidth) {
     EXPECT_EQ(t.Column(2), 1);
     EXPECT_EQ(t.Motion(0, "right", 1, false, 0).pos, 2);
 
-    const Text several = NewText("a\xCC\x81\xE2\x83\x9D" "b");  // a, U+0301, U+20DD (Me), b
+    const Text several = NewText(
+        "a\xCC\x81\xE2\x83\x9D"
+        "b");  // a, U+0301, U+20DD (Me), b
     EXPECT_EQ(several.Next(0), 3);
     EXPECT_EQ(several.Prev(3), 0);
     EXPECT_EQ(several.Column(3), 1);
 
-    const Text spacing = NewText("a\xE0\xA4\x83" "b");  // U+0903 is Mc: a character of its own
+    const Text spacing = NewText(
+        "a\xE0\xA4\x83"
+        "b");  // U+0903 is Mc: a character of its own
     EXPECT_EQ(spacing.Next(0), 1);
     EXPECT_EQ(spacing.Prev(2), 1);
 }
@@ -176,26 +188,50 @@ TEST(VimText, CharacterWidths) {
         std::int64_t column;
         std::int64_t width;
     } cases[] = {
-        {U'\t', 0, 8}, {U'\t', 3, 5}, {U'\t', 7, 1}, {U'\t', 8, 8}, {U'\t', 13, 3},
-        {U'a', 0, 1}, {0x00E9, 0, 1}, {0x0301, 5, 0}, {0x20DD, 0, 0},
+        {U'\t', 0, 8},
+        {U'\t', 3, 5},
+        {U'\t', 7, 1},
+        {U'\t', 8, 8},
+        {U'\t', 13, 3},
+        {U'a', 0, 1},
+        {0x00E9, 0, 1},
+        {0x0301, 5, 0},
+        {0x20DD, 0, 0},
         {0x6F22, 0, 2},   // 漢
         {0x3042, 0, 2},   // あ
         {0x30A2, 0, 2},   // ア
         {0xAC00, 0, 2},   // 가
         {0x20000, 0, 2},  // Han beyond the BMP
-        {0xFF01, 0, 2}, {0xFF21, 0, 2}, {0xFF60, 0, 2},  // full-width forms
-        {0x1F300, 0, 2}, {0x1F600, 0, 2}, {0x1FAFF, 0, 2}, {0x1FB00, 0, 1},
+        {0xFF01, 0, 2},
+        {0xFF21, 0, 2},
+        {0xFF60, 0, 2},  // full-width forms
+        {0x1F300, 0, 2},
+        {0x1F600, 0, 2},
+        {0x1FAFF, 0, 2},
+        {0x1FB00, 0, 1},
         {0x3000, 0, 2},
         // half-width katakana and Hangul are in their scripts, so they count 2
-        {0xFF66, 0, 2}, {0xFF6F, 0, 2}, {0xFF71, 0, 2}, {0xFF9D, 0, 2}, {0xFFA0, 0, 2},
+        {0xFF66, 0, 2},
+        {0xFF6F, 0, 2},
+        {0xFF71, 0, 2},
+        {0xFF9D, 0, 2},
+        {0xFFA0, 0, 2},
         {0xFFDC, 0, 2},
         // the half-width punctuation and sound marks, U+30FB, U+30FC and U+3001–U+3003 do not
-        {0xFF61, 0, 1}, {0xFF65, 0, 1}, {0xFF70, 0, 1}, {0xFF9E, 0, 1}, {0xFF9F, 0, 1},
-        {0x30FB, 0, 1}, {0x30FC, 0, 1}, {0x3001, 0, 1}, {0x3002, 0, 1}, {0x3003, 0, 1},
+        {0xFF61, 0, 1},
+        {0xFF65, 0, 1},
+        {0xFF70, 0, 1},
+        {0xFF9E, 0, 1},
+        {0xFF9F, 0, 1},
+        {0x30FB, 0, 1},
+        {0x30FC, 0, 1},
+        {0x3001, 0, 1},
+        {0x3002, 0, 1},
+        {0x3003, 0, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(charWidth(c.c, c.column), c.width) << std::hex << unsigned(c.c) << " at "
-                                                     << std::dec << c.column;
+        EXPECT_EQ(charWidth(c.c, c.column), c.width)
+            << std::hex << unsigned(c.c) << " at " << std::dec << c.column;
     }
 }
 
@@ -215,10 +251,10 @@ TEST(VimText, AtFindsTheCharacterCoveringAColumn) {
         std::int64_t column;
         CpPos pos;
     } cases[] = {
-        {0, 0, 0}, {0, 1, 1}, {0, 2, 1},  // both cells of 漢
-        {0, 3, 2}, {0, 7, 2},             // the tab covers columns 3 to 7
-        {0, 8, 3}, {0, 9, 4}, {0, 50, 4},  // past the row: its end
-        {1, 0, 5}, {1, 4, 5},             // empty row
+        {0, 0, 0},  {0, 1, 1}, {0, 2, 1},   // both cells of 漢
+        {0, 3, 2},  {0, 7, 2},              // the tab covers columns 3 to 7
+        {0, 8, 3},  {0, 9, 4}, {0, 50, 4},  // past the row: its end
+        {1, 0, 5},  {1, 4, 5},              // empty row
         {-3, 1, 1}, {9, 1, 7}, {9, -1, 6},
     };
     for (const auto& c : cases) EXPECT_EQ(t.At(c.row, c.column), c.pos) << c.row << "," << c.column;
@@ -228,14 +264,15 @@ TEST(VimText, WordClasses) {
     struct Case {
         char32_t c;
         int cls;
-    } cases[] = {
-        {U' ', 0}, {U'\t', 0}, {U'\n', 0}, {0x0B, 0}, {0x0C, 0}, {U'\r', 0}, {0x85, 0},
-        {0xA0, 0}, {0x3000, 0},
-        {U'a', 1}, {U'Z', 1}, {U'7', 1}, {U'_', 1}, {0x00E9, 1}, {0x0663, 1}, {0x0301, 1},
-        {0x3042, 1}, {0x30A2, 1}, {0x6F22, 1}, {0x30FC, 1},  // ー is a letter (Lm)
-        {U'.', 2}, {U'+', 2}, {U'-', 2}, {0x01, 2}, {0x00B2, 2}, {0x3001, 2}, {0x3002, 2},
-        {0x300C, 2}, {0xFF01, 2}, {0x1F600, 2},
-    };
+    } cases[] =
+        {
+            {U' ', 0},   {U'\t', 0},  {U'\n', 0},  {0x0B, 0},   {0x0C, 0},
+            {U'\r', 0},  {0x85, 0},   {0xA0, 0},   {0x3000, 0}, {U'a', 1},
+            {U'Z', 1},   {U'7', 1},   {U'_', 1},   {0x00E9, 1}, {0x0663, 1},
+            {0x0301, 1}, {0x3042, 1}, {0x30A2, 1}, {0x6F22, 1}, {0x30FC, 1},  // ー is a letter (Lm)
+            {U'.', 2},   {U'+', 2},   {U'-', 2},   {0x01, 2},   {0x00B2, 2},
+            {0x3001, 2}, {0x3002, 2}, {0x300C, 2}, {0xFF01, 2}, {0x1F600, 2},
+        };
     for (const auto& c : cases) EXPECT_EQ(wordClass(c.c), c.cls) << std::hex << unsigned(c.c);
     EXPECT_TRUE(combining(0x0301));
     EXPECT_TRUE(combining(0x20DD));
@@ -265,8 +302,9 @@ void CheckMotions(std::initializer_list<MotionCase> cases) {
 
 TEST(VimMotion, WordSteps) {
     // 漢字かな、カナ「x」: 漢0 字1 か2 な3 、4 カ5 ナ6 「7 x8 」9
-    const char* jp = "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA\xE3\x80\x81"
-                     "\xE3\x82\xAB\xE3\x83\x8A\xE3\x80\x8Cx\xE3\x80\x8D";
+    const char* jp =
+        "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x81\x8B\xE3\x81\xAA\xE3\x80\x81"
+        "\xE3\x82\xAB\xE3\x83\x8A\xE3\x80\x8Cx\xE3\x80\x8D";
     CheckMotions({
         {"abc def", 1, "word-next", 1, false, 0, 4},
         {"abc def", 1, "word-end", 1, false, 0, 2},
@@ -338,7 +376,7 @@ TEST(VimMotion, VerticalMotionsKeepTheGoalColumn) {
     CheckMotions({
         {kRows, 2, "down", 1, false, 2, 8},
         {kRows, 2, "half-down", 1, false, 2, 8},
-        {kRows, 2, "down", 2, true, 2, 14},   // the empty row
+        {kRows, 2, "down", 2, true, 2, 14},  // the empty row
         {kRows, 2, "down", 3, true, 2, 17},
         {kRows, 2, "down", 999999, true, 2, 17},  // past the last row: the last row
         {kRows, 17, "up", 1, false, 2, 14},
@@ -347,7 +385,9 @@ TEST(VimMotion, VerticalMotionsKeepTheGoalColumn) {
         {kRows, 17, "half-up", 2, true, 3, 9},
         {kRows, 17, "up", 999999, true, 3, 3},  // past the first row: the first row
         {kRows, 0, "down", 1, false, 40, 13},   // goal past the row: its end
-        {"a\xE6\xBC\xA2" "b\nxyzw", 6, "up", 1, false, 2, 1},  // column 2 is inside 漢
+        {"a\xE6\xBC\xA2"
+         "b\nxyzw",
+         6, "up", 1, false, 2, 1},                  // column 2 is inside 漢
         {"\tb\nxyzwvut", 9, "up", 1, false, 5, 0},  // the tab covers column 5
     });
 }
@@ -398,7 +438,7 @@ TEST(VimSelection, ThreeKinds) {
         {"visual", 4, 1, {{1, 5}}},
         {"visual", 1, 4, {{1, 5}}},
         {"visual", 7, 7, {{7, 8}}},
-        {"visual", 8, 8, {{8, 8}}},  // at the end of the text nothing more to include
+        {"visual", 8, 8, {{8, 8}}},       // at the end of the text nothing more to include
         {"visual-line", 4, 1, {{0, 6}}},  // includes the line break after the last row
         {"visual-line", 1, 7, {{0, 8}}},  // the last row: up to the end of the text
         {"visual-line", 4, 4, {{3, 6}}},
@@ -429,9 +469,19 @@ TEST(VimSelection, BlockRectangles) {
         // a row shorter than the left column gives an empty span at its end
         {"abcdef\na\nabcdef", 3, 13, 4, {{3, 5}, {8, 8}, {12, 14}}},
         // a wide character at the right edge widens the rectangle to its second cell
-        {"ab\xE6\xBC\xA2" "c\nabcde", 5, 2, 2, {{0, 3}, {5, 9}}},
+        {"ab\xE6\xBC\xA2"
+         "c\nabcde",
+         5,
+         2,
+         2,
+         {{0, 3}, {5, 9}}},
         // a wide character straddling the left column is included whole
-        {"abcd\nab\xE6\xBC\xA2" "d", 3, 8, 4, {{3, 4}, {7, 9}}},
+        {"abcd\nab\xE6\xBC\xA2"
+         "d",
+         3,
+         8,
+         4,
+         {{3, 4}, {7, 9}}},
         // head before anchor on the same row
         {"abcdef", 4, 1, 1, {{1, 5}}},
     };
@@ -449,17 +499,13 @@ TEST(VimText, WordChangeEnd) {
         std::int64_t count;
         CpPos end;
     } cases[] = {
-        {"abc def", 0, 1, 2},
-        {"abc def", 1, 1, 2},
+        {"abc def", 0, 1, 2}, {"abc def", 1, 1, 2},
         {"abc def", 2, 1, 2},  // already on the last character of the word
-        {"abc def", 0, 2, 6},
-        {"abc def ghi", 1, 3, 10},
-        {"a   b", 1, 1, 3},   // a run of white space is a run too
-        {"foo.bar", 0, 1, 2},
-        {"foo.bar", 3, 1, 3},
-        {"abc", 3, 2, 3},     // at the end of the text
-        {"abc", 9, 1, 3},
-        {"\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x81x", 0, 1, 1},  // 漢字、x
+        {"abc def", 0, 2, 6}, {"abc def ghi", 1, 3, 10},
+        {"a   b", 1, 1, 3},  // a run of white space is a run too
+        {"foo.bar", 0, 1, 2}, {"foo.bar", 3, 1, 3},
+        {"abc", 3, 2, 3},  // at the end of the text
+        {"abc", 9, 1, 3},     {"\xE6\xBC\xA2\xE5\xAD\x97\xE3\x80\x81x", 0, 1, 1},  // 漢字、x
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NewText(c.text).WordChangeEnd(c.pos, c.count), c.end)
