@@ -1,8 +1,8 @@
 // Tabs and the file commands on them: open, new, switch, change tracking, close, save.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <string_view>
