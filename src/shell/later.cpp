@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/titles.h"
+#include "commands/shortcuts.h"
 #include "document/document.h"
+#include "shell/about.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/menus.h"
@@ -42,33 +44,97 @@ void fill(HDC dc, RECT r, COLORREF c) {
 }  // namespace
 
 bool handleKey(HWND, WPARAM vk) {
-    // Program-wide file shortcuts only; the Vim and Emacs engines and their sequences come
-    // with key routing.
+    // Program-wide shortcuts only; the views, the Vim and Emacs engines and their sequences come
+    // with key routing. Until the Emacs engine takes Ctrl+X Ctrl+S and the like, Emacs mode keeps
+    // the Windows rows, so that files can still be opened, saved and closed from the keyboard.
+    using commands::Shortcut;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (!ctrl || alt) return false;
-    switch (vk) {
-        case VK_TAB: {
-            const int n = static_cast<int>(app.tabs.size());
-            if (n > 0) switchTab(shift ? (app.active - 1 + n) % n : (app.active + 1) % n);
-            return true;
-        }
-        case 'N':
-            appCommand(kCmdNew);
-            return true;
-        case 'O':
-            appCommand(kCmdOpen);
-            return true;
-        case 'S':
-            appCommand(shift ? kCmdSaveAs : kCmdSave);
-            return true;
-        case 'W':
-            appCommand(kCmdCloseTab);
-            return true;
-        default:
+    const std::string_view mode = app.keyMode == "Emacs" ? "Windows" : app.keyMode;
+    const Shortcut s = commands::ProgramShortcut(static_cast<int>(vk), ctrl, shift, alt, mode);
+    const int n = static_cast<int>(app.tabs.size());
+    switch (s) {
+        case Shortcut::None:
             return false;
+        case Shortcut::Help:
+            showHelp();
+            break;
+        case Shortcut::ViewToggle: {
+            const Tab* t = activeTab();
+            if (!t) break;
+            const std::string& language = t->d->Language;
+            if (language == "CSV" || language == "TSV") {
+                toggleTable();
+            } else if (language == "Markdown") {
+                toggleMarkdown();
+            } else {
+                formatCurrent();
+            }
+            break;
+        }
+        case Shortcut::FindNext:
+            findNext(false);
+            break;
+        case Shortcut::FindPrevious:
+            findNext(true);
+            break;
+        case Shortcut::ToggleKeys:
+            toggleKeys();
+            break;
+        case Shortcut::ShowAI:
+            showAI();
+            break;
+        case Shortcut::ToggleMarkdown:
+            toggleMarkdown();
+            break;
+        case Shortcut::NextTab:
+            if (n > 0) switchTab((app.active + 1) % n);
+            break;
+        case Shortcut::PreviousTab:
+            if (n > 0) switchTab((app.active - 1 + n) % n);
+            break;
+        case Shortcut::New:
+            appCommand(kCmdNew);
+            break;
+        case Shortcut::Open:
+            appCommand(kCmdOpen);
+            break;
+        case Shortcut::Save:
+            appCommand(kCmdSave);
+            break;
+        case Shortcut::SaveAs:
+            appCommand(kCmdSaveAs);
+            break;
+        case Shortcut::CloseTab:
+            appCommand(kCmdCloseTab);
+            break;
+        case Shortcut::Find:
+            findBar(false);
+            break;
+        case Shortcut::Replace:
+            findBar(true);
+            break;
+        case Shortcut::Undo:
+            appCommand(commands::kCmdUndo);
+            break;
+        case Shortcut::Redo:
+            appCommand(commands::kCmdRedo);
+            break;
+        case Shortcut::ZoomReset:
+            appCommand(commands::kCmdZoomReset);
+            break;
+        case Shortcut::ZoomIn:
+            appCommand(commands::kCmdZoomIn);
+            break;
+        case Shortcut::ZoomOut:
+            appCommand(commands::kCmdZoomOut);
+            break;
+        case Shortcut::ToggleWrap:
+            appCommand(commands::kCmdToggleWrap);
+            break;
     }
+    return true;
 }
 
 void refreshModeLabel() {}

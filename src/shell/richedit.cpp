@@ -109,6 +109,9 @@ bool withNonUndoFormatting(HWND edit, const std::function<void()>& action) {
     ITextDocument* doc = textDocument(edit);
     if (!doc) return false;
     if (!textDocumentUndo(doc, tomSuspend)) {
+        // Wine answers S_FALSE yet leaves the undo history suspended, after which EM_UNDO does
+        // nothing at all: resume it before reporting that no undo-free formatting is possible.
+        textDocumentUndo(doc, tomResume);
         comRelease(doc);
         return false;
     }

@@ -1,0 +1,45 @@
+"""Program-wide keyboard shortcuts typed into the editor: help, zoom, wrap, keyboard mode, undo."""
+import unittest
+
+from harness import TITLE_SUFFIX, wait_for
+from test_commands import SETTINGS, CommandCase, settings_of, wait_setting
+
+
+class Shortcuts(CommandCase):
+    def test_help_zoom_wrap_and_mode_keys(self):
+        ed, _ = self.start(settings="[editor]\nkey_mode=Windows\n")
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.wait_text_focus()
+
+        ed.key("ctrl+equal")
+        wait_setting(ed, "zoom_percent", "110")
+        ed.key("ctrl+minus")
+        wait_setting(ed, "zoom_percent", "100")
+        ed.key("alt+z")
+        wait_setting(ed, "wrap", "true")
+        ed.key("ctrl+alt+k")
+        wait_setting(ed, "key_mode", "Emacs")
+
+        # Ctrl+0 at 100 % changes nothing: the file keeps its bytes.
+        before = ed.read(SETTINGS)
+        ed.key("ctrl+0")
+        ed.key("F1")
+        ed.wait_title("HELP.md" + TITLE_SUFFIX)
+        self.assertEqual(ed.tabs(), 2)
+        self.assertEqual(ed.read(SETTINGS), before)
+        self.assertEqual(settings_of(ed)["zoom_percent"], "100")
+        ed.screenshot("help-from-f1")
+
+    def test_ctrl_z_undoes_typing(self):
+        ed, _ = self.start(settings="[editor]\nkey_mode=Windows\n")
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        ed.type("abc")
+        wait_for("the typed text", lambda: ed.text() == "abc", 10)
+        ed.key("ctrl+z")
+        wait_for("the typing undone", lambda: ed.text() != "abc", 10)
+        self.assertTrue("abc".startswith(ed.text()), ed.text())
+
+
+if __name__ == "__main__":
+    unittest.main()
