@@ -14,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/guard.h"
 #include "shell/later.h"
+#include "shell/menus.h"
 #include "shell/recovery.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -120,6 +121,25 @@ UINT testFaultMessage() {
         *nowhere = 1;
     }
     throw std::runtime_error("test fault requested through TamsorEditorTestFault");
+}
+
+// Test builds only, until the menu strip opens its menus with the mouse: opens strip menu wParam
+// (0 to 5) below the place its title will have, as the strip will, so that the end-to-end tests
+// can look at the menus.
+UINT testMenuMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestMenu");
+    return msg;
+}
+
+void openMenuForTest(HWND hwnd, WPARAM index) {
+    if (index >= menus.menus.size() || !menus.menus[index]) return;
+    if (index == 2) markViewMenu();
+    POINT pt{static_cast<LONG>(12 + 80 * index), 32};
+    ClientToScreen(hwnd, &pt);
+    SetForegroundWindow(hwnd);
+    const UINT id = static_cast<UINT>(
+        TrackPopupMenu(menus.menus[index], TPM_RETURNCMD, pt.x, pt.y, 0, hwnd, nullptr));
+    if (id != 0) PostMessageW(hwnd, WM_APP + 9, id, 0);
 }
 #endif
 
@@ -294,6 +314,10 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 #ifdef TAMSOR_TEST_HOOKS
     if (msg == testFaultMessage()) failForTest(wp);
+    if (msg == testMenuMessage()) {
+        openMenuForTest(hwnd, wp);
+        return 0;
+    }
 #endif
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

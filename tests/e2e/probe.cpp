@@ -11,6 +11,8 @@
 //   probe text           prints the whole text of the visible text view, line breaks as given
 //   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
 //   probe fault segv     the same with an access violation
+//   probe menu N         opens strip menu N (test builds only)
+//   probe menuopen       prints "open" while a pop-up menu is shown, else "closed"
 //   probe filedialog     prints the open or save dialog: "caption\tfile name field text"
 //   probe filedialog NAME  puts NAME into the dialog's file name field and presses its OK button
 //   probe filecancel     presses the file dialog's Cancel button
@@ -329,6 +331,16 @@ int wmain(int argc, wchar_t** argv) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
     }
+    if (cmd == L"menu" && argc > 2) {
+        const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestMenu");
+        return post(msg, std::wcstoul(argv[2], nullptr, 10));
+    }
+    if (cmd == L"menuopen") {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        const bool open = menu && IsWindowVisible(menu);
+        std::printf("%s\n", open ? "open" : "closed");
+        return 0;
+    }
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();
@@ -342,6 +354,6 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(
         stderr,
         "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv"
-        " | filedialog [NAME] | filecancel | drop PATH... | tabitems\n");
+        " | filedialog [NAME] | filecancel | drop PATH... | tabitems | menu N | menuopen\n");
     return 2;
 }

@@ -5,6 +5,10 @@ import unittest
 
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
+
+def ed_hooks():
+    return os.environ.get("TAMSOR_TEST_HOOKS", "1") == "1"
+
 SETTINGS = "tamsor-editor.ini"
 
 # Command ids of the menus and pop-up menus.
@@ -257,6 +261,37 @@ class AboutAndHelp(CommandCase):
         ed.screenshot("help")
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)  # the help tab is not dirty
+
+
+
+class StripMenus(CommandCase):
+    """The six strip menus, opened through the test builds' menu message until the strip opens
+    them with the mouse: their Japanese labels drawn, and an item chosen by keyboard runs."""
+
+    def menu_state(self, ed):
+        code, out = ed.session.probe("menuopen")
+        self.assertEqual(code, 0)
+        return out.strip()
+
+    def test_view_menu_shows_and_file_menu_item_runs(self):
+        if not ed_hooks():
+            self.skipTest("built without TAMSOR_TEST_HOOKS: no menu message")
+        ed, _ = self.start()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.session.probe("menu", "2")
+        wait_for("the View menu", lambda: self.menu_state(ed) == "open", 10)
+        ed.screenshot("view-menu")
+        ed.key("Escape")
+        wait_for("the menu closed", lambda: self.menu_state(ed) == "closed", 10)
+
+        # File menu: the first item is 新規 (New).
+        ed.session.probe("menu", "0")
+        wait_for("the File menu", lambda: self.menu_state(ed) == "open", 10)
+        ed.screenshot("file-menu")
+        ed.key("Down")
+        ed.key("Return")
+        ed.wait_title("Untitled-2" + TITLE_SUFFIX)
+        self.assertEqual(ed.tabs(), 2)
 
 
 if __name__ == "__main__":
