@@ -1,7 +1,7 @@
 """Drives the real tamsor-editor.exe under Wine on a private Xvfb display.
 
-One Session per test run: the Wine prefix of the build folder (prepared once), one Xvfb
-display and a warm Wine session on it. One Editor per test: a fresh copy of the executable in
+One WineDesktop per test run: the Wine prefix of the build folder (prepared once), one Xvfb
+display and a warm Wine desktop on it. One Editor per test: a fresh copy of the executable in
 its own temporary folder, so that settings, recovery copies and the error log are its own.
 Keys go in through xdotool (XTEST); what the editor shows comes back through window titles
 (xdotool), the probe helper run under Wine (dialog texts, tab count), the files it writes and
@@ -43,13 +43,13 @@ def wait_for(what, predicate, timeout, interval=0.2):
         time.sleep(interval)
 
 
-class Session:
+class WineDesktop:
     _instance = None
 
     @classmethod
     def get(cls):
         if cls._instance is None:
-            cls._instance = Session()
+            cls._instance = WineDesktop()
             atexit.register(cls._instance.close)
         return cls._instance
 
@@ -68,11 +68,11 @@ class Session:
         self.env.pop("DISPLAY", None)
         self.xvfb = None
         self._prepare_prefix()
-        # A Wine session that serves another display (or none, like the unit tests') would
+        # A Wine server run that serves another display (or none, like the unit tests') would
         # size our windows for the wrong screen: wait until it has ended.
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
         self._start_display()
-        # Start this session's desktop before any editor, so the first window knows the screen.
+        # Start this run's desktop before any editor, so the first window knows the screen.
         subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -119,11 +119,11 @@ class Editor:
     """One editor process with its own copy of the executable."""
 
     def __init__(self, test):
-        self.session = Session.get()
+        self.wine = WineDesktop.get()
         self.test = test
         self.dir = tempfile.mkdtemp(prefix="tamsor-e2e-")
         self.exe = os.path.join(self.dir, "tamsor-editor.exe")
-        shutil.copy2(self.session.exe, self.exe)
+        shutil.copy2(self.wine.exe, self.exe)
         self.proc = None
         self.window = None
         test.addCleanup(self.dispose)
@@ -145,7 +145,7 @@ class Editor:
     # Process.
     def start(self, *files):
         self.proc = subprocess.Popen(["wine", self.exe, *[winpath(f) for f in files]],
-                                     env=self.session.env, cwd=self.dir,
+                                     env=self.wine.env, cwd=self.dir,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return self
 
@@ -165,24 +165,24 @@ class Editor:
     # Windows.
     def main_window(self, timeout=30):
         def find():
-            ids = self.session.xdotool("search", "--name", re.escape(TITLE_SUFFIX) + "$").split()
+            ids = self.wine.xdotool("search", "--name", re.escape(TITLE_SUFFIX) + "$").split()
             return ids[0] if ids else None
         self.window = wait_for("the editor's main window", find, timeout)
         return self.window
 
     def title(self):
-        return self.session.xdotool("getwindowname", self.window or self.main_window())
+        return self.wine.xdotool("getwindowname", self.window or self.main_window())
 
     def wait_title(self, expected, timeout=20):
         return wait_for(f"the title {expected!r} (now {self.title()!r})",
                         lambda: self.title() == expected, timeout)
 
     def tabs(self):
-        code, out = self.session.probe("tabs")
+        code, out = self.wine.probe("tabs")
         return int(out.strip()) if code == 0 and out.strip() else None
 
     def dialogs(self):
-        code, out = self.session.probe("dialogs")
+        code, out = self.wine.probe("dialogs")
         if code != 0:
             return []
         return [tuple(line.split("\t", 1)) for line in out.splitlines() if "\t" in line]
@@ -196,9 +196,9 @@ class Editor:
     def answer(self, key="Return"):
         """Presses a key in the message box captioned "Tamsor Editor"."""
         box = wait_for("the message box window",
-                       lambda: self.session.xdotool("search", "--name", f"^{APP}$").split(), 10)
-        self.session.xdotool("windowfocus", "--sync", box[0])
-        self.session.xdotool("key", "--clearmodifiers", key)
+                       lambda: self.wine.xdotool("search", "--name", f"^{APP}$").split(), 10)
+        self.wine.xdotool("windowfocus", "--sync", box[0])
+        self.wine.xdotool("key", "--clearmodifiers", key)
         wait_for("the message box to close", lambda: not self.dialogs(), 10)
 
     # Input.
@@ -207,38 +207,38 @@ class Editor:
         top-level window itself, not the control inside it that had the focus, so this is
         only done when needed."""
         window = self.window or self.main_window()
-        if self.session.xdotool("getwindowfocus") != window:
-            self.session.xdotool("windowfocus", "--sync", window)
+        if self.wine.xdotool("getwindowfocus") != window:
+            self.wine.xdotool("windowfocus", "--sync", window)
 
     def type(self, text):
         self.focus()
-        self.session.xdotool("type", "--delay", "30", text)
+        self.wine.xdotool("type", "--delay", "30", text)
 
     def key(self, *keys):
         self.focus()
-        self.session.xdotool("key", "--clearmodifiers", *keys)
+        self.wine.xdotool("key", "--clearmodifiers", *keys)
 
     def click_text(self):
         """Clicks into the text area, as a user does to put the caret back into the text."""
         window = self.window or self.main_window()
         self.focus()
-        self.session.xdotool("mousemove", "--window", window, "600", "400")
-        self.session.xdotool("click", "1")
+        self.wine.xdotool("mousemove", "--window", window, "600", "400")
+        self.wine.xdotool("click", "1")
 
     def close(self):
         """Closes the main window as its close box does (WM_CLOSE)."""
-        code, _ = self.session.probe("close")
+        code, _ = self.wine.probe("close")
         self.test.assertEqual(code, 0, "no editor window to close")
 
     def command(self, command_id):
         """Posts a command id to the main window, as a pop-up menu does (WM_APP + 9)."""
-        code, _ = self.session.probe("command", str(command_id))
+        code, _ = self.wine.probe("command", str(command_id))
         self.test.assertEqual(code, 0, "no editor window for the command")
 
     def view(self):
         """The visible text or table view: (class name, (x, y, width, height)) in the main
         window's client area, or None."""
-        code, out = self.session.probe("view")
+        code, out = self.wine.probe("view")
         fields = out.strip().split("\t")
         if code != 0 or len(fields) != 5:
             return None
@@ -247,51 +247,51 @@ class Editor:
     def text(self, timeout=30):
         """The whole text of the visible text view, as the control gives it (CR LF breaks); the
         answer waits until the editor takes messages, e.g. after loading a large file."""
-        code, out = self.session.probe("text", timeout=timeout)
+        code, out = self.wine.probe("text", timeout=timeout)
         self.test.assertEqual(code, 0, "no visible text view")
         return out
 
     def pixel(self, x, y):
         """The colour (r, g, b) of one screen pixel."""
-        r = self.session.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"])
+        r = self.wine.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"])
         return tuple(r.stdout[:3])
 
     def fault(self, kind):
-        code, _ = self.session.probe("fault", kind)
+        code, _ = self.wine.probe("fault", kind)
         self.test.assertEqual(code, 0, "no editor window for the fault message")
 
     def screenshot(self, name):
         safe = re.sub(r"[^A-Za-z0-9_.-]+", "_", f"{self.test.id()}-{name}")
-        shot = os.path.join(self.session.artifacts, safe + ".png")
-        self.session.run(["import", "-window", "root", shot])
+        shot = os.path.join(self.wine.artifacts, safe + ".png")
+        self.wine.run(["import", "-window", "root", shot])
         return shot
 
     def file_dialog(self, timeout=20):
         """The open or save dialog on screen: (caption, text of its file name field)."""
         def find():
-            code, out = self.session.probe("filedialog")
+            code, out = self.wine.probe("filedialog")
             fields = out.rstrip("\r\n").split("\t")
             return (fields[0], fields[1]) if code == 0 and len(fields) == 2 else None
         return wait_for("a file dialog", find, timeout)
 
     def choose_file(self, name):
         """Puts a name into the file dialog's file name field and presses its OK button."""
-        code, _ = self.session.probe("filedialog", name)
+        code, _ = self.wine.probe("filedialog", name)
         self.test.assertEqual(code, 0, "no file dialog")
 
     def cancel_file_dialog(self):
-        code, _ = self.session.probe("filecancel")
+        code, _ = self.wine.probe("filecancel")
         self.test.assertEqual(code, 0, "no file dialog")
-        wait_for("the file dialog to close", lambda: self.session.probe("filedialog")[0] != 0, 10)
+        wait_for("the file dialog to close", lambda: self.wine.probe("filedialog")[0] != 0, 10)
 
     def drop(self, *paths):
         """Drops files on the main window, as the shell does when files are dragged onto it."""
-        code, _ = self.session.probe("drop", *[winpath(p) for p in paths])
+        code, _ = self.wine.probe("drop", *[winpath(p) for p in paths])
         self.test.assertEqual(code, 0, "no editor window to drop on")
 
     def tab_items(self):
         """The tab items as (text, selected) in strip order; the text ends in " *" when dirty."""
-        code, out = self.session.probe("tabitems")
+        code, out = self.wine.probe("tabitems")
         self.test.assertEqual(code, 0, "no editor window")
         return [(line.split("\t", 1)[1], line.startswith("1")) for line in out.splitlines() if "\t" in line]
 
@@ -299,5 +299,5 @@ class Editor:
         """Waits until the editor window is active with the keyboard focus in a text view, as
         after a message box or a file dialog closed."""
         want = "active=TamsorEditorWindow focus=RichEdit50W"
-        return wait_for(f"the keyboard focus in the text (now {self.session.probe('state')[1].strip()!r})",
-                        lambda: want in self.session.probe("state")[1], timeout)
+        return wait_for(f"the keyboard focus in the text (now {self.wine.probe('state')[1].strip()!r})",
+                        lambda: want in self.wine.probe("state")[1], timeout)

@@ -240,10 +240,10 @@ class AboutAndHelp(CommandCase):
         caption, _ = ed.wait_dialog()
         self.assertEqual(caption, "Tamsor Editor のバージョン情報")
         ed.screenshot("about")
-        box = ed.session.xdotool("search", "--name", "^Tamsor Editor のバージョン情報$").split()
+        box = ed.wine.xdotool("search", "--name", "^Tamsor Editor のバージョン情報$").split()
         self.assertTrue(box)
-        ed.session.xdotool("windowfocus", "--sync", box[0])
-        ed.session.xdotool("key", "--clearmodifiers", "Escape")
+        ed.wine.xdotool("windowfocus", "--sync", box[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "Escape")
         wait_for("the about box to close", lambda: not ed.dialogs(), 10)
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
@@ -269,7 +269,7 @@ class StripMenus(CommandCase):
     them with the mouse: their Japanese labels drawn, and an item chosen by keyboard runs."""
 
     def menu_state(self, ed):
-        code, out = ed.session.probe("menuopen")
+        code, out = ed.wine.probe("menuopen")
         self.assertEqual(code, 0)
         return out.strip()
 
@@ -278,14 +278,14 @@ class StripMenus(CommandCase):
             self.skipTest("built without TAMSOR_TEST_HOOKS: no menu message")
         ed, _ = self.start()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
-        ed.session.probe("menu", "2")
+        ed.wine.probe("menu", "2")
         wait_for("the View menu", lambda: self.menu_state(ed) == "open", 10)
         ed.screenshot("view-menu")
         ed.key("Escape")
         wait_for("the menu closed", lambda: self.menu_state(ed) == "closed", 10)
 
         # File menu: the first item is 新規 (New).
-        ed.session.probe("menu", "0")
+        ed.wine.probe("menu", "0")
         wait_for("the File menu", lambda: self.menu_state(ed) == "open", 10)
         ed.screenshot("file-menu")
         ed.key("Down")

@@ -5,7 +5,7 @@ import re
 import time
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, Session, wait_for, winpath
+from harness import TITLE_SUFFIX, Editor, WineDesktop, wait_for, winpath
 
 FAULT_MESSAGE = ("内部エラーを検出しました。元の文書は保存されていない可能性があります。\\n"
                  "再試行前に内容をコピーしてください。\\n\\ntamsor-editor-error.log を確認してください。")
@@ -117,7 +117,7 @@ class Recovery(unittest.TestCase):
 
 class FailureGuard(unittest.TestCase):
     def setUp(self):
-        if not Session.get().hooks:
+        if not WineDesktop.get().hooks:
             self.skipTest("built without TAMSOR_TEST_HOOKS: no fault trigger")
 
     def check_fault(self, kind, fault_pattern):

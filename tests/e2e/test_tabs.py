@@ -38,9 +38,9 @@ class TabCase(unittest.TestCase):
 def answer_yes_to_save_dialog(ed):
     """Answers Yes in the message box; the save dialog that follows is returned."""
     box = wait_for("the message box window",
-                   lambda: ed.session.xdotool("search", "--name", "^Tamsor Editor$").split(), 10)
-    ed.session.xdotool("windowfocus", "--sync", box[0])
-    ed.session.xdotool("key", "--clearmodifiers", "Return")
+                   lambda: ed.wine.xdotool("search", "--name", "^Tamsor Editor$").split(), 10)
+    ed.wine.xdotool("windowfocus", "--sync", box[0])
+    ed.wine.xdotool("key", "--clearmodifiers", "Return")
     return ed.file_dialog()
 
 
