@@ -1,4 +1,4 @@
-// Temporary folders and whole-file helpers for the key-binding tests.
+// Temporary folders, whole-file helpers and row lookup for the key-binding tests.
 #pragma once
 
 #include <filesystem>
@@ -7,7 +7,12 @@
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include <string_view>
+
 #include "base/error.h"
+#include "keybind/map.h"
 
 namespace tamsor::keybind::testing {
 
@@ -71,6 +76,16 @@ inline Status writeThroughTemporary(const std::string& path, const std::string& 
 
 inline std::string dataFile(const std::string& name) {
     return std::string(TAMSOR_TEST_DATA_DIR) + "/keybind/" + name;
+}
+
+/// The command table's row of that scope and id; a test failure when there is none.
+inline const Command& row(std::string_view scope, std::string_view id) {
+    for (const Command& c : *ApplicationCommands()) {
+        if (c.Scope == scope && c.ID == id) return c;
+    }
+    ADD_FAILURE() << "no row " << scope << "/" << id;
+    static const Command none;
+    return none;
 }
 
 }  // namespace tamsor::keybind::testing

@@ -17,16 +17,8 @@
 namespace tamsor::keybind {
 namespace {
 
+using testing::row;
 using testing::TempDir;
-
-const Command& row(std::string_view scope, std::string_view id) {
-    for (const Command& c : *ApplicationCommands()) {
-        if (c.Scope == scope && c.ID == id) return c;
-    }
-    ADD_FAILURE() << "no row " << scope << "/" << id;
-    static const Command none;
-    return none;
-}
 
 Map defaults() {
     Result<Map> m = Map::New(ApplicationCommands());

@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "keybind/notation.h"
+#include "keybind_test_util.h"
 
 namespace tamsor::keybind {
 namespace {
 
-const Command& row(std::string_view scope, std::string_view id) {
-    for (const Command& c : *ApplicationCommands()) {
-        if (c.Scope == scope && c.ID == id) return c;
-    }
-    ADD_FAILURE() << "no row " << scope << "/" << id;
-    static const Command none;
-    return none;
-}
+using testing::row;
 
 Map build(const Overrides& overrides = {}) {
     Result<Map> m = Map::New(ApplicationCommands(), overrides);
