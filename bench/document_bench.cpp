@@ -50,7 +50,7 @@ void OpenSave(benchmark::State& state, tamsor::document::Encoding encoding) {
         "\r\n");
     seed.Encoding = encoding;
     seed.Newline = "\r\n";
-    if (seed.Save(path, nullptr)) {
+    if (!seed.Save(path, nullptr)) {
         state.SkipWithError("cannot write the sample file");
         return;
     }
@@ -61,8 +61,8 @@ void OpenSave(benchmark::State& state, tamsor::document::Encoding encoding) {
             return;
         }
         doc.value().Dirty = true;
-        if (auto s = doc.value().Save(path, nullptr)) {
-            state.SkipWithError(s->message().c_str());
+        if (auto s = doc.value().Save(path, nullptr); !s) {
+            state.SkipWithError(s.error().message().c_str());
             return;
         }
     }

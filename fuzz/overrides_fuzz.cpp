@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string saved;
     const auto writer = [&saved](const std::string&, const std::string& b) -> tamsor::Status {
         saved = b;
-        return std::nullopt;
+        return {};
     };
-    FUZZ_CHECK(!map.value().Save("overrides.json", writer));
+    FUZZ_CHECK(map.value().Save("overrides.json", writer).ok());
     const auto reread = ParseOverrides(saved);
     FUZZ_CHECK(reread);
     const auto rebuilt = Map::New(commands, reread.value());

@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
         auto doc = document::Open(path, platform::decodeSJIS);
         if (!doc) return std::fprintf(stderr, "%s\n", doc.error().message().c_str()), 1;
         const std::string out = path + ".out";
-        if (auto err = doc.value().Save(out, platform::encodeSJIS)) {
-            return std::fprintf(stderr, "%s\n", err->message().c_str()), 1;
+        if (auto saved = doc.value().Save(out, platform::encodeSJIS); !saved) {
+            return std::fprintf(stderr, "%s\n", saved.error().message().c_str()), 1;
         }
         sink = doc.value().Text.size();
     } else if (op == "utf16-to-utf8") {

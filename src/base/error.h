@@ -29,8 +29,22 @@ private:
     std::shared_ptr<const Error> inner_;
 };
 
-/// Success (no value) or an error.
-using Status = std::optional<Error>;
+/// Success or an error. True means success, as for Result: `if (!s) return s;`.
+class [[nodiscard]] Status {
+public:
+    /// Success.
+    Status() = default;
+    Status(Error error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    /// The error of a failure (only valid when !ok()).
+    const Error& error() const { return *error_; }
+
+private:
+    std::optional<Error> error_;
+};
 
 /// A value or an error.
 template <class T>

@@ -215,18 +215,18 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
         (void)platform::RemoveFile(temp);
         return error;
     };
-    if (Status s = file.Write(bytes.value())) return fail(*s);
-    if (Status s = file.Flush()) return fail(*s);
-    if (Status s = file.Close()) return fail(*s);
+    if (Status s = file.Write(bytes.value()); !s) return fail(s.error());
+    if (Status s = file.Flush(); !s) return fail(s.error());
+    if (Status s = file.Close(); !s) return fail(s.error());
     const Status replaced = platform::replaceFile(temp, path);
     (void)platform::RemoveFile(temp);
-    if (replaced) return Error::Wrap("atomic save failed: ", *replaced);
+    if (!replaced) return Error::Wrap("atomic save failed: ", replaced.error());
 
     Path = path;
     Title = platform::BaseName(path);
     Dirty = false;
     Original = Text;
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace tamsor::document

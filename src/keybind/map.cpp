@@ -178,7 +178,7 @@ LoadedBindings LoadOrDefaults(const std::string& path, std::shared_ptr<const Com
         out.map = std::move(loaded).value();
         return out;
     }
-    out.error = loaded.error();
+    out.status = loaded.error();
     Result<Map> defaults = Map::New(std::move(commands));
     if (defaults) out.map = std::move(defaults).value();
     return out;

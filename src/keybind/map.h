@@ -88,7 +88,7 @@ Result<Map> Load(const std::string& path, std::shared_ptr<const Commands> comman
 /// A map that is always usable, with the error of the file that could not be used.
 struct LoadedBindings {
     std::optional<Map> map;  ///< absent only when even the defaults do not build
-    Status error;            ///< the load error, kept for the binding editor to report
+    Status status;           ///< the load error, kept for the binding editor to report
 };
 
 /// Load, falling back to the defaults alone when the file is refused: a broken file never costs

@@ -16,22 +16,24 @@ public:
     Result<Overrides> document() {
         Overrides out;
         skipSpace();
-        if (Status st = expectObjectStart("an object of scopes")) return *st;
+        if (Status st = expectObjectStart("an object of scopes"); !st) return st.error();
         if (Status st = members([&](std::string name) -> Status {
                 std::map<std::string, std::string> ids;
-                if (Status st = expectObjectStart("an object of commands")) return st;
+                if (Status st = expectObjectStart("an object of commands"); !st) return st;
                 if (Status st = members([&](std::string id) -> Status {
                         Result<std::string> value = stringValue("a key sequence string");
                         if (!value) return value.error();
                         ids[std::move(id)] = std::move(value).value();
-                        return std::nullopt;
-                    })) {
+                        return {};
+                    });
+                    !st) {
                     return st;
                 }
                 out[std::move(name)] = std::move(ids);
-                return std::nullopt;
-            })) {
-            return *st;
+                return {};
+            });
+            !st) {
+            return st.error();
         }
         skipSpace();
         if (i_ != s_.size()) return syntax("after the top-level value");
@@ -44,7 +46,7 @@ private:
         skipSpace();
         if (peek() == '}') {
             ++i_;
-            return std::nullopt;
+            return {};
         }
         for (;;) {
             skipSpace();
@@ -55,7 +57,7 @@ private:
             if (peek() != ':') return syntax("after an object key");
             ++i_;
             skipSpace();
-            if (Status st = member(std::move(name).value())) return st;
+            if (Status st = member(std::move(name).value()); !st) return st;
             skipSpace();
             if (peek() == ',') {
                 ++i_;
@@ -63,7 +65,7 @@ private:
             }
             if (peek() == '}') {
                 ++i_;
-                return std::nullopt;
+                return {};
             }
             return syntax("after an object key:value pair");
         }
@@ -72,7 +74,7 @@ private:
     Status expectObjectStart(std::string_view what) {
         if (peek() == '{') {
             ++i_;
-            return std::nullopt;
+            return {};
         }
         return wrongValue(what);
     }
@@ -141,7 +143,7 @@ private:
     }
 
     std::optional<unsigned> hex4() {
-        if (s_.size() - i_ < 4) return std::nullopt;
+        if (s_.size() - i_ < 4) return {};
         unsigned v = 0;
         for (int k = 0; k < 4; ++k) {
             const char c = s_[i_ + k];
@@ -153,7 +155,7 @@ private:
             else if (c >= 'A' && c <= 'F')
                 v |= static_cast<unsigned>(c - 'A' + 10);
             else
-                return std::nullopt;
+                return {};
         }
         i_ += 4;
         return v;

@@ -51,7 +51,7 @@ void writeRecovery(Tab& t) {
         d.Text = app::normalizeLines(getText(t.edit));
     }
     if (!app::WantsRecovery(d.Dirty, d.Text.size())) return;
-    if (platform::CreateFolders(recoveryDir())) return;
+    if (!platform::CreateFolders(recoveryDir())) return;
     (void)platform::WriteWholeFile(recoveryPath(d.Path, d.Title), d.Text);
 }
 

@@ -341,8 +341,8 @@ bool saveCurrent(bool saveAs) {
             chooseFile(true, app::SaveAsProposal(d.Title, document::SaveAsExtension(d.Language)));
         if (target.empty()) return false;
     }
-    if (Status err = d.Save(target, platform::encodeSJIS)) {
-        showError(app::SaveFailure(err->message()));
+    if (Status saved = d.Save(target, platform::encodeSJIS); !saved) {
+        showError(app::SaveFailure(saved.error().message()));
         return false;
     }
     removeRecovery(oldPath, oldTitle);

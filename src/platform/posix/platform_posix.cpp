@@ -39,7 +39,7 @@ Status WriteAllFd(int fd, std::string_view bytes, const std::string& path) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    return std::nullopt;
+    return {};
 }
 
 // Opens with the given flags, retrying when a signal interrupts the call.
@@ -93,7 +93,7 @@ Status replaceFile(const std::string& from, const std::string& to) {
         ::fsync(dir);
         ::close(dir);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string ExecutableDir() {
@@ -148,7 +148,7 @@ Status OutputFile::Write(std::string_view bytes) {
 Status OutputFile::Flush() {
     if (!open()) return SysError("flush", path_, EBADF);
     if (::fsync(Fd(handle_)) != 0) return SysError("flush", path_, errno);
-    return std::nullopt;
+    return {};
 }
 
 Status OutputFile::Close() {
@@ -157,7 +157,7 @@ Status OutputFile::Close() {
     handle_ = kClosed;
     // The descriptor is released even when close reports an error; never retry it.
     if (::close(fd) != 0 && errno != EINTR) return SysError("close", path_, errno);
-    return std::nullopt;
+    return {};
 }
 
 Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefix,
@@ -179,23 +179,23 @@ Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefi
 
 Status RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return SysError("remove", path, errno);
-    return std::nullopt;
+    return {};
 }
 
 Status CreateFolders(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) == 0) return std::nullopt;
+    if (::mkdir(path.c_str(), 0700) == 0) return {};
     int err = errno;
     if (err == ENOENT) {
         const std::string parent = DirName(path);
         if (parent != path) {
-            if (Status s = CreateFolders(parent)) return s;
-            if (::mkdir(path.c_str(), 0700) == 0) return std::nullopt;
+            if (Status s = CreateFolders(parent); !s) return s;
+            if (::mkdir(path.c_str(), 0700) == 0) return {};
             err = errno;
         }
     }
     if (err == EEXIST) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
     }
     return SysError("mkdir", path, err);
 }
@@ -204,7 +204,7 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes) {
     const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return SysError("open", path, errno);
     Status status = WriteAllFd(fd, bytes, path);
-    if (::close(fd) != 0 && !status && errno != EINTR) status = SysError("close", path, errno);
+    if (::close(fd) != 0 && status.ok() && errno != EINTR) status = SysError("close", path, errno);
     return status;
 }
 
@@ -212,7 +212,7 @@ Status AppendToFile(const std::string& path, std::string_view bytes) {
     const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0) return SysError("open", path, errno);
     Status status = WriteAllFd(fd, bytes, path);
-    if (::close(fd) != 0 && !status && errno != EINTR) status = SysError("close", path, errno);
+    if (::close(fd) != 0 && status.ok() && errno != EINTR) status = SysError("close", path, errno);
     return status;
 }
 

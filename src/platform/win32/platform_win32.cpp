@@ -66,12 +66,12 @@ Status WriteAllHandle(HANDLE h, std::string_view bytes, const std::string& path)
         }
         bytes.remove_prefix(written);
     }
-    return std::nullopt;
+    return {};
 }
 
 Status WriteAndClose(HANDLE h, std::string_view bytes, const std::string& path) {
     Status status = WriteAllHandle(h, bytes, path);
-    if (!CloseHandle(h) && !status) status = SysError("close", path, GetLastError());
+    if (!CloseHandle(h) && status.ok()) status = SysError("close", path, GetLastError());
     return status;
 }
 
@@ -114,7 +114,7 @@ Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
 Status replaceFile(const std::string& from, const std::string& to) {
     if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return std::nullopt;
+        return {};
     }
     const DWORD err = GetLastError();
     if (err == 0) return Error("MoveFileExW failed");
@@ -181,7 +181,7 @@ Status OutputFile::Write(std::string_view bytes) {
 Status OutputFile::Flush() {
     if (!open()) return SysError("flush", path_, ERROR_INVALID_HANDLE);
     if (!FlushFileBuffers(H(handle_))) return SysError("flush", path_, GetLastError());
-    return std::nullopt;
+    return {};
 }
 
 Status OutputFile::Close() {
@@ -189,7 +189,7 @@ Status OutputFile::Close() {
     const HANDLE h = H(handle_);
     handle_ = kClosed;
     if (!CloseHandle(h)) return SysError("close", path_, GetLastError());
-    return std::nullopt;
+    return {};
 }
 
 Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefix,
@@ -219,22 +219,22 @@ Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefi
 
 Status RemoveFile(const std::string& path) {
     if (!DeleteFileW(Wide(path).c_str())) return SysError("remove", path, GetLastError());
-    return std::nullopt;
+    return {};
 }
 
 Status CreateFolders(const std::string& path) {
     const std::wstring wide = Wide(path);
-    if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return {};
     DWORD err = GetLastError();
     if (err == ERROR_PATH_NOT_FOUND) {
         const std::string parent = DirName(path);
         if (parent != path) {
-            if (Status s = CreateFolders(parent)) return s;
-            if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
+            if (Status s = CreateFolders(parent); !s) return s;
+            if (CreateDirectoryW(wide.c_str(), nullptr)) return {};
             err = GetLastError();
         }
     }
-    if (err == ERROR_ALREADY_EXISTS && IsDirectory(wide)) return std::nullopt;
+    if (err == ERROR_ALREADY_EXISTS && IsDirectory(wide)) return {};
     return SysError("mkdir", path, err);
 }
 

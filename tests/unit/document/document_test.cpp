@@ -109,7 +109,7 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
         EXPECT_EQ(doc.Original, doc.Text);
         EXPECT_FALSE(doc.Dirty);
 
-        ASSERT_FALSE(doc.Save(path, kSjisEncoder).has_value());
+        ASSERT_TRUE(doc.Save(path, kSjisEncoder).ok());
         EXPECT_EQ(ReadBytes(path), c.saved.empty() ? c.bytes : c.saved);
         EXPECT_EQ(tmp.List(), std::vector<std::string>{std::string(c.name) + ".txt"});
     }
@@ -315,7 +315,7 @@ TEST_F(SaveTest, ToANewPathUpdatesTheRecordButNotTheLanguage) {
     const std::string old = tmp / "a.md";
     Document doc = Edited(old, Encoding::UTF8);
     const std::string target = tmp / "renamed.txt";
-    ASSERT_FALSE(doc.Save(target, nullptr).has_value());
+    ASSERT_TRUE(doc.Save(target, nullptr).ok());
     EXPECT_EQ(ReadBytes(target), "new\r\ntext");
     EXPECT_EQ(doc.Path, target);
     EXPECT_EQ(doc.Title, "renamed.txt");
@@ -332,7 +332,7 @@ TEST_F(SaveTest, ReplacesAnExistingFileWhole) {
     Document doc = Edited(target, Encoding::UTF16LE);
     doc.Newline = "\n";
     doc.Text = "a\r\nb";
-    ASSERT_FALSE(doc.Save(target, nullptr).has_value());
+    ASSERT_TRUE(doc.Save(target, nullptr).ok());
     EXPECT_EQ(ReadBytes(target), B("\xFF\xFE"
                                    "a\0\n\0b\0",
                                    8));
@@ -343,7 +343,7 @@ TEST_F(SaveTest, BareRecordWritesTheTextUnchanged) {
     Document doc;
     doc.Text = "{\r\n  \"a\": 1\n}\r";
     const std::string target = tmp / "tamsor-keybindings.json";
-    ASSERT_FALSE(doc.Save(target, nullptr).has_value());
+    ASSERT_TRUE(doc.Save(target, nullptr).ok());
     EXPECT_EQ(ReadBytes(target), doc.Text);
     EXPECT_EQ(doc.Title, "tamsor-keybindings.json");
 }
@@ -354,8 +354,8 @@ TEST_F(SaveTest, UnencodableCharacterFailsAndTheTargetKeepsItsBytes) {
     Document doc = Edited(target, Encoding::ShiftJIS);
     doc.Text = "\xE3\x81\x82\xF0\x9F\x98\x80\n";  // あ and an emoji
     Status s = doc.Save(target, kSjisEncoder);
-    ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(s->message(), "Shift-JISに変換できない文字が含まれています");
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message(), "Shift-JISに変換できない文字が含まれています");
     EXPECT_EQ(ReadBytes(target), "\x82\xA0\r\n");
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"sjis.txt"});
     ExpectUnchanged(doc, target);
@@ -366,9 +366,9 @@ TEST_F(SaveTest, WhereNothingCanBeCreatedFailsAndLeavesNothingBehind) {
     for (const std::string& target : {tmp / "plain/inside.txt", tmp / "missing/inside.txt"}) {
         Document doc = Edited(target, Encoding::UTF8);
         Status s = doc.Save(target, nullptr);
-        ASSERT_TRUE(s.has_value()) << target;
-        EXPECT_EQ(s->message().rfind("create ", 0), 0u) << s->message();
-        EXPECT_NE(s->message().find(".tamsor-"), std::string::npos) << s->message();
+        ASSERT_FALSE(s.ok()) << target;
+        EXPECT_EQ(s.error().message().rfind("create ", 0), 0u) << s.error().message();
+        EXPECT_NE(s.error().message().find(".tamsor-"), std::string::npos) << s.error().message();
         ExpectUnchanged(doc, target);
     }
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"plain"});
@@ -383,12 +383,12 @@ TEST_F(SaveTest, InAFolderThatRefusesNewFilesTheTargetIsUntouched) {
     std::filesystem::permissions(
         FsPath(dir), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     // Root, and Windows (where the mode only sets a read-only attribute), create files anyway.
-    if (!platform::WriteWholeFile(dir + "/probe", "").has_value()) {
+    if (platform::WriteWholeFile(dir + "/probe", "").ok()) {
         GTEST_SKIP() << "this user can create files in a read-only folder";
     }
     Document doc = Edited(target, Encoding::UTF8);
     Status s = doc.Save(target, nullptr);
-    ASSERT_TRUE(s.has_value());
+    ASSERT_FALSE(s.ok());
     EXPECT_EQ(ReadBytes(target), "original");
     ExpectUnchanged(doc, target);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(dir)),
@@ -403,12 +403,12 @@ TEST_F(SaveTest, AFailedReplaceIsWrappedAndRemovesTheTemporaryFile) {
     WriteBytes(target + "/inside", "kept");
     Document doc = Edited(target, Encoding::UTF8);
     Status s = doc.Save(target, nullptr);
-    ASSERT_TRUE(s.has_value());
-    ASSERT_NE(s->inner(), nullptr);
-    EXPECT_EQ(s->message(), "atomic save failed: " + s->inner()->message());
-    EXPECT_TRUE(s->Is(s->inner()->message()));
-    EXPECT_EQ(s->inner()->inner(), nullptr);
-    EXPECT_NE(s->inner()->message().find(target), std::string::npos) << s->message();
+    ASSERT_FALSE(s.ok());
+    ASSERT_NE(s.error().inner(), nullptr);
+    EXPECT_EQ(s.error().message(), "atomic save failed: " + s.error().inner()->message());
+    EXPECT_TRUE(s.error().Is(s.error().inner()->message()));
+    EXPECT_EQ(s.error().inner()->inner(), nullptr);
+    EXPECT_NE(s.error().inner()->message().find(target), std::string::npos) << s.error().message();
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"occupied"});
     EXPECT_EQ(ReadBytes(target + "/inside"), "kept");
     ExpectUnchanged(doc, target);
@@ -423,7 +423,7 @@ TEST_F(SaveTest, NeverWritesIntoTheTargetsOwnFile) {
     std::filesystem::create_hard_link(FsPath(target), FsPath(tmp / "link.txt"), ec);
     if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
     Document doc = Edited(target, Encoding::UTF8);
-    ASSERT_FALSE(doc.Save(target, nullptr).has_value());
+    ASSERT_TRUE(doc.Save(target, nullptr).ok());
     EXPECT_EQ(ReadBytes(target), "new\r\ntext");
     EXPECT_EQ(ReadBytes(tmp / "link.txt"), "old bytes");
 }

@@ -71,7 +71,7 @@ inline Status writeThroughTemporary(const std::string& path, const std::string& 
     std::filesystem::remove(target, ec);
     std::filesystem::rename(tmp, target, ec);
     if (ec) return Error("replace " + path + ": " + ec.message());
-    return std::nullopt;
+    return {};
 }
 
 inline std::string dataFile(const std::string& name) {

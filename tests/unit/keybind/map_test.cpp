@@ -292,26 +292,26 @@ TEST(MapSave, WritesSortedIndentedEscapedJsonMatchingTheFixture) {
     Result<Map> m = Map::New(ApplicationCommands(), written);
     ASSERT_TRUE(m.ok()) << m.error().message();
     const std::string path = dir.file("tamsor-keybindings.json");
-    ASSERT_FALSE(m.value().Save(path, testing::writeThroughTemporary));
+    ASSERT_TRUE(m.value().Save(path, testing::writeThroughTemporary));
     const std::string expected = testing::readFile(testing::dataFile("saved.json"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(testing::readFile(path), expected);
 
     // Saving again gives the same bytes; so does loading the file and saving that map.
-    ASSERT_FALSE(m.value().Save(path, testing::writeThroughTemporary));
+    ASSERT_TRUE(m.value().Save(path, testing::writeThroughTemporary));
     EXPECT_EQ(testing::readFile(path), expected);
     Result<Map> loaded = Load(path, ApplicationCommands());
     ASSERT_TRUE(loaded.ok()) << loaded.error().message();
     EXPECT_EQ(loaded.value().overrides(), m.value().overrides());
     EXPECT_EQ(loaded.value().Lookup("emacs", "Ctrl+X <"), "beginning-of-buffer");
-    ASSERT_FALSE(loaded.value().Save(path, testing::writeThroughTemporary));
+    ASSERT_TRUE(loaded.value().Save(path, testing::writeThroughTemporary));
     EXPECT_EQ(testing::readFile(path), expected);
 }
 
 TEST(MapSave, WritesAnEmptyObjectWithoutOverrides) {
     TempDir dir;
     const std::string path = dir.file("tamsor-keybindings.json");
-    ASSERT_FALSE(defaults().Save(path, testing::writeThroughTemporary));
+    ASSERT_TRUE(defaults().Save(path, testing::writeThroughTemporary));
     EXPECT_EQ(testing::readFile(path), testing::readFile(testing::dataFile("empty.json")));
     EXPECT_EQ(testing::readFile(path), "{}\n");
 }
@@ -326,8 +326,8 @@ TEST(MapSave, PassesTheBytesToTheWriterAndReturnsItsError) {
                                    seenBytes = b;
                                    return Error("atomic save: disk full");
                                });
-    ASSERT_TRUE(st);
-    EXPECT_EQ(st->message(), "atomic save: disk full");
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message(), "atomic save: disk full");
     EXPECT_EQ(seenPath, "C:\\x\\tamsor-keybindings.json");
     EXPECT_EQ(seenBytes, "{\n  \"emacs\": {\n    \"forward-char\": \"\"\n  }\n}\n");
 }
@@ -336,7 +336,7 @@ TEST(MapLoad, AMissingFileGivesTheDefaultsAndNoError) {
     TempDir dir;
     const LoadedBindings b =
         LoadOrDefaults(dir.file("tamsor-keybindings.json"), ApplicationCommands());
-    EXPECT_FALSE(b.error);
+    EXPECT_TRUE(b.status.ok());
     ASSERT_TRUE(b.map.has_value());
     EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+F"), "forward-char");
     EXPECT_EQ(FormatOverrides(b.map->overrides()), "{}\n");
@@ -347,7 +347,7 @@ TEST(MapLoad, AGoodFileAppliesItsOverrides) {
     const std::string path = dir.file("tamsor-keybindings.json");
     testing::writeFile(path, "{\"emacs\":{\"forward-char\":\"alt+F\",\"forward-word\":\"\"}}");
     const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
-    EXPECT_FALSE(b.error) << b.error->message();
+    EXPECT_TRUE(b.status.ok()) << b.status.error().message();
     ASSERT_TRUE(b.map.has_value());
     EXPECT_EQ(b.map->Lookup("emacs", "Alt+F"), "forward-char");
     EXPECT_TRUE(b.map->Removed("emacs", "Ctrl+F"));
@@ -390,11 +390,11 @@ TEST(MapLoad, ARefusedFileLeavesTheDefaultsKeepsTheErrorAndStaysUntouched) {
         const std::string path = dir.file("tamsor-keybindings.json");
         testing::writeFile(path, c.bytes);
         const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
-        ASSERT_TRUE(b.error);
+        ASSERT_FALSE(b.status.ok());
         if (!c.message.empty()) {
-            EXPECT_EQ(b.error->message(), c.message);
+            EXPECT_EQ(b.status.error().message(), c.message);
         }
-        EXPECT_FALSE(b.error->message().empty());
+        EXPECT_FALSE(b.status.error().message().empty());
         ASSERT_TRUE(b.map.has_value());
         EXPECT_EQ(FormatOverrides(b.map->overrides()), "{}\n");
         EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+F"), "forward-char");
@@ -408,8 +408,8 @@ TEST(MapLoad, AFolderInPlaceOfTheFileIsAReadError) {
     const std::string path = dir.file("tamsor-keybindings.json");
     std::filesystem::create_directory(testing::fromUtf8(path));
     const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
-    ASSERT_TRUE(b.error);
-    EXPECT_NE(b.error->message().find("tamsor-keybindings.json"), std::string::npos);
+    ASSERT_FALSE(b.status.ok());
+    EXPECT_NE(b.status.error().message().find("tamsor-keybindings.json"), std::string::npos);
     ASSERT_TRUE(b.map.has_value());
     EXPECT_TRUE(std::filesystem::is_directory(testing::fromUtf8(path)));
 }

@@ -138,19 +138,19 @@ TEST(CreateTempFile, MakesANewPrivateFileWithTheGivenNamePattern) {
     EXPECT_EQ(perms & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
-    ASSERT_FALSE(a.value().Write("hello ").has_value());
-    ASSERT_FALSE(a.value().Write(std::string(100000, 'x')).has_value());
-    ASSERT_FALSE(a.value().Flush().has_value());
-    ASSERT_FALSE(a.value().Close().has_value());
+    ASSERT_TRUE(a.value().Write("hello ").ok());
+    ASSERT_TRUE(a.value().Write(std::string(100000, 'x')).ok());
+    ASSERT_TRUE(a.value().Flush().ok());
+    ASSERT_TRUE(a.value().Close().ok());
     EXPECT_FALSE(a.value().open());
     EXPECT_EQ(ReadBytes(a.value().path()), "hello " + std::string(100000, 'x'));
-    ASSERT_FALSE(b.value().Close().has_value());
+    ASSERT_TRUE(b.value().Close().ok());
 
-    ASSERT_FALSE(RemoveFile(a.value().path()).has_value());
+    ASSERT_TRUE(RemoveFile(a.value().path()).ok());
     EXPECT_FALSE(std::filesystem::exists(FsPath(a.value().path())));
     Status again = RemoveFile(a.value().path());
-    ASSERT_TRUE(again.has_value());
-    EXPECT_NE(again->message().find(a.value().path()), std::string::npos);
+    ASSERT_FALSE(again.ok());
+    EXPECT_NE(again.error().message().find(a.value().path()), std::string::npos);
 }
 
 TEST(CreateTempFile, FailsWhereNoFileCanBeCreated) {
@@ -168,13 +168,13 @@ TEST(ReplaceFile, ReplacesTheTargetWholeAndLeavesNoSource) {
     TempDir tmp;
     WriteBytes(tmp / "new", "new bytes");
     WriteBytes(tmp / "target", "old and longer bytes");
-    ASSERT_FALSE(replaceFile(tmp / "new", tmp / "target").has_value());
+    ASSERT_TRUE(replaceFile(tmp / "new", tmp / "target").ok());
     EXPECT_EQ(ReadBytes(tmp / "target"), "new bytes");
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"target"});
 
     // A missing target is simply created.
     WriteBytes(tmp / "new2", "second");
-    ASSERT_FALSE(replaceFile(tmp / "new2", tmp / "fresh").has_value());
+    ASSERT_TRUE(replaceFile(tmp / "new2", tmp / "fresh").ok());
     EXPECT_EQ(ReadBytes(tmp / "fresh"), "second");
 }
 
@@ -184,8 +184,8 @@ TEST(ReplaceFile, RefusesToReplaceAFolder) {
     std::filesystem::create_directory(FsPath(tmp / "folder"));
     WriteBytes(tmp / "folder" + "/inside", "kept");
     Status s = replaceFile(tmp / "new", tmp / "folder");
-    ASSERT_TRUE(s.has_value());
-    EXPECT_NE(s->message().find(tmp / "new"), std::string::npos) << s->message();
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message().find(tmp / "new"), std::string::npos) << s.error().message();
     EXPECT_EQ(ReadBytes(tmp / "folder" + "/inside"), "kept");
     EXPECT_EQ(ReadBytes(tmp / "new"), "new");
 }
@@ -193,9 +193,9 @@ TEST(ReplaceFile, RefusesToReplaceAFolder) {
 TEST(CreateFolders, CreatesMissingParentsPrivatelyAndAcceptsExistingOnes) {
     TempDir tmp;
     const std::string deep = tmp / "a/b/.tamsor-recovery";
-    ASSERT_FALSE(CreateFolders(deep).has_value());
+    ASSERT_TRUE(CreateFolders(deep).ok());
     EXPECT_TRUE(std::filesystem::is_directory(FsPath(deep)));
-    ASSERT_FALSE(CreateFolders(deep).has_value());  // already there
+    ASSERT_TRUE(CreateFolders(deep).ok());  // already there
 #ifndef _WIN32
     for (const std::string& p : {tmp / "a", tmp / "a/b", deep}) {
         EXPECT_EQ(std::filesystem::status(FsPath(p)).permissions() & std::filesystem::perms::all,
@@ -205,33 +205,34 @@ TEST(CreateFolders, CreatesMissingParentsPrivatelyAndAcceptsExistingOnes) {
 #endif
     WriteBytes(tmp / "file", "x");
     Status s = CreateFolders(tmp / "file");
-    ASSERT_TRUE(s.has_value());
-    EXPECT_NE(s->message().find(tmp / "file"), std::string::npos) << s->message();
-    EXPECT_TRUE(CreateFolders(tmp / "file/sub").has_value());
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message().find(tmp / "file"), std::string::npos) << s.error().message();
+    EXPECT_FALSE(CreateFolders(tmp / "file/sub").ok());
 }
 
 TEST(WriteWholeFile, CreatesPrivatelyAndOverwritesInPlace) {
     TempDir tmp;
     const std::string path = tmp / "copy.txt";
-    ASSERT_FALSE(WriteWholeFile(path, "a much longer first version").has_value());
-    ASSERT_FALSE(WriteWholeFile(path, std::string("short\0", 6)).has_value());
+    ASSERT_TRUE(WriteWholeFile(path, "a much longer first version").ok());
+    ASSERT_TRUE(WriteWholeFile(path, std::string("short\0", 6)).ok());
     EXPECT_EQ(ReadBytes(path), std::string("short\0", 6));
 #ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(FsPath(path)).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
-    EXPECT_TRUE(WriteWholeFile(tmp / "missing/copy.txt", "x").has_value());
+    EXPECT_FALSE(WriteWholeFile(tmp / "missing/copy.txt", "x").ok());
 }
 
 TEST(AppendToFile, AddsToTheEndAndCreatesWhenMissing) {
     TempDir tmp;
     const std::string path = tmp / "tamsor-editor-error.log";
-    ASSERT_FALSE(AppendToFile(path, "\n[first]\n").has_value());
-    ASSERT_FALSE(AppendToFile(path, "\n[second]\n").has_value());
+    ASSERT_TRUE(AppendToFile(path, "\n[first]\n").ok());
+    ASSERT_TRUE(AppendToFile(path, "\n[second]\n").ok());
     EXPECT_EQ(ReadBytes(path), "\n[first]\n\n[second]\n");
     Status s = AppendToFile(tmp / "missing/log", "x");
-    ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(s->message().rfind("open " + (tmp / "missing/log"), 0), 0u) << s->message();
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message().rfind("open " + (tmp / "missing/log"), 0), 0u)
+        << s.error().message();
 }
 
 }  // namespace
