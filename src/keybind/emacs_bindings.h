@@ -5,7 +5,8 @@
 
 namespace tamsor::keybind {
 
-/// The 46 Emacs rows in table order (after the Vim rows of vimBindingDefaults), all in scope "emacs".
+/// The 46 Emacs rows in table order (after the Vim rows of vimBindingDefaults), all in scope
+/// "emacs".
 Commands emacsBindingDefaults();
 
 }  // namespace tamsor::keybind
