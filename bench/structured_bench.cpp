@@ -10,7 +10,7 @@
 #include "structured/markdown.h"
 #include "structured/xml.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
@@ -197,6 +197,6 @@ BENCHMARK(BM_MarkdownToVisualLongLine) SIZES;
 BENCHMARK(BM_MergeVisualMarkdown) SIZES;
 
 }  // namespace
-}  // namespace tamsor::document
+}  // namespace tamsor::structured
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 #include "fuzz_check.h"
 #include "structured/json.h"
 
-using namespace tamsor::document;
+using namespace tamsor::structured;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "structured/markdown.h"
 
-using namespace tamsor::document;
+using namespace tamsor::structured;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "fuzz_check.h"
 #include "structured/xml.h"
 
-using namespace tamsor::document;
+using namespace tamsor::structured;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -51,11 +51,11 @@ int main(int argc, char** argv) {
     } else if (op == "utf16-to-utf8") {
         sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
     } else if (op == "format-json") {
-        auto r = document::FormatJSON(in, "  ");
+        auto r = structured::FormatJSON(in, "  ");
         if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
         sink = r.value().size();
     } else if (op == "format-xml") {
-        auto r = document::FormatXML(in);
+        auto r = structured::FormatXML(in);
         if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
         sink = r.value().size();
     } else if (op == "parse-csv") {

@@ -54,4 +54,16 @@ std::string ErrorLogEntry(std::string_view time, std::string_view source, std::s
     return e;
 }
 
+std::string FailureLogEntry(std::string_view time, std::string_view source,
+                            std::string_view failure) {
+    std::string e = "\n[";
+    e += time;
+    e += "] ";
+    e += source;
+    e += ": ";
+    e += failure;
+    e += '\n';
+    return e;
+}
+
 }  // namespace tamsor::app

@@ -29,4 +29,9 @@ std::string Rfc3339(const CivilTime& local, int offsetMinutes);
 std::string ErrorLogEntry(std::string_view time, std::string_view source, std::string_view fault,
                           std::string_view stack);
 
+/// A failure the program survived without a fault (a system call that failed): one line,
+/// "\n[time] source: failure\n".
+std::string FailureLogEntry(std::string_view time, std::string_view source,
+                            std::string_view failure);
+
 }  // namespace tamsor::app

@@ -1,4 +1,4 @@
-// Command ids of every menu item, find-bar button and pop-up choice, and what each id asks for.
+// What each command id asks for.
 #include "commands/command_ids.h"
 
 #include "typography/typography.h"
@@ -50,6 +50,14 @@ Decoded DecodeCommand(CommandId id) {
             return {Action::Format};
         case kCmdToggleVisual:
             return {Action::ToggleVisual};
+        case kCmdViewToggle:
+            return {Action::ViewToggle};
+        case kCmdFindPrevious:
+            return {Action::FindPrevious};
+        case kCmdNextTab:
+            return {Action::NextTab};
+        case kCmdPreviousTab:
+            return {Action::PreviousTab};
         case kCmdToggleWrap:
             return {Action::ToggleWrap};
         case kCmdToggleTheme:
@@ -98,6 +106,12 @@ Decoded DecodeCommand(CommandId id) {
     return {};
 }
 
+CommandId ViewToggleCommand(std::string_view language) {
+    if (language == "CSV" || language == "TSV") return kCmdToggleTable;
+    if (language == "Markdown") return kCmdToggleVisual;
+    return kCmdFormat;
+}
+
 bool NeedsTab(Action a) {
     switch (a) {
         case Action::Undo:
@@ -108,6 +122,7 @@ bool NeedsTab(Action a) {
         case Action::SelectAll:
         case Action::Language:
         case Action::Newline:
+        case Action::ViewToggle:
             return true;
         default:
             return false;

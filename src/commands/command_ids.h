@@ -1,4 +1,6 @@
-// Command ids of every menu item, find-bar button and pop-up choice, and what each id asks for.
+// Command ids of every menu item, find-bar button, pop-up choice and program-wide shortcut, and
+// what each id asks for. Menus, shortcuts, and later the engines' effects and the key binding
+// editor, all name a command by one of these ids; `appCommand` in the shell runs it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,9 @@
 namespace tamsor::commands {
 
 using CommandId = std::uint16_t;
+
+/// No command (a key that is not a shortcut, a dismissed menu).
+inline constexpr CommandId kCmdNone = 0;
 
 // File menu.
 inline constexpr CommandId kCmdNew = 100;
@@ -68,10 +73,15 @@ inline constexpr CommandId kCmdNewlineCR = 1402;
 // Font pop-up: kCmdFontFirst + index into kFontFaces.
 inline constexpr CommandId kCmdFontFirst = 2000;
 inline constexpr CommandId kCmdFontLast = 2005;
+// Commands only a key reaches (no menu item), kept apart from the menus' numbers.
+inline constexpr CommandId kCmdViewToggle = 3000;  ///< F6: the view toggle of the language
+inline constexpr CommandId kCmdFindPrevious = 3001;
+inline constexpr CommandId kCmdNextTab = 3002;
+inline constexpr CommandId kCmdPreviousTab = 3003;
 
-/// The message a pop-up menu posts to the main window with the chosen id as its first
-/// parameter (WM_APP + 9).
-inline constexpr unsigned kPopupCommandMessage = 0x8000 + 9;
+/// The message that carries a command id (first parameter) to the main window: pop-up menus
+/// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).
+inline constexpr unsigned kCommandMessage = 0x8000 + 9;
 
 /// What `appCommand` does for an id.
 enum class Action {
@@ -91,12 +101,16 @@ enum class Action {
     ShowFind,
     ShowReplace,
     FindNext,  ///< 114 and the button 707
+    FindPrevious,
     ReplaceOne,
     ReplaceAll,
     HideFind,
     ToggleTable,
     Format,
     ToggleVisual,
+    ViewToggle,  ///< needs a tab: the command of ViewToggleCommand for its language
+    NextTab,
+    PreviousTab,
     ToggleWrap,
     ToggleTheme,
     ToggleKeys,
@@ -124,6 +138,10 @@ struct Decoded {
 
 /// The action of a command id and its argument.
 Decoded DecodeCommand(CommandId id);
+
+/// What F6 does for a document of this language: the table toggle for "CSV" and "TSV", the
+/// visual toggle for "Markdown", else the format command.
+CommandId ViewToggleCommand(std::string_view language);
 
 /// True for the actions that do nothing without an active tab. The undo, redo, clipboard and
 /// select-all actions go to the visual view in visual mode, else to the source view (also in

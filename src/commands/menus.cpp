@@ -131,11 +131,16 @@ std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
     return items;
 }
 
-std::string NextKeyMode(std::string_view mode) {
-    if (mode == settings::kKeyModeWindows) return std::string(settings::kKeyModeEmacs);
-    if (mode == settings::kKeyModeEmacs) return std::string(settings::kKeyModeVim);
-    if (mode == settings::kKeyModeVim) return std::string(settings::kKeyModeWindows);
-    return std::string(settings::kKeyModeEmacs);
+settings::KeyMode NextKeyMode(settings::KeyMode mode) {
+    switch (mode) {
+        case settings::KeyMode::Windows:
+            return settings::KeyMode::Emacs;
+        case settings::KeyMode::Emacs:
+            return settings::KeyMode::Vim;
+        case settings::KeyMode::Vim:
+            break;
+    }
+    return settings::KeyMode::Windows;
 }
 
 bool ApplyNewlineCommand(std::string& newline, bool& dirty, int index) {

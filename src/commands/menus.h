@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/command_ids.h"
+#include "settings/settings.h"
 
 namespace tamsor::commands {
 
@@ -76,9 +77,8 @@ std::vector<PopupItem> NewlinePopup(std::string_view newline);
 std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
                                      std::string_view language);
 
-/// The keyboard mode after `toggleKeys`: Windows to Emacs, Emacs to Vim, Vim to Windows,
-/// compared exactly; anything else becomes Emacs.
-std::string NextKeyMode(std::string_view mode);
+/// The keyboard mode after `toggleKeys`: Windows to Emacs, Emacs to Vim, Vim to Windows.
+settings::KeyMode NextKeyMode(settings::KeyMode mode);
 
 /// The newline command with index 0..2 ("\r\n", "\n", "\r") on a document's `Newline` and
 /// `Dirty`: when the style differs, sets it, marks the document dirty and returns true (the

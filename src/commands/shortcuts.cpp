@@ -17,56 +17,56 @@ constexpr int kVkOemMinus = 0xBD;
 
 }  // namespace
 
-Shortcut ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, std::string_view keyMode) {
-    const bool notEmacs = keyMode != "Emacs";
-    if (vk == kVkF1) return Shortcut::Help;
-    if (vk == kVkF6 && !ctrl && !alt) return Shortcut::ViewToggle;
-    if (vk == kVkF3) return shift ? Shortcut::FindPrevious : Shortcut::FindNext;
+CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode) {
+    const bool notEmacs = keyMode != settings::KeyMode::Emacs;
+    if (vk == kVkF1) return kCmdHelp;
+    if (vk == kVkF6 && !ctrl && !alt) return kCmdViewToggle;
+    if (vk == kVkF3) return shift ? kCmdFindPrevious : kCmdFindNext;
     if (ctrl && alt) {
-        if (vk == 'K') return Shortcut::ToggleKeys;
-        if (vk == 'A') return Shortcut::ShowAI;
-        if (vk == 'M') return Shortcut::ToggleMarkdown;
+        if (vk == 'K') return kCmdToggleKeys;
+        if (vk == 'A') return kCmdAIPanel;
+        if (vk == 'M') return kCmdToggleVisual;
     }
     if (ctrl) {
         switch (vk) {
             case kVkTab:
-                return shift ? Shortcut::PreviousTab : Shortcut::NextTab;
+                return shift ? kCmdPreviousTab : kCmdNextTab;
             case 'N':
-                if (notEmacs) return Shortcut::New;
+                if (notEmacs) return kCmdNew;
                 break;
             case 'O':
-                return Shortcut::Open;
+                return kCmdOpen;
             case 'S':
-                if (notEmacs) return shift ? Shortcut::SaveAs : Shortcut::Save;
+                if (notEmacs) return shift ? kCmdSaveAs : kCmdSave;
                 break;
             case 'W':
-                if (notEmacs) return Shortcut::CloseTab;
+                if (notEmacs) return kCmdCloseTab;
                 break;
             case 'F':
-                if (notEmacs) return Shortcut::Find;
+                if (notEmacs) return kCmdFind;
                 break;
             case 'H':
-                if (notEmacs) return Shortcut::Replace;
+                if (notEmacs) return kCmdReplace;
                 break;
             case 'Z':
-                return Shortcut::Undo;
+                return kCmdUndo;
             case 'Y':
-                if (notEmacs) return Shortcut::Redo;
+                if (notEmacs) return kCmdRedo;
                 break;
             case '0':
-                return Shortcut::ZoomReset;
+                return kCmdZoomReset;
             case kVkOemPlus:
             case kVkAdd:
-                return Shortcut::ZoomIn;
+                return kCmdZoomIn;
             case kVkOemMinus:
             case kVkSubtract:
-                return Shortcut::ZoomOut;
+                return kCmdZoomOut;
             default:
                 break;
         }
     }
-    if (alt && vk == 'Z') return Shortcut::ToggleWrap;
-    return Shortcut::None;
+    if (alt && vk == 'Z') return kCmdToggleWrap;
+    return kCmdNone;
 }
 
 }  // namespace tamsor::commands

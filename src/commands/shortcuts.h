@@ -1,40 +1,28 @@
 // The program-wide keyboard shortcuts: which key, with which modifiers, in which keyboard mode,
-// asks for what. The shell tries them last, after the views and the Vim and Emacs engines.
+// runs which command. The shell tries them last, after the views and the Vim and Emacs engines.
 #pragma once
 
-#include <string_view>
+#include "commands/command_ids.h"
+#include "settings/settings.h"
 
 namespace tamsor::commands {
 
-enum class Shortcut {
-    None,            ///< not a program-wide shortcut: the key is passed on
-    Help,            ///< F1
-    ViewToggle,      ///< F6: table, Markdown visual view or format editor, by language
-    FindNext,        ///< F3
-    FindPrevious,    ///< Shift+F3
-    ToggleKeys,      ///< Ctrl+Alt+K
-    ShowAI,          ///< Ctrl+Alt+A
-    ToggleMarkdown,  ///< Ctrl+Alt+M
-    NextTab,         ///< Ctrl+Tab
-    PreviousTab,     ///< Ctrl+Shift+Tab
-    New,             ///< Ctrl+N
-    Open,            ///< Ctrl+O
-    Save,            ///< Ctrl+S
-    SaveAs,          ///< Ctrl+Shift+S
-    CloseTab,        ///< Ctrl+W
-    Find,            ///< Ctrl+F
-    Replace,         ///< Ctrl+H
-    Undo,            ///< Ctrl+Z
-    Redo,            ///< Ctrl+Y
-    ZoomReset,       ///< Ctrl+0
-    ZoomIn,          ///< Ctrl with the plus key or the keypad's add key
-    ZoomOut,         ///< Ctrl with the minus key or the keypad's subtract key
-    ToggleWrap,      ///< Alt+Z
-};
-
-/// The first row of the shortcut table that the key matches, in the table's order. `vk` is a
-/// Win32 virtual-key code. Rows with Ctrl ignore Alt unless they name it (Ctrl+Alt+Z undoes);
-/// rows marked "not in Emacs mode" are skipped in that mode, so the key goes on down the table.
-Shortcut ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, std::string_view keyMode);
+/// The command of the first row of the shortcut table that the key matches, in the table's
+/// order; kCmdNone when no row does (the key is passed on). `vk` is a Win32 virtual-key code.
+/// Rows with Ctrl ignore Alt unless they name it (Ctrl+Alt+Z undoes); rows marked "not in Emacs
+/// mode" are skipped in that mode, so the key goes on down the table.
+///
+/// | key | command |
+/// |---|---|
+/// | F1 | kCmdHelp |
+/// | F6 without Ctrl and Alt | kCmdViewToggle |
+/// | F3, Shift+F3 | kCmdFindNext, kCmdFindPrevious |
+/// | Ctrl+Alt+K, Ctrl+Alt+A, Ctrl+Alt+M | kCmdToggleKeys, kCmdAIPanel, kCmdToggleVisual |
+/// | Ctrl+Tab, Ctrl+Shift+Tab | kCmdNextTab, kCmdPreviousTab |
+/// | Ctrl+N, Ctrl+S, Ctrl+Shift+S, Ctrl+W (not in Emacs mode) | kCmdNew, kCmdSave, kCmdSaveAs,
+/// kCmdCloseTab | | Ctrl+O | kCmdOpen | | Ctrl+F, Ctrl+H, Ctrl+Y (not in Emacs mode) | kCmdFind,
+/// kCmdReplace, kCmdRedo | | Ctrl+Z, Ctrl+0 | kCmdUndo, kCmdZoomReset | | Ctrl with plus or keypad
+/// add, minus or keypad subtract | kCmdZoomIn, kCmdZoomOut | | Alt+Z | kCmdToggleWrap |
+CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode);
 
 }  // namespace tamsor::commands

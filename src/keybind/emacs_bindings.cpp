@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-namespace tamsor::emacs {
+namespace tamsor::keybind {
 namespace {
 
 struct Row {
@@ -64,11 +64,11 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-keybind::Commands DefaultBindings() {
-    keybind::Commands out;
+Commands emacsBindingDefaults() {
+    Commands out;
     out.reserve(std::size(kRows));
     for (const Row& r : kRows) out.push_back({"emacs", r.id, r.label, r.keys});
     return out;
 }
 
-}  // namespace tamsor::emacs
+}  // namespace tamsor::keybind

@@ -3,9 +3,10 @@
 
 #include "keybind/map.h"
 
-namespace tamsor::emacs {
+namespace tamsor::keybind {
 
-/// The 46 Emacs rows in table order, all in scope "emacs".
-keybind::Commands DefaultBindings();
+/// The 46 Emacs rows in table order (after the Vim rows of vimBindingDefaults), all in scope
+/// "emacs".
+Commands emacsBindingDefaults();
 
-}  // namespace tamsor::emacs
+}  // namespace tamsor::keybind

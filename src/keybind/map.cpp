@@ -186,8 +186,8 @@ LoadedBindings LoadOrDefaults(const std::string& path, std::shared_ptr<const Com
 
 std::shared_ptr<const Commands> ApplicationCommands() {
     static const std::shared_ptr<const Commands> table = [] {
-        Commands rows = vim::vimBindingDefaults();
-        const Commands emacsRows = emacs::DefaultBindings();
+        Commands rows = vimBindingDefaults();
+        const Commands emacsRows = emacsBindingDefaults();
         rows.insert(rows.end(), emacsRows.begin(), emacsRows.end());
         return std::make_shared<const Commands>(std::move(rows));
     }();

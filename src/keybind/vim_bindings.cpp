@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace tamsor::vim {
+namespace tamsor::keybind {
 namespace {
 
 struct Row {
@@ -96,14 +96,14 @@ constexpr Row kTableE[] = {
 };
 
 template <std::size_t N>
-void append(keybind::Commands& out, const char* scope, const Row (&rows)[N]) {
+void append(Commands& out, const char* scope, const Row (&rows)[N]) {
     for (const Row& r : rows) out.push_back({scope, r.id, r.label, r.keys});
 }
 
 }  // namespace
 
-keybind::Commands vimBindingDefaults() {
-    keybind::Commands out;
+Commands vimBindingDefaults() {
+    Commands out;
     out.reserve(104);
     // The order is the order of the binding editor's list, and an earlier row keeps a
     // contested sequence.
@@ -120,4 +120,4 @@ keybind::Commands vimBindingDefaults() {
     return out;
 }
 
-}  // namespace tamsor::vim
+}  // namespace tamsor::keybind

@@ -54,8 +54,7 @@ void applyLine(std::string_view line, Settings& s) {
     } else if (key == "font_quality") {
         if (const auto q = typography::ParseQuality(value)) s.fontQuality = *q;
     } else if (key == "key_mode") {
-        if (value == kKeyModeVim || value == kKeyModeEmacs || value == kKeyModeWindows)
-            s.keyMode = value;
+        if (const auto mode = ParseKeyMode(value)) s.keyMode = *mode;
     } else if (key == "dark") {
         s.dark = text::TrimSpace(value) == "true";
     } else if (key == "wrap") {
@@ -68,6 +67,25 @@ const char* boolText(bool b) {
 }
 
 }  // namespace
+
+std::string_view KeyModeName(KeyMode mode) {
+    switch (mode) {
+        case KeyMode::Windows:
+            return kKeyModeWindows;
+        case KeyMode::Vim:
+            return kKeyModeVim;
+        case KeyMode::Emacs:
+            break;
+    }
+    return kKeyModeEmacs;
+}
+
+std::optional<KeyMode> ParseKeyMode(std::string_view name) {
+    if (name == kKeyModeWindows) return KeyMode::Windows;
+    if (name == kKeyModeVim) return KeyMode::Vim;
+    if (name == kKeyModeEmacs) return KeyMode::Emacs;
+    return std::nullopt;
+}
 
 void ApplySettingsText(std::string_view content, Settings& s) {
     while (true) {
@@ -96,7 +114,7 @@ std::string FormatSettings(const Settings& s) {
     line("line_height_percent", std::to_string(s.lineHeight));
     line("font_quality", typography::QualityName(s.fontQuality));
     line("zoom_percent", std::to_string(s.zoom));
-    line("key_mode", s.keyMode);
+    line("key_mode", KeyModeName(s.keyMode));
     line("dark", boolText(s.dark));
     line("wrap", boolText(s.wrap));
     return out;

@@ -3,6 +3,7 @@
 // defaults, and a failed write is ignored.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ inline constexpr std::string_view kKeyModeWindows = "Windows";
 inline constexpr std::string_view kKeyModeVim = "Vim";
 inline constexpr std::string_view kKeyModeEmacs = "Emacs";
 
+/// The keyboard mode: which keys the Vim and Emacs engines see before the program-wide shortcuts.
+enum class KeyMode { Windows, Vim, Emacs };
+
+/// "Windows", "Vim" or "Emacs".
+std::string_view KeyModeName(KeyMode mode);
+/// The mode named exactly (case-sensitive, not trimmed); none for any other text.
+std::optional<KeyMode> ParseKeyMode(std::string_view name);
+
 /// The persisted appearance and keyboard settings, named as the application record's fields.
 struct Settings {
     std::string fontFace = "Cascadia Code";  ///< "font"
@@ -25,7 +34,7 @@ struct Settings {
     int lineHeight = 140;                    ///< "line_height_percent", 100..200
     int fontQuality = 4;                     ///< "font_quality": 3, 4 or 5
     int zoom = 100;                          ///< "zoom_percent", 50..300
-    std::string keyMode = "Emacs";           ///< "key_mode": "Vim", "Emacs" or "Windows"
+    KeyMode keyMode = KeyMode::Emacs;        ///< "key_mode": "Vim", "Emacs" or "Windows"
     bool dark = true;                        ///< "dark"
     bool wrap = false;                       ///< "wrap"
 

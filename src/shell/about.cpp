@@ -6,6 +6,8 @@
 #include "commands/help.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
+#include "shell/failure_log.h"
+#include "shell/handles.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 #include "shell/window.h"
@@ -17,24 +19,26 @@ namespace {
 // Primary text on the strip background, the chrome's colour roles 3 and 1 (they move to the
 // chrome's palette when the chrome is drawn).
 COLORREF dialogText() {
-    return app.dark ? RGB(218, 221, 224) : RGB(42, 47, 50);
+    return theApp.settings.dark ? RGB(218, 221, 224) : RGB(42, 47, 50);
 }
 COLORREF dialogBack() {
-    return app.dark ? RGB(30, 32, 35) : RGB(238, 237, 232);
+    return theApp.settings.dark ? RGB(30, 32, 35) : RGB(238, 237, 232);
 }
 
 }  // namespace
 
 void showAbout() {
     const std::wstring face = wide(commands::kAboutFontFace);
-    HFONT font = CreateFontW(typography::UIFontHeight(commands::kAboutFontPoints, editorDPI()), 0,
-                             0, 0, commands::kAboutFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             static_cast<DWORD>(app.fontQuality), DEFAULT_PITCH, face.c_str());
-    const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT),
-                                      app.hwnd, aboutDialogProc, reinterpret_cast<LPARAM>(font));
-    if (r == -1) showError(commands::kAboutFailed);
-    if (font) DeleteObject(font);
+    UniqueFont font(
+        CreateFontW(typography::UIFontHeight(commands::kAboutFontPoints, editorDPI(theApp.hwnd)), 0,
+                    0, 0, commands::kAboutFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    static_cast<DWORD>(theApp.settings.fontQuality), DEFAULT_PITCH, face.c_str()));
+    if (!font) logLastError("CreateFontW (about box)");
+    const INT_PTR r =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), theApp.hwnd,
+                        aboutDialogProc, reinterpret_cast<LPARAM>(font.get()));
+    if (r == -1) showError(theApp.hwnd, commands::kAboutFailed);
 }
 
 INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -47,7 +51,7 @@ INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                 SendDlgItemMessageW(dlg, IDC_ABOUT_PRODUCT, WM_SETFONT, static_cast<WPARAM>(lp),
                                     TRUE);
             }
-            if (app.dark) {
+            if (theApp.settings.dark) {
                 dwmSetAttribute(dlg, kDwmDarkMode, 1);
                 setWindowTheme(GetDlgItem(dlg, IDOK), L"DarkMode_Explorer", nullptr);
             }
@@ -77,7 +81,7 @@ INT_PTR CALLBACK aboutDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 void showHelp() {
     newTab(commands::HelpText(), commands::kHelpTitle);
-    if (Tab* t = activeTab()) {
+    if (Tab* t = theApp.activeTab()) {
         t->d->Language = std::string(commands::kHelpLanguage);
         updateFooter();
         // The view strip of a Markdown tab takes room above the text.

@@ -1,4 +1,5 @@
-// The one application record (`app`) and the per-tab record (`Tab`) of the editor shell.
+// The composition root of the shell (`App`): the main window, the settings, the tabs and one
+// object per feature; and the per-tab record (`Tab`).
 #pragma once
 
 #include <windows.h>
@@ -8,75 +9,89 @@
 #include <vector>
 
 #include "document/document.h"
+#include "settings/settings.h"
+#include "shell/ai_panel.h"
+#include "shell/chrome.h"
+#include "shell/find_bar.h"
+#include "shell/format_window.h"
+#include "shell/gutter.h"
+#include "shell/handles.h"
+#include "shell/highlight.h"
+#include "shell/key_router.h"
+#include "shell/keybinding_editor.h"
+#include "shell/menus.h"
+#include "shell/modal_caret.h"
+#include "shell/table_view.h"
+#include "shell/visual_view.h"
+#include "shell/wheel.h"
 
 namespace tamsor::shell {
 
 /// One open document and its views. The Vim and Emacs states join this record with their
-/// engines; until then `resetKeyboardStates` has nothing to reset.
+/// engines; until then resetting a tab's keyboard states has nothing to reset.
 struct Tab {
     std::unique_ptr<document::Document> d = std::make_unique<document::Document>();
     HWND edit = nullptr;    ///< source view (rich edit)
     HWND visual = nullptr;  ///< Markdown visual view (rich edit)
     HWND table = nullptr;   ///< table view (report list view)
-    HWND cell = nullptr;    ///< cell editor while one is open
-    int row = 0, col = 0;
-    std::string visualText;
+    /// The visual view was edited since its text was last set.
     bool visualDirty = false;
-    bool activeVisual = false;
-    std::string originalSig;
-    int matchCount = 0;
 };
 
+/// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
+/// their objects; what several of them share lives here.
 struct App {
-    HWND hwnd = nullptr;
-    HWND tabCtl = nullptr;
-    HWND gutter = nullptr;
-    HWND findEdit = nullptr;
-    HWND replaceEdit = nullptr;
-    HWND findLabel = nullptr;
-    HWND replaceLabel = nullptr;
-    HWND findNextButton = nullptr;
-    HWND replaceButton = nullptr;
-    HWND replaceAllButton = nullptr;
-    HWND findCloseButton = nullptr;
-    std::vector<std::unique_ptr<Tab>> tabs;
-    int active = -1;
-    HFONT editorFont = nullptr;
-    HFONT tableFont = nullptr;
-    std::string fontFace = "Cascadia Code";
-    int fontSize = 13;
-    int zoom = 100;
-    int tabFontSize = 11;
-    int footerFontSize = 11;
-    int lineHeight = 140;
-    int fontQuality = 4;
-    bool dark = true;
-    bool wrap = false;
-    std::string keyMode = "Emacs";
-    bool findVisible = false;
-    bool replaceVisible = false;
-    bool suppressChange = false;
-    bool formatting = false;
-    bool saving = false;
+    HWND hwnd = nullptr;    ///< the main window
+    HWND tabCtl = nullptr;  ///< hidden tab control, one item per tab (the chrome draws the strip)
+    settings::Settings settings;
     std::string settingsPath;
-    Tab* editingTab = nullptr;
-    std::string findText;
+    std::vector<std::unique_ptr<Tab>> tabs;
+    int active = -1;  ///< index into `tabs`; outside it means no active tab
+    UniqueFont editorFont;
+    /// Set while the shell itself puts text into a view: changes do not mark the document.
+    bool suppressChange = false;
+    /// Set while a formatting pass runs outside the undo history: change and selection
+    /// notifications are ignored.
+    bool formatting = false;
+    /// A save is in progress; a nested save is refused.
+    bool saving = false;
+    /// The child that had the keyboard focus when the main window was last deactivated.
+    HWND focusBeforeDeactivation = nullptr;
+
+    Menus menus;
+    Chrome chrome;
+    KeyRouter keys;
+    Highlighter highlight;
+    Gutter gutter;
+    Wheel wheel;
+    FindBar findBar;
+    TableView tableView;
+    VisualView visualView;
+    FormatWindow formatWindow;
+    KeyBindingEditor keyBindingEditor;
+    AIPanel aiPanel;
+    ModalCaret modalCaret;
+
+    /// The active tab, or none when `active` lies outside `tabs`.
+    Tab* activeTab();
 };
 
-extern App app;
-
-/// The active tab, or none when `active` lies outside `tabs`.
-Tab* activeTab();
+extern App theApp;
 
 /// The view of a tab that is shown: table, else visual, else source.
 HWND activeView(const Tab& t);
 
-// Timers of the main window.
+// Timers of the main window: colouring and occurrence marks run once after a pause, recovery
+// copies are written periodically.
 inline constexpr UINT_PTR kTimerColor = 1;
 inline constexpr UINT_PTR kTimerRecovery = 2;
 inline constexpr UINT_PTR kTimerOccurrences = 3;
-
-/// Carries a command id from a pop-up menu (or another program part) to the main window.
-inline constexpr UINT kMsgCommand = WM_APP + 9;
+// Their periods in milliseconds, by what starts them.
+inline constexpr UINT kColorAfterSwitch = 250;  ///< opening, a new tab, a switch, a language
+inline constexpr UINT kColorAfterEdit = 420;
+inline constexpr UINT kColorAfterTheme = 150;
+inline constexpr UINT kOccurrencesAfterCaret = 120;
+inline constexpr UINT kOccurrencesAfterEdit = 440;
+inline constexpr UINT kRecoveryPeriod = 15000;
 
 }  // namespace tamsor::shell

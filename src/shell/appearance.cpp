@@ -4,10 +4,11 @@
 #include <richedit.h>
 
 #include <functional>
+#include <utility>
 
 #include "app/layout.h"
 #include "shell/app_state.h"
-#include "shell/later.h"
+#include "shell/failure_log.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -18,17 +19,20 @@
 namespace tamsor::shell {
 namespace {
 
+// PARAFORMAT2::bLineSpacingRule: dyLineSpacing is the exact spacing in twips.
+constexpr BYTE kExactSpacingInTwips = 4;
+constexpr int kTwipsPerInch = 1440;
+constexpr int kPercent = 100;
+
 // A formatting pass outside the undo history when the control allows it; otherwise directly,
 // with change handling suppressed and the modified flag kept, so that a change of look never
 // marks a document as edited.
 void formatPass(HWND control, const std::function<void()>& action) {
-    if (withNonUndoFormatting(control, action)) return;
+    if (withNonUndoFormatting(control, theApp.formatting, action)) return;
     const bool modified = getModify(control);
-    const bool suppressed = app.suppressChange;
-    app.suppressChange = true;
+    const ScopedFlag suppress(theApp.suppressChange);
     action();
     setModify(control, modified);
-    app.suppressChange = suppressed;
 }
 
 template <typename Fn>
@@ -53,61 +57,63 @@ void setWindowTheme(HWND w, const wchar_t* appName, const wchar_t* idList) {
     if (fn && w) fn(w, appName, idList);
 }
 
-HFONT makeFont(std::string_view face, int points, int zoom) {
-    const int height = typography::EditorFontHeight(points, zoom, editorDPI());
-    return CreateFontW(height, 0, 0, 0, typography::kEditorFontWeight, FALSE, FALSE, FALSE,
-                       typography::kEditorFontCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       static_cast<DWORD>(app.fontQuality), typography::kEditorFontPitchAndFamily,
-                       wide(face).c_str());
+UniqueFont makeFont(std::string_view face, int points, int zoom) {
+    const int height = typography::EditorFontHeight(points, zoom, editorDPI(theApp.hwnd));
+    HFONT font = CreateFontW(height, 0, 0, 0, typography::kEditorFontWeight, FALSE, FALSE, FALSE,
+                             typography::kEditorFontCharset, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, static_cast<DWORD>(theApp.settings.fontQuality),
+                             typography::kEditorFontPitchAndFamily, wide(face).c_str());
+    if (!font) logLastError("CreateFontW (editor)");
+    return UniqueFont(font);
 }
 
 void fontApply() {
     // Always at zoom 100: the controls apply the zoom themselves.
-    HFONT font = makeFont(app.fontFace, app.fontSize, typography::kDefaultZoom);
-    if (!font) return;
-    HFONT old = app.editorFont;
-    app.editorFont = font;
-    resizeTableFonts(app.zoom);
-    for (auto& t : app.tabs) {
+    UniqueFont created =
+        makeFont(theApp.settings.fontFace, theApp.settings.fontSize, typography::kDefaultZoom);
+    if (!created) return;
+    // The old font is freed only once every control has the new one.
+    UniqueFont old = std::exchange(theApp.editorFont, std::move(created));
+    HFONT font = theApp.editorFont.get();
+    theApp.tableView.resizeFonts(theApp.settings.zoom);
+    for (auto& t : theApp.tabs) {
         setFont(t->edit, font);
         setFont(t->visual, font);
         applyTheme(*t);
     }
-    aiSetEditorFont(font);
-    aiRefreshTheme();
-    kbRefreshTheme();
-    HFONT barFont = chromeMenuFont();
+    theApp.aiPanel.setEditorFont(font);
+    theApp.aiPanel.refreshTheme();
+    theApp.keyBindingEditor.refreshTheme();
+    HFONT barFont = theApp.chrome.menuFont();
     if (!barFont) barFont = font;
-    for (HWND w :
-         {app.findEdit, app.replaceEdit, app.findLabel, app.replaceLabel, app.findNextButton,
-          app.replaceButton, app.replaceAllButton, app.findCloseButton}) {
-        setFont(w, barFont);
-    }
-    if (old) DeleteObject(old);
-    gutterRepaint();
-    chromeInvalidate();
+    theApp.findBar.setFont(barFont);
+    old.reset();
+    theApp.gutter.repaint();
+    theApp.chrome.invalidate();
 }
 
 void applyTheme(Tab& t) {
-    if (app.editorFont) {
-        setFont(t.edit, app.editorFont);
-        setFont(t.visual, app.editorFont);
+    if (HFONT font = theApp.editorFont.get()) {
+        setFont(t.edit, font);
+        setFont(t.visual, font);
     }
-    if (app.tableFont) setFont(t.table, app.tableFont);
-    const auto colors = typography::EditorTheme(app.dark);
+    if (HFONT font = theApp.tableView.font()) setFont(t.table, font);
+    const auto colors = typography::EditorTheme(theApp.settings.dark);
     for (HWND w : {t.edit, t.visual})
         setColor(w, colors.text.colorref(), colors.background.colorref());
     applyLineHeight(t.edit);
-    setRichZoom(t.edit, app.zoom);
-    if (t.visual) SendMessageW(t.visual, EM_SETZOOM, static_cast<WPARAM>(app.zoom), 100);
+    setRichZoom(t.edit, theApp.settings.zoom);
+    if (t.visual) {
+        SendMessageW(t.visual, EM_SETZOOM, static_cast<WPARAM>(theApp.settings.zoom), kPercent);
+    }
     // Back to the default look in the light theme, so that a list view once made dark by the
     // theme toggle does not stay dark.
-    if (app.dark) {
+    if (theApp.settings.dark) {
         setWindowTheme(t.table, L"DarkMode_Explorer", nullptr);
     } else {
         setWindowTheme(t.table, nullptr, nullptr);
     }
-    if (&t == activeTab()) SetTimer(app.hwnd, kTimerColor, 150, nullptr);
+    if (&t == theApp.activeTab()) startTimer(theApp.hwnd, kTimerColor, kColorAfterTheme);
 }
 
 void setColor(HWND control, COLORREF text, COLORREF background) {
@@ -133,8 +139,9 @@ void applyLineHeight(HWND control) {
     PARAFORMAT2 pf{};
     pf.cbSize = sizeof pf;
     pf.dwMask = PFM_LINESPACING;
-    pf.bLineSpacingRule = 4;  // exact spacing in twips
-    pf.dyLineSpacing = typography::LineSpacingTwips(app.fontSize, app.lineHeight);
+    pf.bLineSpacingRule = kExactSpacingInTwips;
+    pf.dyLineSpacing =
+        typography::LineSpacingTwips(theApp.settings.fontSize, theApp.settings.lineHeight);
     formatPass(control, [&] {
         CHARRANGE keep{};
         SendMessageW(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&keep));
@@ -149,15 +156,20 @@ void showCertainScrollBars(HWND control, std::u16string_view units) {
     if (!control) return;
     RECT rc{};
     GetClientRect(control, &rc);
-    const int twips = typography::LineSpacingTwips(app.fontSize, app.lineHeight);
-    const int linePixels = MulDiv(twips, editorDPI() * app.zoom, 1440 * 100);
-    const auto bars = app::CertainScrollBars(units, rc.right, rc.bottom, linePixels, app.wrap);
+    const int twips =
+        typography::LineSpacingTwips(theApp.settings.fontSize, theApp.settings.lineHeight);
+    const int linePixels =
+        MulDiv(twips, editorDPI(theApp.hwnd) * theApp.settings.zoom, kTwipsPerInch * kPercent);
+    const auto bars =
+        app::CertainScrollBars(units, rc.right, rc.bottom, linePixels, theApp.settings.wrap);
     if (bars.vertical) ShowScrollBar(control, SB_VERT, TRUE);
     if (bars.horizontal) ShowScrollBar(control, SB_HORZ, TRUE);
 }
 
 void applyWrap(HWND control) {
-    if (control) SendMessageW(control, EM_SETTARGETDEVICE, 0, typography::WrapLineWidth(app.wrap));
+    if (control)
+        SendMessageW(control, EM_SETTARGETDEVICE, 0,
+                     typography::WrapLineWidth(theApp.settings.wrap));
 }
 
 void setRichZoom(HWND control, int zoom) {
@@ -167,18 +179,18 @@ void setRichZoom(HWND control, int zoom) {
 }
 
 void zoomBy(int step) {
-    setZoom(typography::ClampZoom(app.zoom + step));
+    setZoom(typography::ClampZoom(theApp.settings.zoom + step));
 }
 
 void setZoom(int zoom) {
-    const auto target = typography::ZoomTarget(app.zoom, zoom);
+    const auto target = typography::ZoomTarget(theApp.settings.zoom, zoom);
     if (!target) return;
-    const int old = app.zoom;
-    app.zoom = *target;
-    resizeTableFonts(old);
-    for (auto& t : app.tabs) {
-        setRichZoom(t->edit, app.zoom);
-        setRichZoom(t->visual, app.zoom);
+    const int old = theApp.settings.zoom;
+    theApp.settings.zoom = *target;
+    theApp.tableView.resizeFonts(old);
+    for (auto& t : theApp.tabs) {
+        setRichZoom(t->edit, theApp.settings.zoom);
+        setRichZoom(t->visual, theApp.settings.zoom);
     }
     updateFooter();
     layout();
@@ -186,7 +198,7 @@ void setZoom(int zoom) {
 }
 
 void setDarkCaption() {
-    dwmSetAttribute(app.hwnd, kDwmDarkMode, app.dark ? 1 : 0);
+    dwmSetAttribute(theApp.hwnd, kDwmDarkMode, theApp.settings.dark ? 1 : 0);
 }
 
 }  // namespace tamsor::shell

@@ -6,13 +6,15 @@
 
 #include <string_view>
 
+#include "shell/handles.h"
+
 namespace tamsor::shell {
 
 struct Tab;
 
 /// The editor font of `face` at `points` and `zoom` percent for the main window's DPI, with the
 /// rendering quality of the settings; none when it cannot be created.
-HFONT makeFont(std::string_view face, int points, int zoom);
+UniqueFont makeFont(std::string_view face, int points, int zoom);
 /// Re-creates the editor font from the settings and gives it to every view and the find bar.
 void fontApply();
 /// Font, colours, line height and zoom of one tab's views.

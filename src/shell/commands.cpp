@@ -5,7 +5,6 @@
 #include "shell/about.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
-#include "shell/later.h"
 #include "shell/menus.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
@@ -24,19 +23,19 @@ HWND editTarget(const Tab& t) {
 }
 
 void toggleWrap() {
-    app.wrap = !app.wrap;
-    for (auto& t : app.tabs) applyWrap(t->edit);
+    theApp.settings.wrap = !theApp.settings.wrap;
+    for (auto& t : theApp.tabs) applyWrap(t->edit);
     saveSettings();
 }
 
 void toggleTheme() {
-    app.dark = !app.dark;
-    for (auto& t : app.tabs) applyTheme(*t);
+    theApp.settings.dark = !theApp.settings.dark;
+    for (auto& t : theApp.tabs) applyTheme(*t);
     setDarkCaption();
-    refreshChromeTheme();
-    gutterRepaint();
-    aiRefreshTheme();
-    kbRefreshTheme();
+    theApp.chrome.refreshTheme();
+    theApp.gutter.repaint();
+    theApp.aiPanel.refreshTheme();
+    theApp.keyBindingEditor.refreshTheme();
     saveSettings();
 }
 
@@ -44,7 +43,7 @@ void toggleTheme() {
 
 void appCommand(commands::CommandId id) {
     const auto [action, value] = commands::DecodeCommand(id);
-    Tab* t = activeTab();
+    Tab* t = theApp.activeTab();
     if (commands::NeedsTab(action) && !t) return;
     switch (action) {
         case Action::None:
@@ -64,10 +63,10 @@ void appCommand(commands::CommandId id) {
             saveCurrent(true);
             break;
         case Action::CloseTab:
-            closeTab(app.active);
+            closeTab(theApp.active);
             break;
         case Action::Exit:
-            PostMessageW(app.hwnd, WM_CLOSE, 0, 0);
+            PostMessageW(theApp.hwnd, WM_CLOSE, 0, 0);
             break;
         case Action::Undo:
             undo(editTarget(*t));
@@ -88,32 +87,45 @@ void appCommand(commands::CommandId id) {
             selectAll(editTarget(*t));
             break;
         case Action::ShowFind:
-            findBar(false);
+            theApp.findBar.show(false);
             break;
         case Action::ShowReplace:
-            findBar(true);
+            theApp.findBar.show(true);
             break;
         case Action::FindNext:
-            findNext(false);
+            theApp.findBar.findNext(false);
+            break;
+        case Action::FindPrevious:
+            theApp.findBar.findNext(true);
             break;
         case Action::ReplaceOne:
-            replaceSelection();
+            theApp.findBar.replaceSelection();
             break;
         case Action::ReplaceAll:
-            replaceAll();
+            theApp.findBar.replaceAll();
             break;
         case Action::HideFind:
-            findBarHide();
+            theApp.findBar.hide();
             break;
         case Action::ToggleTable:
-            toggleTable();
+            theApp.tableView.toggle();
             break;
         case Action::Format:
-            formatCurrent();
+            theApp.formatWindow.formatCurrent();
             break;
         case Action::ToggleVisual:
-            toggleMarkdown();
+            theApp.visualView.toggle();
             break;
+        case Action::ViewToggle:
+            appCommand(commands::ViewToggleCommand(t->d->Language));
+            break;
+        case Action::NextTab:
+        case Action::PreviousTab: {
+            const int n = static_cast<int>(theApp.tabs.size());
+            const int step = action == Action::NextTab ? 1 : n - 1;
+            if (n > 0) switchTab((theApp.active + step) % n);
+            break;
+        }
         case Action::ToggleWrap:
             toggleWrap();
             break;
@@ -124,7 +136,7 @@ void appCommand(commands::CommandId id) {
             toggleKeys();
             break;
         case Action::ShowAIPanel:
-            showAI();
+            theApp.aiPanel.show();
             break;
         case Action::FontMenu:
             showFontMenu();
@@ -133,7 +145,7 @@ void appCommand(commands::CommandId id) {
             showHelp();
             break;
         case Action::KeyBindings:
-            showKeybindings();
+            theApp.keyBindingEditor.show();
             break;
         case Action::About:
             showAbout();
@@ -148,35 +160,36 @@ void appCommand(commands::CommandId id) {
             languageCommand(*t, value);
             break;
         case Action::TabFontSize:
-            app.tabFontSize = value;
-            rebuildChromeFonts();
+            theApp.settings.tabFontSize = value;
+            theApp.chrome.rebuildFonts();
             layout();
             saveSettings();
             break;
         case Action::FooterFontSize:
-            app.footerFontSize = value;
-            rebuildChromeFonts();
+            theApp.settings.footerFontSize = value;
+            theApp.chrome.rebuildFonts();
             layout();
             saveSettings();
             break;
         case Action::FontQuality:
-            app.fontQuality = value;
-            rebuildChromeUIFont();
+            theApp.settings.fontQuality = value;
+            theApp.chrome.rebuildUIFont();
             fontApply();
-            rebuildChromeFonts();
+            theApp.chrome.rebuildFonts();
             saveSettings();
             break;
         case Action::LineHeight:
-            app.lineHeight = value;
-            for (auto& tab : app.tabs) applyLineHeight(tab->edit);
-            gutterRepaint();
+            theApp.settings.lineHeight = value;
+            for (auto& tab : theApp.tabs) applyLineHeight(tab->edit);
+            theApp.gutter.repaint();
             saveSettings();
             break;
         case Action::Newline:
             newlineCommand(*t, value);
             break;
         case Action::FontFace:
-            app.fontFace = std::string(commands::kFontFaces[static_cast<std::size_t>(value)]);
+            theApp.settings.fontFace =
+                std::string(commands::kFontFaces[static_cast<std::size_t>(value)]);
             fontApply();
             saveSettings();
             break;

@@ -19,7 +19,7 @@
 #include <exception>
 #include <string>
 
-#include "shell/recovery.h"
+#include "shell/failure_log.h"
 #include "shell/winapi.h"
 
 namespace tamsor::shell {

@@ -7,10 +7,11 @@
 
 #include "app/titles.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
+#include "shell/failure_log.h"
 #include "shell/guard.h"
-#include "shell/later.h"
 #include "shell/menus.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -21,19 +22,11 @@ using namespace tamsor::shell;
 
 namespace {
 
+// List views, the tab control and the standard controls.
+constexpr DWORD kCommonControls = ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+
 void fatal(std::string_view text) {
     mbox(nullptr, text, tamsor::app::kAppName, MB_ICONERROR);
-}
-
-std::string systemErrorText(DWORD code) {
-    wchar_t* buf = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::wstring text = n && buf ? std::wstring(buf, n) : L"error " + std::to_wstring(code);
-    if (buf) LocalFree(buf);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return utf8(text);
 }
 
 int run() {
@@ -44,61 +37,53 @@ int run() {
         fatal("Windows RichEditが利用できません: " + systemErrorText(GetLastError()));
         return 1;
     }
-    INITCOMMONCONTROLSEX icc{8, 0x4009};
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), kCommonControls};
     InitCommonControlsEx(&icc);
-    app.settingsPath = tamsor::platform::ExecutableDir() + "\\tamsor-editor.ini";
+    const std::string folder = tamsor::platform::ExecutableDir();
+    theApp.settingsPath = folder + "\\" + std::string(tamsor::settings::kSettingsFileName);
+    setFailureLogFolder(folder);
     loadSettings();
-    loadKeyBindings();
+    theApp.keys.loadBindings();
 
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = wndproc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(1));
-    wc.hIconSm = wc.hIcon;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"TamsorEditorWindow";
-    if (!RegisterClassExW(&wc)) {
+    if (!registerMainWindowClass()) {
         fatal("ウィンドウクラスの登録に失敗しました");
         return 1;
     }
-    registerGutterClass();
-    app.hwnd = CreateWindowExW(0, L"TamsorEditorWindow", L"Tamsor Editor", 0x12CF0000, 90, 80, 1280,
-                               820, nullptr, nullptr, inst, nullptr);
-    if (!app.hwnd) {
+    theApp.gutter.registerClass();
+    theApp.hwnd = createMainWindow(theApp);
+    if (!theApp.hwnd) {
         fatal("メインウィンドウの作成に失敗しました");
         return 1;
     }
+    setFailureOwner(theApp.hwnd);
     setDarkCaption();
     setupMenu();
     initUI();
-    DragAcceptFiles(app.hwnd, TRUE);
+    DragAcceptFiles(theApp.hwnd, TRUE);
 
     int argc = 0;
     if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i < argc; ++i) openPath(utf8(argv[i]));
         LocalFree(argv);
     }
-    if (app.tabs.empty()) newTab("", "");
-    SetTimer(app.hwnd, kTimerRecovery, 15000, nullptr);
+    if (theApp.tabs.empty()) newTab("", "");
+    startTimer(theApp.hwnd, kTimerRecovery, kRecoveryPeriod);
     layout();
-    ShowWindow(app.hwnd, SW_SHOW);
-    UpdateWindow(app.hwnd);
+    ShowWindow(theApp.hwnd, SW_SHOW);
+    UpdateWindow(theApp.hwnd);
 
     MSG msg;
     for (;;) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
-        if (kbFilter(msg)) continue;
+        if (theApp.keyBindingEditor.filter(msg)) continue;
         if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-            handleKey(msg.hwnd, msg.wParam)) {
+            theApp.keys.handleKey(msg.hwnd, msg.wParam)) {
             continue;
         }
         if (msg.message == WM_MOUSEWHEEL &&
             ((GET_KEYSTATE_WPARAM(msg.wParam) & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0)) {
-            zoomWheel(msg);
+            theApp.wheel.zoomWheel(msg);
             continue;
         }
         TranslateMessage(&msg);

@@ -10,7 +10,7 @@
 #include "document/language.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
-#include "shell/later.h"
+#include "shell/failure_log.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -19,8 +19,6 @@
 
 namespace tamsor::shell {
 
-MenuHandles menus;
-
 namespace {
 
 using commands::MenuItem;
@@ -28,8 +26,9 @@ using commands::RadioMenu;
 
 // Which nested View submenu holds this command, judged by the id ranges of the radio marks.
 int radioMenuOf(commands::CommandId id) {
-    for (const auto& mark : commands::ViewRadioMarks(app.tabFontSize, app.footerFontSize,
-                                                     app.lineHeight, app.fontQuality)) {
+    const auto& s = theApp.settings;
+    for (const auto& mark :
+         commands::ViewRadioMarks(s.tabFontSize, s.footerFontSize, s.lineHeight, s.fontQuality)) {
         if (id >= mark.first && id <= mark.last) return static_cast<int>(mark.menu);
     }
     return -1;
@@ -37,6 +36,7 @@ int radioMenuOf(commands::CommandId id) {
 
 HMENU buildMenu(const std::vector<MenuItem>& items) {
     HMENU m = CreatePopupMenu();
+    if (!m) logLastError("CreatePopupMenu");
     for (const MenuItem& it : items) {
         switch (it.kind) {
             case MenuItem::Kind::Command:
@@ -50,7 +50,7 @@ HMENU buildMenu(const std::vector<MenuItem>& items) {
                 appendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), it.label);
                 if (!it.children.empty()) {
                     if (const int k = radioMenuOf(it.children.front().id); k >= 0) {
-                        menus.nested[static_cast<std::size_t>(k)] = sub;
+                        theApp.menus.nested[static_cast<std::size_t>(k)] = sub;
                     }
                 }
                 break;
@@ -62,66 +62,75 @@ HMENU buildMenu(const std::vector<MenuItem>& items) {
 
 void showPopup(const std::vector<commands::PopupItem>& items) {
     HMENU m = CreatePopupMenu();
+    if (!m) {
+        logLastError("CreatePopupMenu");
+        return;
+    }
     for (const auto& it : items)
         appendMenu(m, MF_STRING | (it.checked ? MF_CHECKED : 0), it.id, it.label);
-    popupAt(m, app.hwnd);
+    popupAt(m, theApp.hwnd);
 }
 
 // Puts the document's text back into the source view without marking it changed.
 void putSourceText(Tab& t) {
-    app.suppressChange = true;
+    const ScopedFlag suppress(theApp.suppressChange);
     streamText(t.edit, app::ControlText(t.d->Text));
-    app.suppressChange = false;
 }
 
 }  // namespace
 
 void setupMenu() {
+    Menus& menus = theApp.menus;
     if (menus.bar) return;
-    menus.bar = CreateMenu();
+    menus.bar.reset(CreateMenu());
+    if (!menus.bar) {
+        logLastError("CreateMenu");
+        return;
+    }
     const auto& tree = commands::MenuTree();
-    for (std::size_t i = 0; i < tree.size() && i < menus.menus.size(); ++i) {
-        menus.menus[i] = buildMenu(tree[i].items);
-        appendMenu(menus.bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menus.menus[i]), tree[i].title);
+    for (std::size_t i = 0; i < tree.size() && i < menus.strip.size(); ++i) {
+        menus.strip[i] = buildMenu(tree[i].items);
+        appendMenu(menus.bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(menus.strip[i]),
+                   tree[i].title);
     }
 }
 
 void destroyMenus() {
-    if (menus.bar) DestroyMenu(menus.bar);
-    menus = MenuHandles{};
+    theApp.menus = Menus{};
 }
 
 void markViewMenu() {
-    for (const auto& mark : commands::ViewRadioMarks(app.tabFontSize, app.footerFontSize,
-                                                     app.lineHeight, app.fontQuality)) {
-        if (HMENU m = menus.nested[static_cast<std::size_t>(mark.menu)]) {
+    const auto& s = theApp.settings;
+    for (const auto& mark :
+         commands::ViewRadioMarks(s.tabFontSize, s.footerFontSize, s.lineHeight, s.fontQuality)) {
+        if (HMENU m = theApp.menus.nested[static_cast<std::size_t>(mark.menu)]) {
             CheckMenuRadioItem(m, mark.first, mark.last, mark.checked, MF_BYCOMMAND);
         }
     }
 }
 
 void showFontMenu() {
-    showPopup(commands::FontPopup(app.fontFace));
+    showPopup(commands::FontPopup(theApp.settings.fontFace));
 }
 
 void showZoomMenu() {
-    showPopup(commands::ZoomPopup(app.zoom));
+    showPopup(commands::ZoomPopup(theApp.settings.zoom));
 }
 
 void showNewlineMenu() {
-    if (Tab* t = activeTab()) showPopup(commands::NewlinePopup(t->d->Newline));
+    if (Tab* t = theApp.activeTab()) showPopup(commands::NewlinePopup(t->d->Newline));
 }
 
 void showLanguageMenu() {
     // The language marks join these items with the language icons.
-    if (Tab* t = activeTab())
+    if (Tab* t = theApp.activeTab())
         showPopup(commands::LanguagePopup(document::kLanguageNames, t->d->Language));
 }
 
 void toggleKeys() {
-    resetPendingSequence();
-    for (auto& t : app.tabs) resetKeyboardStates(*t);
-    app.keyMode = commands::NextKeyMode(app.keyMode);
+    theApp.keys.resetPendingSequence();
+    for (auto& t : theApp.tabs) theApp.keys.resetKeyboardStates(*t);
+    theApp.settings.keyMode = commands::NextKeyMode(theApp.settings.keyMode);
     updateFooter();
     layout();
     saveSettings();
@@ -146,11 +155,11 @@ void languageCommand(Tab& t, int index) {
         // A text that does not parse stays in text mode; the error is not shown.
         d.Data = rows ? std::move(rows.value()) : document::Rows{};
         d.Table = !d.Data.empty();
-        fillTable(t);
+        theApp.tableView.fill(t);
     }
     activateView(t);
     updateFooter();
-    SetTimer(app.hwnd, kTimerColor, 250, nullptr);
+    startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
 }
 
 void newlineCommand(Tab& t, int index) {

@@ -6,19 +6,19 @@
 
 #include <array>
 
+#include "shell/handles.h"
+
 namespace tamsor::shell {
 
 struct Tab;
 
-/// The menus `setupMenu` builds: the six strip menus in order, the four nested View submenus
-/// (indexed by commands::RadioMenu) and the bar that holds the six.
-struct MenuHandles {
-    HMENU bar = nullptr;
-    std::array<HMENU, 6> menus{};
+/// The menus `setupMenu` builds: the bar that owns them all, the six strip menus in order and
+/// the four nested View submenus (indexed by commands::RadioMenu).
+struct Menus {
+    UniqueMenu bar;
+    std::array<HMENU, 6> strip{};
     std::array<HMENU, 4> nested{};
 };
-
-extern MenuHandles menus;
 
 /// Builds the menu tree once; the chrome opens its menus.
 void setupMenu();

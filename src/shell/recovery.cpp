@@ -1,7 +1,6 @@
-// Recovery copies and the error log.
+// Recovery copies of unsaved documents.
 #include "shell/recovery.h"
 
-#include "app/error_log.h"
 #include "app/lines.h"
 #include "app/recovery.h"
 #include "app/titles.h"
@@ -15,24 +14,12 @@ namespace {
 
 // The folder of the settings file, where the copies and the log live.
 std::string settingsDir() {
-    const auto cut = app.settingsPath.find_last_of("\\/");
-    return cut == std::string::npos ? std::string(".") : app.settingsPath.substr(0, cut);
+    const auto cut = theApp.settingsPath.find_last_of("\\/");
+    return cut == std::string::npos ? std::string(".") : theApp.settingsPath.substr(0, cut);
 }
 
 std::string recoveryDir() {
     return settingsDir() + "\\" + std::string(app::kRecoveryFolder);
-}
-
-app::CivilTime civil(const SYSTEMTIME& t) {
-    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-}
-
-std::string now() {
-    SYSTEMTIME local, utc;
-    GetLocalTime(&local);
-    GetSystemTime(&utc);
-    const app::CivilTime l = civil(local);
-    return app::Rfc3339(l, app::UtcOffsetMinutes(l, civil(utc)));
 }
 
 }  // namespace
@@ -57,13 +44,6 @@ void writeRecovery(Tab& t) {
 
 void removeRecovery(std::string_view path, std::string_view title) {
     (void)platform::RemoveFile(recoveryPath(path, title));
-}
-
-void reportCallbackFailure(std::string_view source, std::string_view fault,
-                           std::string_view stack) {
-    const std::string log = settingsDir() + "\\" + std::string(app::kErrorLogName);
-    (void)platform::AppendToFile(log, app::ErrorLogEntry(now(), source, fault, stack));
-    mbox(app.hwnd, app::kFaultMessage, app::kAppName, MB_ICONERROR);
 }
 
 }  // namespace tamsor::shell

@@ -1,4 +1,4 @@
-// Recovery copies of unsaved documents and the error log, beside the executable.
+// Recovery copies of unsaved documents, in a folder beside the executable.
 #pragma once
 
 #include <string>
@@ -14,7 +14,5 @@ void writeRecovery(Tab& t);
 void removeRecovery(std::string_view path, std::string_view title);
 /// The full path of the copy for this path and title.
 std::string recoveryPath(std::string_view path, std::string_view title);
-/// Appends an entry to the error log and tells the user.
-void reportCallbackFailure(std::string_view source, std::string_view fault, std::string_view stack);
 
 }  // namespace tamsor::shell

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "shell/app_state.h"
 #include "shell/winapi.h"
 
 namespace tamsor::shell {
@@ -16,6 +15,14 @@ namespace {
 // {8CC497C0-A1DF-11CE-8098-00AA0047BE5D}
 constexpr GUID kIIDTextDocument = {
     0x8CC497C0, 0xA1DF, 0x11CE, {0x80, 0x98, 0x00, 0xAA, 0x00, 0x47, 0xBE, 0x5D}};
+
+// The rich edit's own EM_POSFROMCHAR (point first, then position); the edit control's message of
+// the same name takes the position first and answers with packed coordinates.
+constexpr UINT kRichPosFromChar = WM_USER + 38;
+// modalPoint's answer when the control cannot place a position.
+constexpr LONG kNoPoint = -100000;
+// Code page 1200: lengths in UTF-16 units.
+constexpr UINT kCodePageUTF16 = 1200;
 
 LRESULT send(HWND edit, UINT msg, WPARAM w = 0, LPARAM l = 0) {
     return SendMessageW(edit, msg, w, l);
@@ -62,7 +69,7 @@ void insertText(HWND edit, std::string_view text) {
 }
 
 std::wstring selectedString(HWND edit, long a, long b) {
-    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
     const long len =
         static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
     b = std::min(b, len);
@@ -77,49 +84,45 @@ std::wstring selectedString(HWND edit, long a, long b) {
 }
 
 POINT modalPoint(HWND edit, long p) {
-    constexpr LONG kNone = -100000;
-    for (UINT msg : {static_cast<UINT>(WM_USER + 38), static_cast<UINT>(EM_POSFROMCHAR)}) {
-        POINTL pt{kNone, kNone};
+    for (UINT msg : {kRichPosFromChar, static_cast<UINT>(EM_POSFROMCHAR)}) {
+        POINTL pt{kNoPoint, kNoPoint};
         send(edit, msg, reinterpret_cast<WPARAM>(&pt), p);
-        if (pt.x != kNone && pt.y != kNone) return {pt.x, pt.y};
+        if (pt.x != kNoPoint && pt.y != kNoPoint) return {pt.x, pt.y};
     }
     const LRESULT r = send(edit, EM_POSFROMCHAR, static_cast<WPARAM>(p), 0);
-    if (r == -1) return {kNone, kNone};
+    if (r == -1) return {kNoPoint, kNoPoint};
     return {static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r))};
 }
 
-ITextDocument* textDocument(HWND edit) {
-    IRichEditOle* ole = nullptr;
-    if (!send(edit, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole)) || !ole) return nullptr;
-    void* doc = nullptr;
-    const HRESULT hr = ole->QueryInterface(kIIDTextDocument, &doc);
-    ole->Release();
-    return SUCCEEDED(hr) ? static_cast<ITextDocument*>(doc) : nullptr;
-}
-
-void comRelease(ITextDocument* doc) {
-    if (doc) doc->Release();
+ComPtr<ITextDocument> textDocument(HWND edit) {
+    ComPtr<IRichEditOle> ole;
+    ComPtr<ITextDocument> doc;
+    if (!send(edit, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(ole.put())) || !ole) return doc;
+    if (FAILED(ole->QueryInterface(kIIDTextDocument, reinterpret_cast<void**>(doc.put())))) {
+        doc.reset();
+    }
+    return doc;
 }
 
 bool textDocumentUndo(ITextDocument* doc, long value) {
     return doc && doc->Undo(value, nullptr) == S_OK;
 }
 
-bool withNonUndoFormatting(HWND edit, const std::function<void()>& action) {
-    ITextDocument* doc = textDocument(edit);
+bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void()>& action) {
+    const ComPtr<ITextDocument> doc = textDocument(edit);
     if (!doc) return false;
-    if (!textDocumentUndo(doc, tomSuspend)) {
+    if (!textDocumentUndo(doc.get(), tomSuspend)) {
         // Wine answers S_FALSE yet leaves the undo history suspended, after which EM_UNDO does
         // nothing at all: resume it before reporting that no undo-free formatting is possible.
-        textDocumentUndo(doc, tomResume);
-        comRelease(doc);
+        textDocumentUndo(doc.get(), tomResume);
         return false;
     }
     const auto [a, b] = currentRange(edit);
     const bool modified = getModify(edit);
-    app.formatting = true;
+    const ScopedFlag formattingWhile(formatting);
     send(edit, WM_SETREDRAW, FALSE);
-    // The flags and the undo collection come back even when the action fails.
+    // The selection, the modified flag, the undo collection and drawing come back even when the
+    // action fails.
     struct Restore {
         HWND edit;
         ITextDocument* doc;
@@ -131,11 +134,9 @@ bool withNonUndoFormatting(HWND edit, const std::function<void()>& action) {
             setModify(edit, modified);
             textDocumentUndo(doc, tomResume);
             SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
-            app.formatting = false;
             InvalidateRect(edit, nullptr, TRUE);
-            comRelease(doc);
         }
-    } restore{edit, doc, a, b, modified};
+    } restore{edit, doc.get(), a, b, modified};
     action();
     return true;
 }

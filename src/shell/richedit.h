@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/handles.h"
+
 struct ITextDocument;
 
 namespace tamsor::shell {
@@ -27,18 +29,18 @@ std::wstring selectedString(HWND edit, long a, long b);
 /// Client point of position p, or (-100000, -100000) when the control cannot tell.
 POINT modalPoint(HWND edit, long p);
 
-/// The control's text object model, or none. Release it with comRelease.
-ITextDocument* textDocument(HWND edit);
-void comRelease(ITextDocument* doc);
+/// The control's text object model, or none.
+ComPtr<ITextDocument> textDocument(HWND edit);
 /// ITextDocument::Undo with tomSuspend or tomResume; true on S_OK.
 bool textDocumentUndo(ITextDocument* doc, long value);
-/// Runs a formatting action outside the undo history, keeping selection and modified flag.
+/// Runs a formatting action outside the undo history, keeping selection and modified flag, with
+/// `formatting` set while it runs (the owner's change handling ignores notifications then).
 /// False, without running it, when the control cannot suspend its undo collection.
-bool withNonUndoFormatting(HWND edit, const std::function<void()>& action);
+bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void()>& action);
 
 /// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
-/// control does in linear time. The text must be in the control's form (no U+0000). Callers set
-/// `suppressChange` around it.
+/// control does in linear time. The text must be in the control's form (no U+0000). Callers
+/// suppress their change handling around it.
 void streamText(HWND edit, std::u16string_view units);
 /// Lets the control hold documents of any size the editor opens.
 void setTextLimit(HWND edit, long units);

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
-#include "shell/later.h"
+#include "shell/failure_log.h"
 #include "shell/recovery.h"
 #include "shell/richedit.h"
 #include "shell/winapi.h"
@@ -24,8 +24,21 @@
 namespace tamsor::shell {
 namespace {
 
-constexpr DWORD kEditStyle = 0x403111C4;
-constexpr DWORD kVisualStyle = 0x40211144;
+constexpr DWORD kEditStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE |
+                             ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
+// The visual view wraps its lines: no horizontal scrolling.
+constexpr DWORD kVisualStyle = WS_CHILD | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                               ES_NOHIDESEL | ES_WANTRETURN;
+constexpr DWORD kTableStyle = WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+constexpr DWORD kTableExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+// The size views are created with; layout gives them their place.
+constexpr int kInitialSize = 100;
+// At most this many files of one drop are opened.
+constexpr UINT kMaxDroppedFiles = 64;
+// DragQueryFileW's index that asks for the number of files.
+constexpr UINT kDropFileCount = 0xFFFFFFFF;
+// Room for the longest path the file dialogs return.
+constexpr std::size_t kFileNameUnits = 32768;
 constexpr DWORD kEventMask = ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE;
 // Room for the largest document in UTF-16 units, with every break as CR LF.
 constexpr long kTextLimit = 0x7FFFFFFE;
@@ -33,16 +46,15 @@ constexpr long kTextLimit = 0x7FFFFFFE;
 // Puts a whole text into a view with change tracking suppressed; the snapshots the engines keep
 // are dropped by the EN_CHANGE this sends.
 void putText(HWND edit, std::string_view text) {
-    app.suppressChange = true;
+    const ScopedFlag suppress(theApp.suppressChange);
     const std::u16string units = app::ControlText(text);
     showCertainScrollBars(edit, units);
     streamText(edit, units);
-    app.suppressChange = false;
 }
 
 int indexOf(const Tab& t) {
-    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-        if (app.tabs[i].get() == &t) return static_cast<int>(i);
+    for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
+        if (theApp.tabs[i].get() == &t) return static_cast<int>(i);
     }
     return -1;
 }
@@ -64,33 +76,42 @@ void addTab(std::unique_ptr<document::Document> doc) {
     std::string text = std::move(d.Text);
     d.Text.clear();
 
-    tab->edit = cw(L"RICHEDIT50W", "", kEditStyle, 0, 0, 0, 100, 100, app.hwnd, 0);
+    const auto view = [](const wchar_t* cls, DWORD style) {
+        return createChild({.cls = cls,
+                            .style = style,
+                            .width = kInitialSize,
+                            .height = kInitialSize,
+                            .parent = theApp.hwnd});
+    };
+    tab->edit = view(MSFTEDIT_CLASS, kEditStyle);
+    theApp.wheel.install(tab->edit, WheelKind::Text);
     setTextLimit(tab->edit, kTextLimit);
     setEventMask(tab->edit, kEventMask);
     applyWrap(tab->edit);
-    tab->visual = cw(L"RICHEDIT50W", "", kVisualStyle, 0, 0, 0, 100, 100, app.hwnd, 0);
+    tab->visual = view(MSFTEDIT_CLASS, kVisualStyle);
+    theApp.wheel.install(tab->visual, WheelKind::Text);
     setTextLimit(tab->visual, kTextLimit);
-    modalInstall(tab->edit);
-    modalInstall(tab->visual);
+    theApp.modalCaret.install(tab->edit);
+    theApp.modalCaret.install(tab->visual);
     setEventMask(tab->visual, kEventMask);
-    tab->table = cw(WC_LISTVIEWW, "", WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0,
-                    0, 100, 100, app.hwnd, 0);
-    SendMessageW(tab->table, LVM_SETEXTENDEDLISTVIEWSTYLE, 0x10021, 0x10021);
+    tab->table = view(WC_LISTVIEWW, kTableStyle);
+    theApp.wheel.install(tab->table, WheelKind::Table);
+    SendMessageW(tab->table, LVM_SETEXTENDEDLISTVIEWSTYLE, kTableExStyle, kTableExStyle);
 
     Tab& t = *tab;
-    app.tabs.push_back(std::move(tab));
-    const int index = static_cast<int>(app.tabs.size()) - 1;
+    theApp.tabs.push_back(std::move(tab));
+    const int index = static_cast<int>(theApp.tabs.size()) - 1;
     std::wstring itemText = wide(d.Title);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = itemText.data();
-    SendMessageW(app.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(index),
+    SendMessageW(theApp.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
 
     applyTheme(t);
-    if (d.Table) fillTable(t);
+    if (d.Table) theApp.tableView.fill(t);
     // Active and laid out while still empty, so the control has its final size.
-    resetKeyboardStates(t);
+    theApp.keys.resetKeyboardStates(t);
     switchTab(index);
     d.Text = std::move(text);
     putText(t.edit, d.Text);
@@ -103,7 +124,7 @@ void addTab(std::unique_ptr<document::Document> doc) {
 void newTab(std::string_view text, std::string_view title) {
     auto d = std::make_unique<document::Document>();
     d->Text = std::string(text);
-    d->Title = title.empty() ? app::UntitledTitle(app.tabs.size()) : std::string(title);
+    d->Title = title.empty() ? app::UntitledTitle(theApp.tabs.size()) : std::string(title);
     d->Encoding = document::Encoding::UTF8;
     d->Newline = std::string(1, '\n');  // (GCC 12 warns wrongly on assigning "\n")
     d->Language = "Plain Text";
@@ -121,65 +142,66 @@ void openPath(std::string_view path) {
     full.resize(got);
     const std::string abs = utf8(full);
 
-    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-        if (app.tabs[i]->d->Path == abs) {
+    for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
+        if (theApp.tabs[i]->d->Path == abs) {
             switchTab(static_cast<int>(i));
             return;
         }
     }
     auto opened = document::Open(abs, platform::decodeSJIS);
     if (!opened) {
-        showError(app::OpenFailure(opened.error().message()));
+        showError(theApp.hwnd, app::OpenFailure(opened.error().message()));
         return;
     }
     if (app::ContainsNul(opened.value().Text)) {
         // Dropping or replacing the characters would change the file on the next save.
-        showError(app::OpenFailure(nulError().message()));
+        showError(theApp.hwnd, app::OpenFailure(nulError().message()));
         return;
     }
     addTab(std::make_unique<document::Document>(std::move(opened.value())));
-    SetTimer(app.hwnd, kTimerColor, 250, nullptr);
+    startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
 }
 
 void switchTab(int i) {
-    if (i < 0 || i >= static_cast<int>(app.tabs.size())) return;
-    if (Tab* cur = activeTab(); cur && cur != app.tabs[static_cast<std::size_t>(i)].get()) {
-        resetKeyboardStates(*cur);
+    if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return;
+    if (Tab* cur = theApp.activeTab();
+        cur && cur != theApp.tabs[static_cast<std::size_t>(i)].get()) {
+        theApp.keys.resetKeyboardStates(*cur);
     }
-    resetPendingSequence();
-    app.active = i;
-    SendMessageW(app.tabCtl, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-    for (std::size_t k = 0; k < app.tabs.size(); ++k) {
-        Tab& t = *app.tabs[k];
+    theApp.keys.resetPendingSequence();
+    theApp.active = i;
+    SendMessageW(theApp.tabCtl, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+    for (std::size_t k = 0; k < theApp.tabs.size(); ++k) {
+        Tab& t = *theApp.tabs[k];
         const bool on = static_cast<int>(k) == i;
         show(t.edit, on && !t.d->Table && !t.d->Visual);
         show(t.table, on && t.d->Table);
         show(t.visual, on && !t.d->Table && t.d->Visual);
     }
     updateFooter();
-    chromeEnsureActiveVisible();
+    theApp.chrome.ensureActiveVisible();
     layout();
-    SetTimer(app.hwnd, kTimerColor, 250, nullptr);
-    SetFocus(activeView(*app.tabs[static_cast<std::size_t>(i)]));
+    startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+    SetFocus(activeView(*theApp.tabs[static_cast<std::size_t>(i)]));
     titleBar();
 }
 
 void activateView(Tab& t) {
-    resetKeyboardStates(t);
-    switchTab(app.active);
+    theApp.keys.resetKeyboardStates(t);
+    switchTab(theApp.active);
 }
 
 void titleBar() {
-    Tab* t = activeTab();
-    if (!t || !app.hwnd) return;
-    setText(app.hwnd, app::WindowTitle(t->d->Path, t->d->Title, t->d->Dirty));
+    Tab* t = theApp.activeTab();
+    if (!t || !theApp.hwnd) return;
+    setText(theApp.hwnd, app::WindowTitle(t->d->Path, t->d->Title, t->d->Dirty));
 }
 
 void updateFooter() {
-    if (!activeTab()) return;
-    refreshModeLabel();
+    if (!theApp.activeTab()) return;
+    theApp.keys.refreshModeLabel();
     titleBar();
-    chromeInvalidate();
+    theApp.chrome.invalidate();
 }
 
 void updateTabTitle(Tab& t) {
@@ -189,38 +211,39 @@ void updateTabTitle(Tab& t) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = text.data();
-    SendMessageW(app.tabCtl, TCM_SETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    chromeInvalidate();
+    SendMessageW(theApp.tabCtl, TCM_SETITEMW, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(&item));
+    theApp.chrome.invalidate();
 }
 
 void onChanged(HWND control) {
     Tab* tab = nullptr;
-    for (auto& t : app.tabs) {
+    for (auto& t : theApp.tabs) {
         if (t->edit == control || t->visual == control) tab = t.get();
     }
     if (!tab) return;
     // The Vim and Emacs text snapshots are dropped here once their engines keep them.
-    if (app.suppressChange || app.formatting) return;
+    if (theApp.suppressChange || theApp.formatting) return;
     if (control == tab->edit) {
         tab->d->Dirty = true;
-        gutterRepaint();
+        theApp.gutter.repaint();
         updateTabTitle(*tab);
-        SetTimer(app.hwnd, kTimerColor, 420, nullptr);
-        SetTimer(app.hwnd, kTimerOccurrences, 440, nullptr);
-        if (tab == activeTab()) {
+        startTimer(theApp.hwnd, kTimerColor, kColorAfterEdit);
+        startTimer(theApp.hwnd, kTimerOccurrences, kOccurrencesAfterEdit);
+        if (tab == theApp.activeTab()) {
             titleBar();
-            chromeInvalidate();
+            theApp.chrome.invalidate();
         }
     } else {
         tab->visualDirty = true;
         tab->d->Dirty = true;
         titleBar();
-        chromeInvalidate();
+        theApp.chrome.invalidate();
     }
 }
 
 void syncTab(Tab& t) {
-    if (&t == activeTab()) resetPendingSequence();
+    if (&t == theApp.activeTab()) theApp.keys.resetPendingSequence();
     auto& d = *t.d;
     if (d.Visual && t.visualDirty) {
         // The Markdown visual merge arrives with the visual view; until then the visual view
@@ -237,11 +260,11 @@ void syncTab(Tab& t) {
 }
 
 bool closeTab(int i) {
-    resetPendingSequence();
-    if (i < 0 || i >= static_cast<int>(app.tabs.size())) return true;
-    Tab& t = *app.tabs[static_cast<std::size_t>(i)];
+    theApp.keys.resetPendingSequence();
+    if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return true;
+    Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
     if (t.d->Dirty) {
-        const int answer = mbox(app.hwnd, app::CloseTabQuestion(t.d->Title), app::kAppName,
+        const int answer = mbox(theApp.hwnd, app::CloseTabQuestion(t.d->Title), app::kAppName,
                                 MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDCANCEL) return false;
         if (answer == IDYES) {
@@ -249,27 +272,27 @@ bool closeTab(int i) {
             if (!saveCurrent(false)) return false;
         }
     }
-    for (HWND w : {t.edit, t.visual, t.table, t.cell}) {
+    theApp.tableView.forgetTab(t);
+    for (HWND w : {t.edit, t.visual, t.table}) {
         if (w) DestroyWindow(w);
     }
-    if (app.editingTab == &t) app.editingTab = nullptr;
-    app.tabs.erase(app.tabs.begin() + i);
-    SendMessageW(app.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
-    if (!app.tabs.empty()) {
-        switchTab(std::min(i, static_cast<int>(app.tabs.size()) - 1));
+    theApp.tabs.erase(theApp.tabs.begin() + i);
+    SendMessageW(theApp.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
+    if (!theApp.tabs.empty()) {
+        switchTab(std::min(i, static_cast<int>(theApp.tabs.size()) - 1));
     } else {
-        app.active = -1;
+        theApp.active = -1;
         newTab("", "");
     }
     return true;
 }
 
 bool closeAll() {
-    resetPendingSequence();
-    for (int i = static_cast<int>(app.tabs.size()) - 1; i >= 0; --i) {
-        Tab& t = *app.tabs[static_cast<std::size_t>(i)];
+    theApp.keys.resetPendingSequence();
+    for (int i = static_cast<int>(theApp.tabs.size()) - 1; i >= 0; --i) {
+        Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
         if (!t.d->Dirty) continue;
-        const int answer = mbox(app.hwnd, app::CloseWindowQuestion(t.d->Title), app::kAppName,
+        const int answer = mbox(theApp.hwnd, app::CloseWindowQuestion(t.d->Title), app::kAppName,
                                 MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDCANCEL) return false;
         if (answer == IDYES) {
@@ -281,8 +304,8 @@ bool closeAll() {
 }
 
 void handleDrop(HDROP drop) {
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT k = 0; k < count && k < 64; ++k) {
+    const UINT count = DragQueryFileW(drop, kDropFileCount, nullptr, 0);
+    for (UINT k = 0; k < count && k < kMaxDroppedFiles; ++k) {
         const UINT len = DragQueryFileW(drop, k, nullptr, 0);
         std::wstring name(len + 2, L'\0');
         const UINT got = DragQueryFileW(drop, k, name.data(), len + 2);
@@ -298,12 +321,12 @@ std::string chooseFile(bool save, std::string_view proposed) {
         L"*.txt;*.md;*.csv;*.tsv;*.json;*.jsonl;*.xml;*.go;*.py;*.js;*.ts;*.cpp;*.h;*.html;*.css;"
         L"*.yaml;*.sql\0"
         L"All files\0*.*\0";  // the literal's own terminator ends the list
-    std::wstring buf(32768, L'\0');
+    std::wstring buf(kFileNameUnits, L'\0');
     const std::wstring p = wide(proposed);
     std::copy_n(p.begin(), std::min<std::size_t>(p.size(), buf.size() - 1), buf.begin());
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = app.hwnd;
+    ofn.hwndOwner = theApp.hwnd;
     ofn.lpstrFilter = kFilter;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buf.data();
@@ -315,18 +338,15 @@ std::string chooseFile(bool save, std::string_view proposed) {
         return utf8(buf);
     }
     if (const DWORD code = CommDlgExtendedError(); code != 0) {
-        showError(app::FileDialogFailure(code));
+        showError(theApp.hwnd, app::FileDialogFailure(code));
     }
     return {};
 }
 
 bool saveCurrent(bool saveAs) {
-    if (app.saving) return false;
-    app.saving = true;
-    struct Clear {
-        ~Clear() { app.saving = false; }
-    } clear;
-    Tab* t = activeTab();
+    if (theApp.saving) return false;
+    const ScopedFlag saving(theApp.saving);
+    Tab* t = theApp.activeTab();
     if (!t) return true;
     auto& d = *t->d;
     const bool visualChanges = d.Visual && t->visualDirty;
@@ -342,7 +362,7 @@ bool saveCurrent(bool saveAs) {
         if (target.empty()) return false;
     }
     if (Status saved = d.Save(target, platform::encodeSJIS); !saved) {
-        showError(app::SaveFailure(saved.error().message()));
+        showError(theApp.hwnd, app::SaveFailure(saved.error().message()));
         return false;
     }
     removeRecovery(oldPath, oldTitle);

@@ -2,10 +2,12 @@
 #include "shell/winapi.h"
 
 #include "app/titles.h"
-#include "shell/app_state.h"
-#include "shell/later.h"
+#include "commands/command_ids.h"
+#include "shell/failure_log.h"
 
 namespace tamsor::shell {
+
+static_assert(commands::kCommandMessage == WM_APP + 9);
 
 std::wstring wide(std::string_view s) {
     if (s.empty()) return {};
@@ -29,24 +31,17 @@ int mbox(HWND owner, std::string_view text, std::string_view caption, UINT flags
     return MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(), flags);
 }
 
-void showError(std::string_view text) {
-    mbox(app.hwnd, text, app::kAppName, MB_ICONERROR);
+void showError(HWND owner, std::string_view text) {
+    mbox(owner, text, app::kAppName, MB_ICONERROR);
 }
 
-HWND cw(const wchar_t* cls, std::string_view text, DWORD style, DWORD exStyle, int x, int y, int w,
-        int h, HWND parent, int id) {
-    const std::wstring t = wide(text);
-    HWND hwnd = CreateWindowExW(exStyle, cls, text.empty() ? nullptr : t.c_str(), style, x, y, w, h,
-                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                GetModuleHandleW(nullptr), nullptr);
-    if (!hwnd) return nullptr;
-    if (lstrcmpiW(cls, L"RICHEDIT50W") == 0) {
-        wheelInstall(hwnd, 1, nullptr);
-    } else if (lstrcmpiW(cls, L"SysListView32") == 0 && (style & 3) == 1) {
-        wheelInstall(hwnd, 2, nullptr);
-    } else if (lstrcmpiW(cls, L"EDIT") == 0 && id == 711) {
-        wheelInstall(hwnd, 3, parent);
-    }
+HWND createChild(const ChildSpec& spec) {
+    const std::wstring t = wide(spec.text);
+    HWND hwnd = CreateWindowExW(spec.exStyle, spec.cls, spec.text.empty() ? nullptr : t.c_str(),
+                                spec.style, spec.x, spec.y, spec.width, spec.height, spec.parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
+                                GetModuleHandleW(nullptr), spec.object);
+    if (!hwnd) logLastError("CreateWindowExW (" + utf8(spec.cls) + ")");
     return hwnd;
 }
 
@@ -85,7 +80,7 @@ void popupAt(HMENU menu, HWND owner) {
     SetForegroundWindow(owner);
     const UINT id = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, owner, nullptr));
-    if (id != 0) PostMessageW(app.hwnd, kMsgCommand, id, 0);
+    if (id != 0) PostMessageW(owner, commands::kCommandMessage, id, 0);
     DestroyMenu(menu);
 }
 
@@ -93,13 +88,14 @@ void setFont(HWND w, HFONT font) {
     if (w) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-int editorDPI() {
+int editorDPI(HWND w) {
+    constexpr int kDefaultDPI = 96, kMinDPI = 72, kMaxDPI = 768;
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
     static const auto fn = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (!fn || !app.hwnd) return 96;
-    const int dpi = static_cast<int>(fn(app.hwnd));
-    return dpi >= 72 && dpi <= 768 ? dpi : 96;
+    if (!fn || !w) return kDefaultDPI;
+    const int dpi = static_cast<int>(fn(w));
+    return dpi >= kMinDPI && dpi <= kMaxDPI ? dpi : kDefaultDPI;
 }
 
 }  // namespace tamsor::shell

@@ -1,5 +1,5 @@
 // Small window-system utilities every part of the shell uses, and UTF-8 <-> UTF-16 at the Win32
-// edge.
+// edge. They read no program state: what they need is passed in.
 #pragma once
 
 #include <windows.h>
@@ -14,23 +14,36 @@ std::string utf8(std::wstring_view units);
 
 /// MessageBoxW with UTF-8 texts; returns the button pressed.
 int mbox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
-/// A failure message: caption "Tamsor Editor", MB_ICONERROR, owner the main window.
-void showError(std::string_view text);
+/// A failure message: caption "Tamsor Editor", MB_ICONERROR.
+void showError(HWND owner, std::string_view text);
 
-/// CreateWindowExW with the module instance; installs wheel handling on the new window.
-HWND cw(const wchar_t* cls, std::string_view text, DWORD style, DWORD exStyle, int x, int y, int w,
-        int h, HWND parent, int id);
+/// A window to create with CreateWindowExW and the module instance.
+struct ChildSpec {
+    const wchar_t* cls = nullptr;
+    std::string_view text;  ///< none when empty
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND parent = nullptr;
+    int id = 0;
+    /// Handed to the window as its creation parameter (our own classes find their object so).
+    void* object = nullptr;
+};
+/// Creates the window; none, with the failure logged, when that fails.
+HWND createChild(const ChildSpec& spec);
+
 void show(HWND w, bool visible);
 void setText(HWND w, std::string_view text);
 /// The whole window text; empty when it changed size while being read.
 std::string getText(HWND w);
+/// MoveWindow with repaint; nothing for no window.
 void move(HWND w, int x, int y, int width, int height);
 void appendMenu(HMENU menu, UINT flags, UINT_PTR id, std::string_view text);
-/// Shows a pop-up menu at the mouse; a chosen command is posted to the main window as
-/// WM_APP + 9. The menu is destroyed in every case.
+/// Shows a pop-up menu at the mouse; a chosen command is posted to `owner` as
+/// commands::kCommandMessage. The menu is destroyed in every case.
 void popupAt(HMENU menu, HWND owner);
 void setFont(HWND w, HFONT font);
-/// The main window's DPI, 96 when unknown or outside 72..768.
-int editorDPI();
+/// The DPI of window `w`, 96 when unknown or outside 72..768.
+int editorDPI(HWND w);
 
 }  // namespace tamsor::shell

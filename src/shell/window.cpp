@@ -12,21 +12,22 @@
 #include "shell/app_state.h"
 #include "shell/appearance.h"
 #include "shell/commands.h"
+#include "shell/failure_log.h"
 #include "shell/guard.h"
-#include "shell/later.h"
 #include "shell/menus.h"
 #include "shell/recovery.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
+#include "shell/window_object.h"
 
 namespace tamsor::shell {
 
-App app;
+App theApp;
 
-Tab* activeTab() {
-    if (app.active < 0 || app.active >= static_cast<int>(app.tabs.size())) return nullptr;
-    return app.tabs[static_cast<std::size_t>(app.active)].get();
+Tab* App::activeTab() {
+    if (active < 0 || active >= static_cast<int>(tabs.size())) return nullptr;
+    return tabs[static_cast<std::size_t>(active)].get();
 }
 
 HWND activeView(const Tab& t) {
@@ -36,64 +37,60 @@ HWND activeView(const Tab& t) {
 }
 
 void initUI() {
-    constexpr DWORD kChild = WS_CHILD;
-    constexpr DWORD kField = WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    constexpr DWORD kButton = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW;
-    HWND h = app.hwnd;
-    app.tabCtl = cw(WC_TABCONTROLW, "", kChild, 0, 0, 0, 5, 5, h, 0);
-    app.gutter = cw(L"TamsorEditorGutter", "", kChild, 0, 0, 0, 50, 50, h, 0);
-    app.findEdit = cw(L"EDIT", "", kField, 0, 0, 0, 240, 24, h, 705);
-    app.replaceEdit = cw(L"EDIT", "", kField, 0, 0, 0, 240, 24, h, 706);
-    app.findLabel = cw(L"STATIC", "検索", kChild, 0, 0, 0, 40, 24, h, 0);
-    app.replaceLabel = cw(L"STATIC", "置換", kChild, 0, 0, 0, 40, 24, h, 0);
-    app.findNextButton = cw(L"BUTTON", "次へ", kButton, 0, 0, 0, 76, 24, h, 707);
-    app.replaceButton = cw(L"BUTTON", "置換", kButton, 0, 0, 0, 76, 24, h, 708);
-    app.replaceAllButton = cw(L"BUTTON", "全置換", kButton, 0, 0, 0, 86, 24, h, 709);
-    app.findCloseButton = cw(L"BUTTON", "×", kButton, 0, 0, 0, 28, 24, h, 710);
+    // The tab control is never shown: it keeps one item per tab for other programs to read.
+    constexpr int kTabControlSize = 5;
+    theApp.tabCtl = createChild({.cls = WC_TABCONTROLW,
+                                 .style = WS_CHILD,
+                                 .width = kTabControlSize,
+                                 .height = kTabControlSize,
+                                 .parent = theApp.hwnd});
+    theApp.gutter.create(theApp.hwnd);
+    theApp.findBar.create(theApp.hwnd);
     fontApply();
-    initChrome();
+    theApp.chrome.init();
 }
 
 void layout() {
-    if (!app.hwnd) return;
+    if (!theApp.hwnd) return;
     RECT rc;
-    GetClientRect(app.hwnd, &rc);
-    const Tab* t = activeTab();
+    GetClientRect(theApp.hwnd, &rc);
+    const Tab* t = theApp.activeTab();
     app::LayoutInput in;
     in.width = rc.right;
     in.height = rc.bottom;
-    in.chromeTop = chromeTabBottom();
-    in.footerHeight = chromeFooterHeight();
-    in.findVisible = app.findVisible;
-    in.replaceVisible = app.replaceVisible;
+    in.chromeTop = theApp.chrome.tabBottom();
+    in.footerHeight = theApp.chrome.footerHeight();
+    const FindBar& bar = theApp.findBar;
+    in.findVisible = bar.visible;
+    in.replaceVisible = bar.replaceVisible;
     in.hasActiveTab = t != nullptr;
     in.tableOrVisual = t && (t->d->Table || t->d->Visual);
     in.language = t ? std::string_view(t->d->Language) : std::string_view();
-    in.fontSize = app.fontSize;
-    in.zoom = app.zoom;
+    in.fontSize = theApp.settings.fontSize;
+    in.zoom = theApp.settings.zoom;
     const auto plan = app::ComputeLayout(in);
     if (!plan) return;
     const auto place = [](HWND w, const app::Rect& r) { move(w, r.x, r.y, r.w, r.h); };
     if (plan->showFind) {
-        place(app.findLabel, plan->findLabel);
-        place(app.findEdit, plan->findEdit);
-        place(app.findNextButton, plan->findNext);
-        place(app.findCloseButton, plan->findClose);
+        place(bar.findLabel, plan->findLabel);
+        place(bar.findEdit, plan->findEdit);
+        place(bar.findNextButton, plan->findNext);
+        place(bar.closeButton, plan->findClose);
         if (plan->showReplace) {
-            place(app.replaceLabel, plan->replaceLabel);
-            place(app.replaceEdit, plan->replaceEdit);
-            place(app.replaceButton, plan->replaceButton);
-            place(app.replaceAllButton, plan->replaceAll);
+            place(bar.replaceLabel, plan->replaceLabel);
+            place(bar.replaceEdit, plan->replaceEdit);
+            place(bar.replaceButton, plan->replaceButton);
+            place(bar.replaceAllButton, plan->replaceAll);
         }
     }
-    for (HWND w : {app.findLabel, app.findEdit, app.findNextButton, app.findCloseButton}) {
+    for (HWND w : {bar.findLabel, bar.findEdit, bar.findNextButton, bar.closeButton}) {
         show(w, plan->showFind);
     }
-    for (HWND w : {app.replaceLabel, app.replaceEdit, app.replaceButton, app.replaceAllButton}) {
+    for (HWND w : {bar.replaceLabel, bar.replaceEdit, bar.replaceButton, bar.replaceAllButton}) {
         show(w, plan->showReplace);
     }
-    place(app.gutter, plan->gutter);
-    show(app.gutter, plan->gutterWidth > 0);
+    place(theApp.gutter.window(), plan->gutter);
+    show(theApp.gutter.window(), plan->gutterWidth > 0);
     // Only the active tab's views: the others are hidden and get their places when they are
     // shown, since under Wine a rich edit lays its whole text out again on every resize.
     if (t) {
@@ -101,8 +98,8 @@ void layout() {
         place(t->visual, plan->full);
         place(t->table, plan->full);
     }
-    gutterRepaint();
-    chromeInvalidate();
+    theApp.gutter.repaint();
+    theApp.chrome.invalidate();
 }
 
 namespace {
@@ -131,69 +128,71 @@ UINT testMenuMessage() {
     return msg;
 }
 
-void openMenuForTest(HWND hwnd, WPARAM index) {
-    if (index >= menus.menus.size() || !menus.menus[index]) return;
+void openMenuForTest(App& self, HWND hwnd, WPARAM index) {
+    // Where the strip's titles will be: 80 pixels apart, 32 below the top.
+    constexpr LONG kTitleLeft = 12, kTitleWidth = 80, kMenuTop = 32;
+    if (index >= self.menus.strip.size() || !self.menus.strip[index]) return;
     if (index == 2) markViewMenu();
-    POINT pt{static_cast<LONG>(12 + 80 * index), 32};
+    POINT pt{static_cast<LONG>(kTitleLeft + kTitleWidth * index), kMenuTop};
     ClientToScreen(hwnd, &pt);
     SetForegroundWindow(hwnd);
     const UINT id = static_cast<UINT>(
-        TrackPopupMenu(menus.menus[index], TPM_RETURNCMD, pt.x, pt.y, 0, hwnd, nullptr));
-    if (id != 0) PostMessageW(hwnd, WM_APP + 9, id, 0);
+        TrackPopupMenu(self.menus.strip[index], TPM_RETURNCMD, pt.x, pt.y, 0, hwnd, nullptr));
+    if (id != 0) PostMessageW(hwnd, commands::kCommandMessage, id, 0);
 }
 #endif
 
-Tab* tabOfView(HWND w) {
-    for (auto& t : app.tabs) {
+Tab* tabOfView(App& self, HWND w) {
+    for (auto& t : self.tabs) {
         if (t->edit == w || t->visual == w || t->table == w) return t.get();
     }
     return nullptr;
 }
 
-LRESULT onNotify(HWND hwnd, WPARAM wp, LPARAM lp) {
+LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     const auto* nm = reinterpret_cast<const NMHDR*>(lp);
     if (nm->code == EN_SELCHANGE) {
-        if (!app.formatting) {
-            if (Tab* t = activeTab(); t && nm->hwndFrom == t->edit) {
-                SetTimer(app.hwnd, kTimerOccurrences, 120, nullptr);
+        if (!self.formatting) {
+            if (Tab* t = self.activeTab(); t && nm->hwndFrom == t->edit) {
+                startTimer(hwnd, kTimerOccurrences, kOccurrencesAfterCaret);
             }
         }
-        gutterRepaint();
-        chromeInvalidate();
+        self.gutter.repaint();
+        self.chrome.invalidate();
         return 0;
     }
-    if (nm->hwndFrom == app.tabCtl && nm->code == TCN_SELCHANGE) {
-        switchTab(static_cast<int>(SendMessageW(app.tabCtl, TCM_GETCURSEL, 0, 0)));
+    if (nm->hwndFrom == self.tabCtl && nm->code == TCN_SELCHANGE) {
+        switchTab(static_cast<int>(SendMessageW(self.tabCtl, TCM_GETCURSEL, 0, 0)));
         return 0;
     }
     if (nm->code == static_cast<UINT>(NM_DBLCLK)) {
-        if (Tab* t = tabOfView(nm->hwndFrom); t && nm->hwndFrom == t->table) {
+        if (Tab* t = tabOfView(self, nm->hwndFrom); t && nm->hwndFrom == t->table) {
             const auto* ia = reinterpret_cast<const NMITEMACTIVATE*>(lp);
-            openCellEditor(*t, ia->iItem, ia->iSubItem);
+            self.tableView.openCellEditor(*t, ia->iItem, ia->iSubItem);
             return 0;
         }
     }
     return DefWindowProcW(hwnd, WM_NOTIFY, wp, lp);
 }
 
-LRESULT onCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
+LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     const WORD id = LOWORD(wp), code = HIWORD(wp);
     const auto from = reinterpret_cast<HWND>(lp);
-    if (id == 705 && code == EN_CHANGE) {
-        app.findText = getText(app.findEdit);
-        emacsSearchFindChanged();
+    if (id == kIdFindEdit && code == EN_CHANGE) {
+        self.findBar.onFindTextChanged();
+        self.keys.emacsSearchFindChanged();
         return 0;
     }
     if (from && code == EN_VSCROLL) {
-        gutterRepaint();
+        self.gutter.repaint();
         return 0;
     }
     if (from && code == EN_CHANGE) {
         onChanged(from);
         return 0;
     }
-    if (id == 711 && code == EN_KILLFOCUS) {
-        commitCell();
+    if (id == kIdCellEditor && code == EN_KILLFOCUS) {
+        self.tableView.commitCell();
         return 0;
     }
     if (wp != 0) {
@@ -206,31 +205,62 @@ LRESULT onCommand(HWND hwnd, WPARAM wp, LPARAM lp) {
 // Activation gives the keyboard focus to the main window itself (DefWindowProc), where typed keys
 // reach no view: after a message box, a file dialog or a switch to another program, the child
 // that had the focus when the window was left gets it back, else the active tab's view.
-HWND gFocusBeforeDeactivation = nullptr;
-
-void restoreFocus(HWND hwnd) {
-    HWND last = gFocusBeforeDeactivation;
+void restoreFocus(App& self, HWND hwnd) {
+    HWND last = self.focusBeforeDeactivation;
     if (last && IsWindow(last) && IsChild(hwnd, last) && IsWindowVisible(last)) {
         SetFocus(last);
-    } else if (const Tab* t = activeTab()) {
+    } else if (const Tab* t = self.activeTab()) {
         SetFocus(activeView(*t));
     }
 }
 
-LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+// A wheel turn over the active view, or over the gutter beside a source view, goes to the view.
+LRESULT onMouseWheel(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
+    Tab* t = self.activeTab();
+    if (!t) return DefWindowProcW(hwnd, WM_MOUSEWHEEL, wp, lp);
+    HWND target = activeView(*t);
+    const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    RECT r;
+    GetWindowRect(target, &r);
+    bool inside = PtInRect(&r, pt);
+    if (!inside && !t->d->Table && !t->d->Visual && self.gutter.window()) {
+        GetWindowRect(self.gutter.window(), &r);
+        inside = PtInRect(&r, pt);
+    }
+    if (inside) return SendMessageW(target, WM_MOUSEWHEEL, wp, lp);
+    return DefWindowProcW(hwnd, WM_MOUSEWHEEL, wp, lp);
+}
+
+LRESULT onTimer(App& self, HWND hwnd, WPARAM id, LPARAM lp) {
+    switch (id) {
+        case kTimerColor:
+            KillTimer(hwnd, kTimerColor);
+            self.highlight.colorActiveTab();
+            return 0;
+        case kTimerOccurrences:
+            KillTimer(hwnd, kTimerOccurrences);
+            self.highlight.markOccurrences();
+            return 0;
+        case kTimerRecovery:
+            for (auto& t : self.tabs) writeRecovery(*t);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, WM_TIMER, id, lp);
+    }
+}
+
+LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_DESTROY:
-            closeChrome();
+            self.chrome.release();
             PostQuitMessage(0);
             return 0;
         case WM_SIZE:
             layout();
             return 0;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            chromePaint(dc);
-            EndPaint(hwnd, &ps);
+            PaintScope paint(hwnd);
+            self.chrome.paint(paint.dc());
             return 0;
         }
         case WM_CLOSE:
@@ -244,70 +274,43 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = GetFocus();
-                if (focus && IsChild(hwnd, focus)) gFocusBeforeDeactivation = focus;
+                if (focus && IsChild(hwnd, focus)) self.focusBeforeDeactivation = focus;
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_SETFOCUS:
-            restoreFocus(hwnd);
+            restoreFocus(self, hwnd);
             return 0;
         case WM_DRAWITEM:
-            if (chromeDrawItem(lp)) return 1;
+            if (self.chrome.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return 1;
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_NOTIFY:
-            return onNotify(hwnd, wp, lp);
+            return onNotify(self, hwnd, wp, lp);
         case WM_COMMAND:
-            return onCommand(hwnd, wp, lp);
+            return onCommand(self, hwnd, wp, lp);
         case WM_TIMER:
-            switch (wp) {
-                case kTimerColor:
-                    KillTimer(hwnd, kTimerColor);
-                    colorActiveTab();
-                    return 0;
-                case kTimerOccurrences:
-                    KillTimer(hwnd, kTimerOccurrences);
-                    markOccurrences();
-                    return 0;
-                case kTimerRecovery:
-                    for (auto& t : app.tabs) writeRecovery(*t);
-                    return 0;
-                default:
-                    return DefWindowProcW(hwnd, msg, wp, lp);
-            }
+            return onTimer(self, hwnd, wp, lp);
         case WM_ENTERIDLE:
-            if (wp == MSGF_MENU) chromeMenuIdle();
+            if (wp == MSGF_MENU) self.chrome.menuIdle();
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
-            if (HBRUSH b = chromeCtlColor(reinterpret_cast<HWND>(lp))) {
+            if (HBRUSH b = self.chrome.ctlColor(reinterpret_cast<HWND>(lp))) {
                 return reinterpret_cast<LRESULT>(b);
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_MOUSEMOVE:
-            chromeHover(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            self.chrome.hover(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_LBUTTONDOWN:
-            if (chromeClick(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
+            if (self.chrome.click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
             return DefWindowProcW(hwnd, msg, wp, lp);
-        case WM_MOUSEWHEEL: {
-            Tab* t = activeTab();
-            if (!t) return DefWindowProcW(hwnd, msg, wp, lp);
-            HWND target = activeView(*t);
-            const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            RECT r;
-            GetWindowRect(target, &r);
-            bool inside = PtInRect(&r, pt);
-            if (!inside && !t->d->Table && !t->d->Visual && app.gutter) {
-                GetWindowRect(app.gutter, &r);
-                inside = PtInRect(&r, pt);
-            }
-            if (inside) return SendMessageW(target, msg, wp, lp);
-            return DefWindowProcW(hwnd, msg, wp, lp);
-        }
+        case WM_MOUSEWHEEL:
+            return onMouseWheel(self, hwnd, wp, lp);
         case WM_DROPFILES:
             handleDrop(reinterpret_cast<HDROP>(wp));
             return 0;
-        case kMsgCommand:
-            appCommand(static_cast<std::uint16_t>(wp));
+        case commands::kCommandMessage:
+            appCommand(static_cast<commands::CommandId>(wp));
             return 0;
         default:
             break;
@@ -315,17 +318,55 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 #ifdef TAMSOR_TEST_HOOKS
     if (msg == testFaultMessage()) failForTest(wp);
     if (msg == testMenuMessage()) {
-        openMenuForTest(hwnd, wp);
+        openMenuForTest(self, hwnd, wp);
         return 0;
     }
 #endif
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// Under the guard: finds the application object of the window and hands it the message.
+LRESULT dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (App* self = windowObject<App>(hwnd, msg, lp)) return handle(*self, hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return guardedCall("main", dispatch, hwnd, msg, wp, lp);
+}
+
+constexpr wchar_t kMainClass[] = L"TamsorEditorWindow";
+constexpr int kIconResource = 1;
+
 }  // namespace
 
-LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return guardedCall("main", handle, hwnd, msg, wp, lp);
+bool registerMainWindowClass() {
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = mainWindowProc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(inst, MAKEINTRESOURCEW(kIconResource));
+    wc.hIconSm = wc.hIcon;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kMainClass;
+    if (RegisterClassExW(&wc) != 0) return true;
+    logLastError("RegisterClassExW (main window)");
+    return false;
+}
+
+HWND createMainWindow(App& editor) {
+    constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE;
+    constexpr int kLeft = 90, kTop = 80, kWidth = 1280, kHeight = 820;
+    return createChild({.cls = kMainClass,
+                        .text = "Tamsor Editor",
+                        .style = kStyle,
+                        .x = kLeft,
+                        .y = kTop,
+                        .width = kWidth,
+                        .height = kHeight,
+                        .object = &editor});
 }
 
 }  // namespace tamsor::shell

@@ -1,15 +1,20 @@
-// The main window: its children, their layout and its window procedure.
+// The main window ("TamsorEditorWindow"): its children, their layout and its window procedure,
+// which finds the application object through GWLP_USERDATA and dispatches to the features.
 #pragma once
 
 #include <windows.h>
 
 namespace tamsor::shell {
 
+struct App;
+
+/// Registers the main window class; false when that fails.
+bool registerMainWindowClass();
+/// Creates the main window of `editor` (visible, at its start-up place); none when that fails.
+HWND createMainWindow(App& editor);
 /// Creates the main window's own children (hidden until laid out).
 void initUI();
 /// Places the children for the current client size; keeps their places in a tiny window.
 void layout();
-/// The main window procedure, run under the failure guard.
-LRESULT CALLBACK wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 }  // namespace tamsor::shell

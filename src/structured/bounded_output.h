@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tamsor::document::detail {
+namespace tamsor::structured::detail {
 
 class SizeCounter {
 public:
@@ -61,4 +61,4 @@ private:
     std::string& out_;
 };
 
-}  // namespace tamsor::document::detail
+}  // namespace tamsor::structured::detail

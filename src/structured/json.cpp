@@ -10,7 +10,7 @@
 #include "text/unicode.h"
 #include "text/utf.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 enum class Tok { Open, Close, Comma, Colon, Scalar };
@@ -382,4 +382,4 @@ Result<std::string> ReplaceJSONLRecord(std::string_view text, long long index,
     return out;
 }
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "structured/limits.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 
 /// Re-indents the one JSON value in text token by token: strings, numbers and literals are
 /// copied byte for byte, white space before the value is dropped and white space after it kept.
@@ -37,4 +37,4 @@ JSONLRecord FormatJSONLRecord(std::string_view text, long long index);
 Result<std::string> ReplaceJSONLRecord(std::string_view text, long long index,
                                        std::string_view record);
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
-namespace tamsor::document {
+namespace tamsor::structured {
 
 /// Indentation grows with nesting depth, so a deeply nested document of a few megabytes could
 /// format to many gigabytes; the formatters refuse to produce more than this many bytes.
 inline constexpr std::size_t kMaxFormattedSize = std::size_t{1} << 30;
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

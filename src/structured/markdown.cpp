@@ -6,7 +6,7 @@
 #include "text/unicode.h"
 #include "text/utf.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 // The patterns are matched one line at a time, and lines never hold LF. Matching therefore
@@ -131,4 +131,4 @@ std::string MergeVisualMarkdown(std::string_view source, std::string_view produc
     return out;
 }
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tamsor::document {
+namespace tamsor::structured {
 
 struct VisualMarkdown {
     std::string Text;                   ///< the visual lines joined by LF
@@ -22,4 +22,4 @@ VisualMarkdown MarkdownToVisual(std::string_view source);
 std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
                                 std::string_view edited, const std::vector<std::string>& prefixes);
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

@@ -10,7 +10,7 @@
 #include "structured/bounded_output.h"
 #include "text/utf.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 constexpr std::string_view kDeclarationNotFirst =
@@ -520,4 +520,4 @@ Result<std::string> FormatXML(std::string_view text, std::size_t maxSize) {
     return out;
 }
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

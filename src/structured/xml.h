@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "structured/limits.h"
 
-namespace tamsor::document {
+namespace tamsor::structured {
 
 /// Reads text as strict XML and writes it again with two spaces of indentation per element
 /// level. Character data (white space included) is kept where it occurs; entities, character
@@ -17,4 +17,4 @@ namespace tamsor::document {
 /// problem and its line; output longer than maxSize bytes fails too.
 Result<std::string> FormatXML(std::string_view text, std::size_t maxSize = kMaxFormattedSize);
 
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

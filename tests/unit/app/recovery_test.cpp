@@ -54,6 +54,9 @@ TEST(ErrorLog, OffsetAcrossDayMonthAndYear) {
 TEST(ErrorLog, EntryFormat) {
     EXPECT_EQ(ErrorLogEntry("2024-03-05T14:07:09Z", "main", "boom", "a.exe+0x10\nb.dll+0x20"),
               "\n[2024-03-05T14:07:09Z] main: boom\na.exe+0x10\nb.dll+0x20\n");
+    // A survived failure has no stack: one dated line.
+    EXPECT_EQ(FailureLogEntry("2024-03-05T14:07:09+09:00", "SetTimer", "Access denied."),
+              "\n[2024-03-05T14:07:09+09:00] SetTimer: Access denied.\n");
 }
 
 }  // namespace

@@ -173,6 +173,10 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         {1402, Action::Newline, 2},
         {2000, Action::FontFace, 0},
         {2005, Action::FontFace, 5},
+        {3000, Action::ViewToggle, 0},
+        {3001, Action::FindPrevious, 0},
+        {3002, Action::NextTab, 0},
+        {3003, Action::PreviousTab, 0},
         // Neighbours of the ranges, the find box's own control ids and the cell editor's: nothing.
         {0, Action::None, 0},
         {99, Action::None, 0},
@@ -196,17 +200,19 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         {1403, Action::None, 0},
         {1999, Action::None, 0},
         {2006, Action::None, 0},
+        {2999, Action::None, 0},
+        {3004, Action::None, 0},
         {65535, Action::None, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeCommand(c.id), (Decoded{c.action, c.value})) << c.id;
 }
 
-TEST(DecodeCommand, OnlyEditLanguageAndNewlineCommandsNeedATab) {
+TEST(DecodeCommand, OnlyEditLanguageNewlineAndViewToggleCommandsNeedATab) {
     std::set<CommandId> needing;
     for (int id = 0; id <= 65535; ++id)
         if (NeedsTab(DecodeCommand(CommandId(id)).action)) needing.insert(CommandId(id));
-    std::set<CommandId> expected = {106, 107, 108, 109, 110, 111, 1400, 1401, 1402};
+    std::set<CommandId> expected = {106, 107, 108, 109, 110, 111, 1400, 1401, 1402, 3000};
     for (int id = 400; id <= 424; ++id) expected.insert(CommandId(id));
     EXPECT_EQ(needing, expected);
 }
@@ -315,13 +321,12 @@ TEST(Popups, LanguagePopupNumbersTheNamesFrom400AndChecksTheDocumentsLanguage) {
     EXPECT_TRUE(checkedLabels(LanguagePopup(kNames, "csv")).empty());
 }
 
-TEST(KeyMode, TogglingCyclesEmacsVimWindowsAndResetsAnythingElseToEmacs) {
-    std::string mode = "Emacs";
-    std::vector<std::string> seen;
+TEST(KeyMode, TogglingCyclesEmacsVimWindows) {
+    using settings::KeyMode;
+    KeyMode mode = KeyMode::Emacs;
+    std::vector<KeyMode> seen;
     for (int i = 0; i < 3; ++i) seen.push_back(mode = NextKeyMode(mode));
-    EXPECT_EQ(seen, (std::vector<std::string>{"Vim", "Windows", "Emacs"}));
-    for (std::string_view other : {"vim", " Vim", "", "windows", "Emacs "})
-        EXPECT_EQ(NextKeyMode(other), "Emacs") << other;
+    EXPECT_EQ(seen, (std::vector<KeyMode>{KeyMode::Vim, KeyMode::Windows, KeyMode::Emacs}));
 }
 
 TEST(NewlineCommand, ChangesStyleAndDirtyOnlyWhenTheStyleDiffers) {

@@ -7,72 +7,101 @@
 namespace tamsor::commands {
 namespace {
 
+constexpr auto kWindows = settings::KeyMode::Windows;
+constexpr auto kVim = settings::KeyMode::Vim;
+constexpr auto kEmacs = settings::KeyMode::Emacs;
+
 struct Case {
     int vk;
     bool ctrl, shift, alt;
-    const char* mode;
-    Shortcut expected;
+    settings::KeyMode mode;
+    CommandId expected;
 };
 
 std::string Describe(const Case& c) {
     return std::string(c.ctrl ? "Ctrl+" : "") + (c.alt ? "Alt+" : "") + (c.shift ? "Shift+" : "") +
-           "vk" + std::to_string(c.vk) + " in " + c.mode;
+           "vk" + std::to_string(c.vk) + " in " + std::string(settings::KeyModeName(c.mode));
 }
 
 TEST(ProgramShortcut, FollowsTheTableInOrder) {
     const Case cases[] = {
         // Function keys, with any modifiers where the table says so.
-        {0x70, false, false, false, "Emacs", Shortcut::Help},
-        {0x70, true, true, true, "Vim", Shortcut::Help},
-        {0x75, false, true, false, "Windows", Shortcut::ViewToggle},
-        {0x75, true, false, false, "Windows", Shortcut::None},
-        {0x75, false, false, true, "Windows", Shortcut::None},
-        {0x72, false, false, false, "Emacs", Shortcut::FindNext},
-        {0x72, true, true, false, "Windows", Shortcut::FindPrevious},
+        {0x70, false, false, false, kEmacs, kCmdHelp},
+        {0x70, true, true, true, kVim, kCmdHelp},
+        {0x75, false, true, false, kWindows, kCmdViewToggle},
+        {0x75, true, false, false, kWindows, kCmdNone},
+        {0x75, false, false, true, kWindows, kCmdNone},
+        {0x72, false, false, false, kEmacs, kCmdFindNext},
+        {0x72, true, true, false, kWindows, kCmdFindPrevious},
         // Ctrl+Alt rows.
-        {'K', true, false, true, "Windows", Shortcut::ToggleKeys},
-        {'K', true, false, false, "Windows", Shortcut::None},
-        {'A', true, true, true, "Emacs", Shortcut::ShowAI},
-        {'M', true, false, true, "Vim", Shortcut::ToggleMarkdown},
+        {'K', true, false, true, kWindows, kCmdToggleKeys},
+        {'K', true, false, false, kWindows, kCmdNone},
+        {'A', true, true, true, kEmacs, kCmdAIPanel},
+        {'M', true, false, true, kVim, kCmdToggleVisual},
         // Tabs.
-        {0x09, true, false, false, "Emacs", Shortcut::NextTab},
-        {0x09, true, true, false, "Windows", Shortcut::PreviousTab},
-        {0x09, false, false, false, "Windows", Shortcut::None},
+        {0x09, true, false, false, kEmacs, kCmdNextTab},
+        {0x09, true, true, false, kWindows, kCmdPreviousTab},
+        {0x09, false, false, false, kWindows, kCmdNone},
         // Rows that do not apply in Emacs mode fall through to "passed on".
-        {'N', true, false, false, "Windows", Shortcut::New},
-        {'N', true, false, false, "Vim", Shortcut::New},
-        {'N', true, false, false, "Emacs", Shortcut::None},
-        {'S', true, false, false, "Windows", Shortcut::Save},
-        {'S', true, true, false, "Vim", Shortcut::SaveAs},
-        {'S', true, false, false, "Emacs", Shortcut::None},
-        {'W', true, false, false, "Emacs", Shortcut::None},
-        {'F', true, false, false, "Windows", Shortcut::Find},
-        {'F', true, false, false, "Emacs", Shortcut::None},
-        {'H', true, false, false, "Vim", Shortcut::Replace},
-        {'Y', true, false, false, "Windows", Shortcut::Redo},
-        {'Y', true, false, false, "Emacs", Shortcut::None},
+        {'N', true, false, false, kWindows, kCmdNew},
+        {'N', true, false, false, kVim, kCmdNew},
+        {'N', true, false, false, kEmacs, kCmdNone},
+        {'S', true, false, false, kWindows, kCmdSave},
+        {'S', true, true, false, kVim, kCmdSaveAs},
+        {'S', true, false, false, kEmacs, kCmdNone},
+        {'W', true, false, false, kEmacs, kCmdNone},
+        {'F', true, false, false, kWindows, kCmdFind},
+        {'F', true, false, false, kEmacs, kCmdNone},
+        {'H', true, false, false, kVim, kCmdReplace},
+        {'Y', true, false, false, kWindows, kCmdRedo},
+        {'Y', true, false, false, kEmacs, kCmdNone},
         // Rows that apply in every mode, and Ctrl rows that ignore Alt.
-        {'O', true, false, false, "Emacs", Shortcut::Open},
-        {'O', true, false, true, "Windows", Shortcut::Open},
-        {'Z', true, false, false, "Emacs", Shortcut::Undo},
-        {'Z', true, false, true, "Windows", Shortcut::Undo},
-        {'0', true, false, false, "Windows", Shortcut::ZoomReset},
-        {0xBB, true, false, false, "Windows", Shortcut::ZoomIn},
-        {0x6B, true, true, false, "Emacs", Shortcut::ZoomIn},
-        {0xBD, true, false, false, "Vim", Shortcut::ZoomOut},
-        {0x6D, true, false, false, "Windows", Shortcut::ZoomOut},
-        {0xBB, false, false, false, "Windows", Shortcut::None},
+        {'O', true, false, false, kEmacs, kCmdOpen},
+        {'O', true, false, true, kWindows, kCmdOpen},
+        {'Z', true, false, false, kEmacs, kCmdUndo},
+        {'Z', true, false, true, kWindows, kCmdUndo},
+        {'0', true, false, false, kWindows, kCmdZoomReset},
+        {0xBB, true, false, false, kWindows, kCmdZoomIn},
+        {0x6B, true, true, false, kEmacs, kCmdZoomIn},
+        {0xBD, true, false, false, kVim, kCmdZoomOut},
+        {0x6D, true, false, false, kWindows, kCmdZoomOut},
+        {0xBB, false, false, false, kWindows, kCmdNone},
         // Alt+Z only when no Ctrl row took it.
-        {'Z', false, false, true, "Windows", Shortcut::ToggleWrap},
-        {'Z', false, true, true, "Emacs", Shortcut::ToggleWrap},
-        {'Z', false, false, false, "Windows", Shortcut::None},
-        // Plain letters and unknown modes.
-        {'S', false, false, false, "Windows", Shortcut::None},
-        {'S', true, false, false, "emacs", Shortcut::Save},
+        {'Z', false, false, true, kWindows, kCmdToggleWrap},
+        {'Z', false, true, true, kEmacs, kCmdToggleWrap},
+        {'Z', false, false, false, kWindows, kCmdNone},
+        // Plain letters.
+        {'S', false, false, false, kWindows, kCmdNone},
+        {'S', false, false, false, kEmacs, kCmdNone},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramShortcut(c.vk, c.ctrl, c.shift, c.alt, c.mode), c.expected) << Describe(c);
     }
+}
+
+// A shortcut's id is an ordinary command: the dispatcher knows every one of them.
+TEST(ProgramShortcut, YieldsCommandsTheDispatcherRuns) {
+    for (int vk = 0; vk < 256; ++vk) {
+        for (int mods = 0; mods < 8; ++mods) {
+            for (auto mode : {kWindows, kVim, kEmacs}) {
+                const CommandId id = ProgramShortcut(vk, mods & 1, mods & 2, mods & 4, mode);
+                if (id != kCmdNone) {
+                    EXPECT_NE(DecodeCommand(id).action, Action::None) << id;
+                }
+            }
+        }
+    }
+}
+
+TEST(ViewToggleCommand, ChoosesTheToggleOfTheLanguage) {
+    EXPECT_EQ(ViewToggleCommand("CSV"), kCmdToggleTable);
+    EXPECT_EQ(ViewToggleCommand("TSV"), kCmdToggleTable);
+    EXPECT_EQ(ViewToggleCommand("Markdown"), kCmdToggleVisual);
+    EXPECT_EQ(ViewToggleCommand("JSON"), kCmdFormat);
+    EXPECT_EQ(ViewToggleCommand("Plain Text"), kCmdFormat);
+    EXPECT_EQ(ViewToggleCommand("csv"), kCmdFormat);
+    EXPECT_EQ(DecodeCommand(kCmdViewToggle).action, Action::ViewToggle);
+    EXPECT_TRUE(NeedsTab(Action::ViewToggle));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Settings, DefaultsMatchTheDocumentedValues) {
     EXPECT_EQ(s.lineHeight, 140);
     EXPECT_EQ(s.fontQuality, 4);
     EXPECT_EQ(s.zoom, 100);
-    EXPECT_EQ(s.keyMode, "Emacs");
+    EXPECT_EQ(s.keyMode, KeyMode::Emacs);
     EXPECT_TRUE(s.dark);
     EXPECT_FALSE(s.wrap);
     EXPECT_EQ(ParseSettings(""), Settings{});
@@ -70,12 +70,12 @@ const LineCase kLineCases[] = {
      "font_size=20pt\nzoom_percent=\nline_height_percent=1 20\nfont_size=--20\nfont_size=+-20",
      [](Settings&) {}},
     {"HugeNumberIgnored", "zoom_percent=99999999999999999999999", [](Settings&) {}},
-    {"KeyModeVimExactly", "key_mode=Vim", [](Settings& s) { s.keyMode = "Vim"; }},
+    {"KeyModeVimExactly", "key_mode=Vim", [](Settings& s) { s.keyMode = KeyMode::Vim; }},
     {"KeyModeWithLeadingSpaceIgnored", "key_mode= Vim", [](Settings&) {}},
     {"KeyModeSpaceBeforeEqualsLeavesSpaceInValue", "key_mode = Windows", [](Settings&) {}},
     {"KeyModeLowerCaseIgnored", "key_mode=vim", [](Settings&) {}},
     {"KeyModeWithCarriageReturn", "key_mode=Windows\r\n",
-     [](Settings& s) { s.keyMode = "Windows"; }},
+     [](Settings& s) { s.keyMode = KeyMode::Windows; }},
     {"DarkTrueCapitalTurnsDarkOff", "dark=True", [](Settings& s) { s.dark = false; }},
     {"DarkTrimmedTrue", "dark=  true", [](Settings&) {}},
     {"WrapTrue", "wrap=true", [](Settings& s) { s.wrap = true; }},
@@ -131,12 +131,12 @@ TEST(Settings, WrittenFilesReadBackToTheSameSettings) {
     a.lineHeight = 100;
     a.fontQuality = 5;
     a.zoom = 300;
-    a.keyMode = "Vim";
+    a.keyMode = KeyMode::Vim;
     a.dark = false;
     a.wrap = true;
     Settings b;
     b.fontQuality = 3;
-    b.keyMode = "Windows";
+    b.keyMode = KeyMode::Windows;
     b.zoom = 50;
     for (const Settings& s : {a, b, Settings{}}) EXPECT_EQ(ParseSettings(FormatSettings(s)), s);
 }

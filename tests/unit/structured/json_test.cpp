@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 struct Case {
@@ -207,4 +207,4 @@ TEST(ReplaceJSONLRecord, RefusesBadIndexesAndInvalidRecords) {
 }
 
 }  // namespace
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 TEST(MarkdownToVisual, TakesOffOneLinePrefix) {
@@ -219,4 +219,4 @@ TEST(MergeVisualMarkdown, PropertyOneEditedLineChangesThatLineOnly) {
 }
 
 }  // namespace
-}  // namespace tamsor::document
+}  // namespace tamsor::structured

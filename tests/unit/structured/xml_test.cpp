@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tamsor::document {
+namespace tamsor::structured {
 namespace {
 
 struct Case {
@@ -161,4 +161,4 @@ TEST(FormatXML, RefusesOutputBeyondTheLimit) {
 }
 
 }  // namespace
-}  // namespace tamsor::document
+}  // namespace tamsor::structured
