@@ -64,7 +64,7 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-Commands emacsBindingDefaults() {
+Commands DefaultBindings() {
     Commands out;
     out.reserve(std::size(kRows));
     for (const Row& r : kRows) out.push_back({"emacs", r.id, r.label, r.keys});

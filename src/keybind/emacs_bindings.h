@@ -7,6 +7,6 @@ namespace tamsor::keybind {
 
 /// The 46 Emacs rows in table order (after the Vim rows of vimBindingDefaults), all in scope
 /// "emacs".
-Commands emacsBindingDefaults();
+Commands DefaultBindings();
 
 }  // namespace tamsor::keybind

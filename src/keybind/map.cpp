@@ -187,7 +187,7 @@ LoadedBindings LoadOrDefaults(const std::string& path, std::shared_ptr<const Com
 std::shared_ptr<const Commands> ApplicationCommands() {
     static const std::shared_ptr<const Commands> table = [] {
         Commands rows = vimBindingDefaults();
-        const Commands emacsRows = emacsBindingDefaults();
+        const Commands emacsRows = DefaultBindings();
         rows.insert(rows.end(), emacsRows.begin(), emacsRows.end());
         return std::make_shared<const Commands>(std::move(rows));
     }();

@@ -37,7 +37,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
     ASSERT_EQ(rows.size(), 150u);
     ASSERT_EQ(vimBindingDefaults().size(), 104u);
-    ASSERT_EQ(emacsBindingDefaults().size(), 46u);
+    ASSERT_EQ(DefaultBindings().size(), 46u);
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
