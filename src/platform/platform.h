@@ -40,7 +40,8 @@ Status replaceFile(const std::string& from, const std::string& to);
 /// The path of the file that `path` finally names, with every symbolic link and junction on the
 /// way followed (a Windows path comes back in its ordinary form, "C:\..." or "\\server\...",
 /// not the "\\?\" one, and in the letter case stored on disk). A path that does not exist yet
-/// comes back as given; on POSIX a dangling symbolic link leads to the path it points at.
+/// comes back as given, as does, on Windows, a file the system cannot name (some network
+/// shares); on POSIX a dangling symbolic link leads to the path it points at.
 Result<std::string> FinalPath(const std::string& path);
 
 /// Which file a path names, as the system tells files apart: the volume and the file's number on

@@ -238,9 +238,10 @@ Result<std::string> FinalPath(const std::string& path) {
         if (n < buffer.size()) break;
         buffer.resize(n + 1);  // n is the size needed, terminator included
     }
-    const DWORD err = GetLastError();
     CloseHandle(h);
-    if (n == 0) return SysError("resolve", path, err);
+    // Some network redirectors cannot name their files; the path then stays as it is, as it did
+    // before links were followed, rather than making such files unsavable.
+    if (n == 0) return path;
     std::wstring_view name(buffer.data(), n);
     // "\\?\C:\..." and "\\?\UNC\server\share\..." have ordinary forms; others (a volume
     // without a drive letter) stay as they are.

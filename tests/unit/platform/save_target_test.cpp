@@ -12,8 +12,6 @@
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #endif
 
@@ -35,8 +33,27 @@ DWORD Attributes(const std::string& path) {
     return GetFileAttributesW(Wide(path).c_str());
 }
 
-// Runs a Linux program under Wine (which starts a Unix executable given by its Z: path).
-void RunUnix(std::wstring commandLine) {
+bool Exists(const std::string& path) {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Wine's name on the Linux side for a Windows path, or "" outside Wine.
+std::wstring UnixName(const std::string& path) {
+    using Convert = char*(CDECL*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return L"";
+    char* name = convert(Wide(path).c_str());
+    if (name == nullptr) return L"";
+    std::wstring out = FsPath(name).wstring();
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Runs a Linux program under Wine (which starts a Unix executable given by its Z: path) and
+// waits until `done` holds: the handle of such a process does not tell when it has ended.
+template <class Done>
+void RunUnix(std::wstring commandLine, Done done) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -44,9 +61,9 @@ void RunUnix(std::wstring commandLine) {
                         &startup, &process)) {
         return;
     }
-    WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    for (int i = 0; i < 200 && !done(); ++i) Sleep(25);
 }
 #endif
 
@@ -56,24 +73,17 @@ std::string MakeSymlink(const std::string& target, const std::string& link, bool
 #ifdef _WIN32
     const DWORD flags =
         SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
-    if (CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(), flags) &&
-        Attributes(link) != INVALID_FILE_ATTRIBUTES) {
+    if (CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(), flags) && Exists(link)) {
         return "";
     }
     // Wine 8's CreateSymbolicLinkW answers success and makes nothing, but Wine follows a Unix
     // symbolic link made from the Linux side like an NTFS one.
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) {
+    const std::wstring unixLink = UnixName(link);
+    if (unixLink.empty()) {
         return "this Windows user may not create symbolic links (developer mode or elevation)";
     }
-    char* unixLink = unixName(Wide(link).c_str());
-    if (unixLink == nullptr) return "Wine gave no Unix name for " + link;
-    const std::wstring linkName = FsPath(unixLink).wstring();
-    HeapFree(GetProcessHeap(), 0, unixLink);
-    RunUnix(L"Z:\\bin\\ln -s " + Wide(target) + L" " + linkName);
-    if (Attributes(link) != INVALID_FILE_ATTRIBUTES) return "";
+    RunUnix(L"Z:\\bin\\ln -s " + Wide(target) + L" " + unixLink, [&] { return Exists(link); });
+    if (Exists(link)) return "";
     return "neither CreateSymbolicLinkW nor ln made a symbolic link under Wine";
 #else
     (void)folder;
@@ -82,6 +92,44 @@ std::string MakeSymlink(const std::string& target, const std::string& link, bool
     return ec ? ec.message() : "";
 #endif
 }
+
+// Removes a symbolic link itself, never what it names. The temporary folder's clean-up must not
+// meet one: the Windows standard library follows links, and under Wine it spins on a link whose
+// file it has already removed.
+void RemoveSymlink(const std::string& link) {
+#ifdef _WIN32
+    // Wine's DeleteFileW on a Unix symbolic link deletes the file it names and keeps the link.
+    if (const std::wstring unixLink = UnixName(link); !unixLink.empty()) {
+        RunUnix(L"Z:\\bin\\rm -f " + unixLink, [&] { return !Exists(link); });
+    } else if (!DeleteFileW(Wide(link).c_str())) {
+        RemoveDirectoryW(Wide(link).c_str());
+    }
+#else
+    std::error_code ec;
+    std::filesystem::remove(FsPath(link), ec);
+#endif
+}
+
+// The symbolic links a test made, removed before its temporary folder.
+class Symlinks {
+public:
+    Symlinks() = default;
+    Symlinks(const Symlinks&) = delete;
+    Symlinks& operator=(const Symlinks&) = delete;
+    ~Symlinks() {
+        for (const std::string& link : made_) RemoveSymlink(link);
+    }
+
+    /// As MakeSymlink.
+    std::string Make(const std::string& target, const std::string& link, bool folder = false) {
+        std::string why = MakeSymlink(target, link, folder);
+        made_.push_back(link);
+        return why;
+    }
+
+private:
+    std::vector<std::string> made_;
+};
 
 void MakeReadOnly(const std::string& path, bool readOnly) {
     using std::filesystem::perms;
@@ -105,6 +153,7 @@ protected:
     }
 
     TempDir tmp;
+    Symlinks links;  // after tmp: removed first
 };
 
 TEST_F(SaveTarget, ThroughASymbolicLinkTheLinkStaysAndTheFileItNamesChanges) {
@@ -114,7 +163,7 @@ TEST_F(SaveTarget, ThroughASymbolicLinkTheLinkStaysAndTheFileItNamesChanges) {
     WriteBytes(tmp / "real/b.txt", "old text of b");
     for (const auto& [target, link, folder] :
          {std::tuple{"a.txt", "link.txt", false}, std::tuple{"real", "dir", true}}) {
-        if (const std::string why = MakeSymlink(target, tmp / link, folder); !why.empty()) {
+        if (const std::string why = links.Make(target, tmp / link, folder); !why.empty()) {
             GTEST_SKIP() << "no symbolic links: " << why;
         }
     }
@@ -157,7 +206,7 @@ TEST_F(SaveTarget, ThroughASymbolicLinkTheLinkStaysAndTheFileItNamesChanges) {
 #ifndef _WIN32
 TEST_F(SaveTarget, ADanglingLinkCreatesTheFileItNames) {
     // Windows opens nothing behind such a link; POSIX can read where it points.
-    ASSERT_EQ(MakeSymlink("later.txt", tmp / "link.txt", false), "");
+    ASSERT_EQ(links.Make("later.txt", tmp / "link.txt"), "");
     Document doc = Edited(tmp / "link.txt", "first text\n");
     ASSERT_TRUE(doc.Save(tmp / "link.txt", nullptr).ok());
     EXPECT_TRUE(std::filesystem::is_symlink(FsPath(tmp / "link.txt")));
@@ -276,6 +325,7 @@ TEST(FinalPath, FollowsNothingOnAPlainPathAndKeepsAMissingOne) {
 
 TEST(FileIdentity, TheSameFileUnderEverySpellingAndNoOtherFile) {
     TempDir tmp;
+    Symlinks links;
     std::filesystem::create_directory(FsPath(tmp / "sub"));
     WriteBytes(tmp / "a.txt", "a");
     WriteBytes(tmp / "averylongfilename.textfile", "long");
@@ -290,7 +340,7 @@ TEST(FileIdentity, TheSameFileUnderEverySpellingAndNoOtherFile) {
     std::error_code ec;
     std::filesystem::create_hard_link(FsPath(tmp / "a.txt"), FsPath(tmp / "hard.txt"), ec);
     if (!ec) same.push_back(tmp / "hard.txt");
-    if (MakeSymlink("a.txt", tmp / "soft.txt", false).empty()) same.push_back(tmp / "soft.txt");
+    if (links.Make("a.txt", tmp / "soft.txt").empty()) same.push_back(tmp / "soft.txt");
     for (const std::string& spelling : same) {
         Result<FileIdentity> r = IdentifyFile(spelling);
         ASSERT_TRUE(r.ok()) << r.error().message();
