@@ -203,8 +203,11 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
     Result<std::string> bytes = Encode(encoder);
     if (!bytes) return bytes.error();
 
+    // Through a link the save reaches the file the link names; the link itself stays.
+    Result<std::string> target = platform::FinalPath(path);
+    if (!target) return target.error();
     Result<platform::OutputFile> created =
-        platform::CreateTempFile(platform::DirName(path), ".tamsor-", ".tmp");
+        platform::CreateTempFile(platform::DirName(target.value()), ".tamsor-", ".tmp");
     if (!created) return created.error();
     platform::OutputFile file = std::move(created).value();
     const std::string temp = file.path();
@@ -218,7 +221,7 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
     if (Status s = file.Write(bytes.value()); !s) return fail(s.error());
     if (Status s = file.Flush(); !s) return fail(s.error());
     if (Status s = file.Close(); !s) return fail(s.error());
-    const Status replaced = platform::replaceFile(temp, path);
+    const Status replaced = platform::replaceFile(temp, target.value());
     (void)platform::RemoveFile(temp);
     if (!replaced) return Error::Wrap("atomic save failed: ", replaced.error());
 

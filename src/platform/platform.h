@@ -21,10 +21,40 @@ namespace tamsor::platform {
 Result<std::string> ReadFile(const std::string& path,
                              std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-/// Replaces `to` by `from` in one step (MoveFileExW with REPLACE_EXISTING | WRITE_THROUGH on
-/// Windows, rename plus fsync of the directory on POSIX). On Windows a failure without a
-/// system error code is "MoveFileExW failed".
+/// Puts the bytes of the finished file `from` in place of `to`, where `to` is a final path (see
+/// FinalPath) and `from` a file beside it. Whatever belonged to the old file stays with it:
+/// - A missing `to` is created by renaming `from` (MoveFileExW with REPLACE_EXISTING |
+///   WRITE_THROUGH on Windows, rename plus fsync of the folder on POSIX).
+/// - An existing file is replaced in one step that keeps its attributes, creation time and
+///   security descriptor (ReplaceFileW on Windows; on POSIX rename after giving `from` the old
+///   file's mode and, where permitted, its owner).
+/// - A file with more than one hard link is written in place instead, so that every name keeps
+///   seeing the same file: `to` is first grown to the new length (a full disk fails here, before
+///   any old byte is overwritten), then written from the start, cut to length and flushed;
+///   `from` is removed only after all that succeeded. A crash in the middle leaves the complete
+///   new text in `from`; a write error is returned and the caller still holds the text.
+/// A read-only file (no write permission on POSIX) is refused and left untouched, as is a folder.
+/// On Windows a failure without a system error code is "MoveFileExW failed".
 Status replaceFile(const std::string& from, const std::string& to);
+
+/// The path of the file that `path` finally names, with every symbolic link and junction on the
+/// way followed (a Windows path comes back in its ordinary form, "C:\..." or "\\server\...",
+/// not the "\\?\" one, and in the letter case stored on disk). A path that does not exist yet
+/// comes back as given, as does, on Windows, a file the system cannot name (some network
+/// shares); on POSIX a dangling symbolic link leads to the path it points at.
+Result<std::string> FinalPath(const std::string& path);
+
+/// Which file a path names, as the system tells files apart: the volume and the file's number on
+/// it. Two paths name the same file exactly when their identities are equal, whatever their
+/// spelling (letter case, short 8.3 names, links).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// The identity of an existing file or folder (links followed); a missing one is an error.
+Result<FileIdentity> IdentifyFile(const std::string& path);
 
 /// Shift-JIS (code page 932) to UTF-8. Never fails on bad input: invalid sequences become the
 /// code page's replacement characters (U+30FB for a broken double-byte sequence). U+0000 is

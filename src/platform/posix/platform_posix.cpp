@@ -51,6 +51,44 @@ int OpenRetry(const std::string& path, int flags, mode_t mode) {
     return fd;
 }
 
+// Writes the finished file `from` into the existing file `to` (see replaceFile).
+Status OverwriteInPlace(const std::string& from, const std::string& to) {
+    Result<std::string> bytes = ReadFile(from);
+    if (!bytes) return bytes.error();
+    const std::string& data = bytes.value();
+    const int fd = OpenRetry(to, O_WRONLY, 0);
+    if (fd < 0) return SysError("open", to, errno);
+    auto fail = [&](std::string_view op, int err) -> Status {
+        ::close(fd);
+        return SysError(op, to, err);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail("stat", errno);
+    const auto length = static_cast<off_t>(data.size());
+    if (length > st.st_size) {
+        // Claim the room before overwriting anything, so a full disk leaves the old text whole.
+        if (const int err = ::posix_fallocate(fd, 0, length); err != 0) {
+            (void)::ftruncate(fd, st.st_size);
+            return fail("write", err);
+        }
+    }
+    std::string_view rest(data);
+    off_t offset = 0;
+    while (!rest.empty()) {
+        const ssize_t n = ::pwrite(fd, rest.data(), rest.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("write", errno);
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    if (::ftruncate(fd, length) != 0) return fail("write", errno);
+    if (::fsync(fd) != 0) return fail("flush", errno);
+    if (::close(fd) != 0 && errno != EINTR) return SysError("close", to, errno);
+    return {};
+}
+
 }  // namespace
 
 Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
@@ -82,6 +120,24 @@ Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
 }
 
 Status replaceFile(const std::string& from, const std::string& to) {
+    struct stat old {};
+    if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // The counterpart of the read-only attribute: no write bit at all, or none for us.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(to.c_str(), W_OK) != 0) {
+            return SysError("rename", from + " " + to, EACCES);
+        }
+        if (old.st_nlink > 1) {
+            if (Status s = OverwriteInPlace(from, to); !s) return s;
+            (void)::unlink(from.c_str());
+            return {};
+        }
+        // Owner first: a change of owner may clear the set-id bits the mode then restores. A file
+        // system without owners or modes must not turn the save into a failure.
+        if (::chown(from.c_str(), old.st_uid, old.st_gid) != 0) {
+            (void)::chown(from.c_str(), static_cast<uid_t>(-1), old.st_gid);
+        }
+        (void)::chmod(from.c_str(), old.st_mode & 07777);
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) {
         const int err = errno;
         return SysError("rename", from + " " + to, err);
@@ -94,6 +150,36 @@ Status replaceFile(const std::string& from, const std::string& to) {
         ::close(dir);
     }
     return {};
+}
+
+Result<std::string> FinalPath(const std::string& path) {
+    std::string current = path;
+    // As many links as the kernel follows in one lookup (its ELOOP limit).
+    for (int hop = 0; hop < 40; ++hop) {
+        if (char* resolved = ::realpath(current.c_str(), nullptr)) {
+            std::string out(resolved);
+            std::free(resolved);
+            return out;
+        }
+        const int err = errno;
+        if (err != ENOENT && err != ENOTDIR) return SysError("resolve", path, err);
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        // A link to a file not made yet: saving creates the file it points at.
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) return SysError("resolve", path, errno);
+        target.resize(static_cast<std::size_t>(n));
+        current = target.front() == '/' ? target : JoinPath(DirName(current), target);
+    }
+    return SysError("resolve", path, ELOOP);
+}
+
+Result<FileIdentity> IdentifyFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return SysError("stat", path, errno);
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::string ExecutableDir() {

@@ -80,6 +80,76 @@ bool IsDirectory(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A handle that reads nothing but the file's identity and name; folders open too.
+HANDLE OpenForQuery(const std::wstring& path) {
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+Result<BY_HANDLE_FILE_INFORMATION> Information(const std::wstring& wide, const std::string& path) {
+    const HANDLE h = OpenForQuery(wide);
+    if (h == INVALID_HANDLE_VALUE) return SysError("open", path, GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok) return SysError("open", path, err);
+    return info;
+}
+
+Status MoveOver(const std::wstring& wideFrom, const std::wstring& wideTo, const std::string& from,
+                const std::string& to) {
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return {};
+    }
+    const DWORD err = GetLastError();
+    if (err == 0) return Error("MoveFileExW failed");
+    return SysError("MoveFileExW", from + " " + to, err);
+}
+
+Status SeekTo(HANDLE h, std::int64_t offset, const std::string& path) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
+        return SysError("write", path, GetLastError());
+    return {};
+}
+
+// Writes the finished file `from` into the existing file `to` (see replaceFile).
+Status OverwriteInPlace(const std::string& from, const std::wstring& wideTo,
+                        const std::string& to) {
+    Result<std::string> bytes = ReadFile(from);
+    if (!bytes) return bytes.error();
+    const std::string& data = bytes.value();
+    const HANDLE h = CreateFileW(wideTo.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return SysError("open", to, GetLastError());
+    auto fail = [&](Status s) {
+        CloseHandle(h);
+        return s;
+    };
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) return fail(SysError("open", to, GetLastError()));
+    const auto length = static_cast<std::int64_t>(data.size());
+    if (length > size.QuadPart) {
+        // Claim the room before overwriting anything, so a full disk leaves the old text whole.
+        if (Status s = SeekTo(h, length, to); !s) return fail(s);
+        if (!SetEndOfFile(h)) {
+            const DWORD err = GetLastError();
+            if (SeekTo(h, size.QuadPart, to)) (void)SetEndOfFile(h);
+            return fail(SysError("write", to, err));
+        }
+    }
+    if (Status s = SeekTo(h, 0, to); !s) return fail(s);
+    if (Status s = WriteAllHandle(h, data, to); !s) return fail(s);
+    if (Status s = SeekTo(h, length, to); !s) return fail(s);
+    if (!SetEndOfFile(h)) return fail(SysError("write", to, GetLastError()));
+    if (!FlushFileBuffers(h)) return fail(SysError("flush", to, GetLastError()));
+    if (!CloseHandle(h)) return SysError("close", to, GetLastError());
+    return {};
+}
+
 }  // namespace
 
 Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
@@ -112,13 +182,86 @@ Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
 }
 
 Status replaceFile(const std::string& from, const std::string& to) {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::wstring wideFrom = Wide(from);
+    const std::wstring wideTo = Wide(to);
+    const DWORD attributes = GetFileAttributesW(wideTo.c_str());
+    // A new file, or a folder in the way (which the move refuses): nothing to keep.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return MoveOver(wideFrom, wideTo, from, to);
+    }
+    // Refused here rather than left to the system: ReplaceFileW's answer for a read-only file
+    // differs from MoveFileExW's, and Wine's MoveFileExW replaces one.
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        return SysError("MoveFileExW", from + " " + to, ERROR_ACCESS_DENIED);
+    }
+    if (Result<BY_HANDLE_FILE_INFORMATION> info = Information(wideTo, to);
+        info && info.value().nNumberOfLinks > 1) {
+        if (Status s = OverwriteInPlace(from, wideTo, to); !s) return s;
+        (void)DeleteFileW(wideFrom.c_str());
+        return {};
+    }
+    // ReplaceFileW carries these over on Windows; Wine's does not, so give them to the new file.
+    constexpr DWORD kKept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (attributes & kKept) (void)SetFileAttributesW(wideFrom.c_str(), attributes & kKept);
+    // REPLACEFILE_WRITE_THROUGH is documented as unsupported; the new bytes are already flushed.
+    if (ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
         return {};
     }
     const DWORD err = GetLastError();
+    const bool targetGone = GetFileAttributesW(wideTo.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const bool sourceThere = GetFileAttributesW(wideFrom.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // Without a backup name this error means the old file is already gone and the new one still
+    // under its own name; a file system without ReplaceFileW leaves both. Either way the plain
+    // move still puts the new text in place.
+    if (sourceThere && ((err == ERROR_UNABLE_TO_MOVE_REPLACEMENT && targetGone) ||
+                        err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED)) {
+        return MoveOver(wideFrom, wideTo, from, to);
+    }
     if (err == 0) return Error("MoveFileExW failed");
-    return SysError("MoveFileExW", from + " " + to, err);
+    return SysError("ReplaceFileW", from + " " + to, err);
+}
+
+Result<std::string> FinalPath(const std::string& path) {
+    const HANDLE h = OpenForQuery(Wide(path));
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return path;
+        return SysError("resolve", path, err);
+    }
+    std::vector<wchar_t> buffer(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n < buffer.size()) break;
+        buffer.resize(n + 1);  // n is the size needed, terminator included
+    }
+    CloseHandle(h);
+    // Some network redirectors cannot name their files; the path then stays as it is, as it did
+    // before links were followed, rather than making such files unsavable.
+    if (n == 0) return path;
+    std::wstring_view name(buffer.data(), n);
+    // "\\?\C:\..." and "\\?\UNC\server\share\..." have ordinary forms; others (a volume
+    // without a drive letter) stay as they are.
+    std::wstring out;
+    if (name.starts_with(L"\\\\?\\UNC\\")) {
+        out = L"\\\\" + std::wstring(name.substr(8));
+    } else if (name.starts_with(L"\\\\?\\") && name.size() >= 6 && name[5] == L':') {
+        out = std::wstring(name.substr(4));
+    } else {
+        out = std::wstring(name);
+    }
+    return Narrow(out.data(), out.size());
+}
+
+Result<FileIdentity> IdentifyFile(const std::string& path) {
+    Result<BY_HANDLE_FILE_INFORMATION> info = Information(Wide(path), path);
+    if (!info) return info.error();
+    const BY_HANDLE_FILE_INFORMATION& i = info.value();
+    return FileIdentity{i.dwVolumeSerialNumber,
+                        (std::uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow};
 }
 
 std::string ExecutableDir() {
