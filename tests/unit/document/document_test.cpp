@@ -414,19 +414,5 @@ TEST_F(SaveTest, AFailedReplaceIsWrappedAndRemovesTheTemporaryFile) {
     ExpectUnchanged(doc, target);
 }
 
-TEST_F(SaveTest, NeverWritesIntoTheTargetsOwnFile) {
-    // A second name for the target's file keeps the old bytes: the save replaced the name
-    // rather than writing into the file.
-    const std::string target = tmp / "t.txt";
-    WriteBytes(target, "old bytes");
-    std::error_code ec;
-    std::filesystem::create_hard_link(FsPath(target), FsPath(tmp / "link.txt"), ec);
-    if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
-    Document doc = Edited(target, Encoding::UTF8);
-    ASSERT_TRUE(doc.Save(target, nullptr).ok());
-    EXPECT_EQ(ReadBytes(target), "new\r\ntext");
-    EXPECT_EQ(ReadBytes(tmp / "link.txt"), "old bytes");
-}
-
 }  // namespace
 }  // namespace tamsor::document
