@@ -423,6 +423,13 @@ private:
     // Old lines [oa, ob) replaced by new lines [na, nb), both non-empty: the characters the
     // first lines share at their start and the last lines at their end keep their bytes.
     void Block(std::size_t oa, std::size_t ob, std::size_t na, std::size_t nb) {
+        if (ob - oa == 1 && nb - na == 1 &&
+            Chars(shown_, oldText_[oa]) == Chars(text_, newText_[na])) {
+            // Lines paired inside a replaced stretch may well be equal.
+            Keep(oldBytes_[oa].begin, oldBytes_[oa].end, newText_[na].end);
+            BreakAfter(na);
+            return;
+        }
         const auto [p, s] = SharedEnds(oa, ob, na, nb);
         const Line& firstBytes = oldBytes_[oa];
         const Line& lastBytes = oldBytes_[ob - 1];

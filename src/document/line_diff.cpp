@@ -12,10 +12,10 @@ namespace {
 // Anchoring recurses into the stretches between anchors; past this depth a stretch is
 // aligned by the bounded diff or replaced whole, so no input can make the work quadratic.
 constexpr int kMaxDepth = 24;
-// The bounded diff runs on stretches of at most this many lines (both sides together) and
-// gives up beyond this many inserted plus deleted lines.
-constexpr std::size_t kDiffSpan = 4096;
-constexpr int kDiffMaxEdits = 256;
+// The bounded diff gives up beyond this many inserted plus deleted lines, or earlier on a
+// long stretch so that it never compares more than about kDiffWork pairs of lines.
+constexpr std::size_t kDiffMaxEdits = 256;
+constexpr std::size_t kDiffWork = std::size_t{1} << 26;
 
 class Aligner {
 public:
@@ -100,7 +100,7 @@ private:
                 return;
             }
         }
-        if ((ob - oa) + (nb - na) <= kDiffSpan && Diff(oa, ob, na, nb)) return;
+        if (Diff(oa, ob, na, nb)) return;
         Replace(oa, ob, na, nb);
     }
 
@@ -162,10 +162,13 @@ private:
         return anchors;
     }
 
-    // Myers' diff over a short stretch; false when it needs more than kDiffMaxEdits edits.
+    // Myers' diff; false when it needs more edits than the budget allows.
     bool Diff(std::size_t oa, std::size_t ob, std::size_t na, std::size_t nb) {
+        const std::size_t span = (ob - oa) + (nb - na);
+        const std::size_t edits = std::min({span, kDiffMaxEdits, kDiffWork / span});
+        if (edits == 0) return false;
         const int n = static_cast<int>(ob - oa), m = static_cast<int>(nb - na);
-        const int maxD = std::min(n + m, kDiffMaxEdits);
+        const int maxD = static_cast<int>(edits);
         const int offset = maxD + 1;
         std::vector<int> v(static_cast<std::size_t>(2 * maxD + 3), 0);
         std::vector<std::vector<int>> trace;
