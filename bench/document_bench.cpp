@@ -95,9 +95,12 @@ void BM_Encode32MiB(benchmark::State& state) {
 // A 32 MiB document opened from disk and saved after `edits` scattered one-character edits
 // (made the way the shell gives the text back: LF breaks), against saving it unedited: the
 // save keeps every untouched byte, so it compares the text with the one shown at open.
-// Each iteration saves the same edit relative to the file as opened.
+// Each iteration saves the same edit relative to the file as opened. The argument is the
+// number of edits; -1 saves the text exactly as opened (CR LF breaks, no comparison needed).
+// With toDisk false only the bytes are made (Encode), without the temporary file.
 template <class Make>
-void SaveEdited(benchmark::State& state, tamsor::document::Encoding encoding, Make makeFile) {
+void SaveEdited(benchmark::State& state, tamsor::document::Encoding encoding, Make makeFile,
+                bool toDisk) {
     TempFolder folder;
     const std::string path = folder.File("edited.txt");
     if (!makeFile(path)) {
@@ -112,7 +115,7 @@ void SaveEdited(benchmark::State& state, tamsor::document::Encoding encoding, Ma
     const Document pristine = std::move(opened).value();
     std::string edited;
     for (char c : pristine.Text) {
-        if (c != '\r') edited += c;
+        if (c != '\r' || state.range(0) < 0) edited += c;
     }
     const std::int64_t edits = state.range(0);
     for (std::int64_t k = 0; k < edits; ++k) {
@@ -122,15 +125,28 @@ void SaveEdited(benchmark::State& state, tamsor::document::Encoding encoding, Ma
         while (at < edited.size() && !(edited[at] >= 'a' && edited[at] <= 'z')) ++at;
         if (at < edited.size()) edited[at] = edited[at] == 'q' ? 'Q' : 'q';
     }
-    for (auto _ : state) {
-        state.PauseTiming();
+    if (!toDisk) {
         Document doc = pristine;
         doc.Text = edited;
-        doc.Dirty = true;
-        state.ResumeTiming();
-        if (auto s = doc.Save(path, tamsor::platform::encodeSJIS); !s) {
-            state.SkipWithError(s.error().message().c_str());
-            return;
+        for (auto _ : state) {
+            auto bytes = doc.Encode(tamsor::platform::encodeSJIS);
+            if (!bytes) {
+                state.SkipWithError(bytes.error().message().c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(bytes);
+        }
+    } else {
+        for (auto _ : state) {
+            state.PauseTiming();
+            Document doc = pristine;
+            doc.Text = edited;
+            doc.Dirty = true;
+            state.ResumeTiming();
+            if (auto s = doc.Save(path, tamsor::platform::encodeSJIS); !s) {
+                state.SkipWithError(s.error().message().c_str());
+                return;
+            }
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -166,10 +182,16 @@ bool WriteUtf8Sample(const std::string& path) {
 }
 
 void BM_SaveEdited32MiB_ShiftJIS(benchmark::State& state) {
-    SaveEdited(state, tamsor::document::Encoding::ShiftJIS, WriteShiftJisSample);
+    SaveEdited(state, tamsor::document::Encoding::ShiftJIS, WriteShiftJisSample, true);
 }
 void BM_SaveEdited32MiB_UTF8(benchmark::State& state) {
-    SaveEdited(state, tamsor::document::Encoding::UTF8, WriteUtf8Sample);
+    SaveEdited(state, tamsor::document::Encoding::UTF8, WriteUtf8Sample, true);
+}
+void BM_EncodeEdited32MiB_ShiftJIS(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::ShiftJIS, WriteShiftJisSample, false);
+}
+void BM_EncodeEdited32MiB_UTF8(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::UTF8, WriteUtf8Sample, false);
 }
 
 // Shift-JIS both ways on about 8 MiB of Japanese text.
@@ -227,9 +249,12 @@ void BM_WriteDelimited(benchmark::State& state) {
 BENCHMARK(BM_OpenSave32MiB_UTF8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSave32MiB_UTF16LE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode32MiB)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-// 0 edits: the unedited save; 100: one-character edits spread through the file.
-BENCHMARK(BM_SaveEdited32MiB_ShiftJIS)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveEdited32MiB_UTF8)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+// -1: the text as opened; 0: unedited, given back with LF breaks; 100: one-character edits
+// spread through the file.
+BENCHMARK(BM_SaveEdited32MiB_ShiftJIS)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEdited32MiB_UTF8)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeEdited32MiB_ShiftJIS)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeEdited32MiB_UTF8)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftJis8MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDelimited)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDelimited)->Arg(250000)->Unit(benchmark::kMillisecond);

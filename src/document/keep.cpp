@@ -226,7 +226,10 @@ public:
           encoding_(encoding),
           form_(FormOf(encoding)),
           newline_(newline),
-          encoder_(encoder) {}
+          encoder_(encoder),
+          newlineBytes_(EncodeBreak(newline, form_)),
+          breakBytes_{EncodeBreak("\r\n", form_), EncodeBreak("\r", form_),
+                      EncodeBreak("\n", form_)} {}
 
     // False when the source's bytes and shown text do not split into the same lines.
     bool Split() {
@@ -256,9 +259,8 @@ public:
         for (const LineRun& run : AlignLines(oldViews, newViews)) {
             if (run.Equal) {
                 for (std::size_t k = 0; k < run.OldEnd - run.OldBegin; ++k) {
-                    Keep(oldBytes_[run.OldBegin + k].begin, oldBytes_[run.OldBegin + k].end,
-                         newText_[run.NewBegin + k].end);
-                    BreakAfter(run.NewBegin + k);
+                    KeepToLineEnd(run.OldBegin + k, oldBytes_[run.OldBegin + k].begin,
+                                  run.NewBegin + k);
                 }
             } else {
                 Replaced(run);
@@ -324,6 +326,30 @@ private:
 
     void Encode(std::size_t a, std::size_t b) {
         if (a != b) pieces_.push_back({Kind::Encoded, a, b});
+    }
+
+    // Keeps the bytes of old line `i` from `from` to its end, which end new line `j`, and
+    // then the line's break: the old break's bytes when they are what the break must be
+    // written as (so that runs of untouched lines stay one piece), else the new break.
+    void KeepToLineEnd(std::size_t i, std::size_t from, std::size_t j) {
+        const Line& old = oldBytes_[i];
+        const Line& line = newText_[j];
+        if (line.end != line.next && old.end != old.next &&
+            bytes_.substr(old.end, old.next - old.end) == BreakBytes(line)) {
+            Keep(from, old.next, line.next);
+            return;
+        }
+        Keep(from, old.end, line.end);
+        BreakAfter(j);
+    }
+
+    // How the break after a new line is written.
+    std::string_view BreakBytes(const Line& line) const {
+        if (!newline_.empty()) return newlineBytes_;
+        const std::size_t len = line.next - line.end;
+        return len == 2                  ? breakBytes_[0]
+               : text_[line.end] == '\r' ? breakBytes_[1]
+                                         : breakBytes_[2];
     }
 
     void BreakAfter(std::size_t newLine) {
@@ -426,13 +452,11 @@ private:
         if (ob - oa == 1 && nb - na == 1 &&
             Chars(shown_, oldText_[oa]) == Chars(text_, newText_[na])) {
             // Lines paired inside a replaced stretch may well be equal.
-            Keep(oldBytes_[oa].begin, oldBytes_[oa].end, newText_[na].end);
-            BreakAfter(na);
+            KeepToLineEnd(oa, oldBytes_[oa].begin, na);
             return;
         }
         const auto [p, s] = SharedEnds(oa, ob, na, nb);
         const Line& firstBytes = oldBytes_[oa];
-        const Line& lastBytes = oldBytes_[ob - 1];
         const Kept head = KeepHead(oa, p);
         const Kept tail = KeepTail(ob - 1, s);
         Keep(firstBytes.begin, head.at, newText_[na].begin + head.chars);
@@ -443,8 +467,7 @@ private:
             Encode(from, to);
             if (j + 1 < nb) BreakAfter(j);
         }
-        Keep(tail.at, lastBytes.end, newText_[nb - 1].end);
-        BreakAfter(nb - 1);
+        KeepToLineEnd(ob - 1, tail.at, nb - 1);
     }
 
     // A kept start or end of an old line: where its bytes end (or begin) and how many bytes
@@ -504,9 +527,6 @@ private:
             }
         }
 
-        const std::string newline = EncodeBreak(newline_, form_);
-        const std::string breaks[3] = {EncodeBreak("\r\n", form_), EncodeBreak("\r", form_),
-                                       EncodeBreak("\n", form_)};
         std::size_t size = MarkSize(encoding_) + dangling_.size();
         std::size_t next = 0;
         for (const Piece& piece : pieces_) {
@@ -518,7 +538,7 @@ private:
                     size += encoded[next++].size();
                     break;
                 case Kind::Break:
-                    size += 2 * 2;
+                    size += BreakBytes(Line{piece.a, piece.a, piece.b}).size();
                     break;
             }
         }
@@ -535,14 +555,7 @@ private:
                     out += encoded[next++];
                     break;
                 case Kind::Break:
-                    if (!newline_.empty()) {
-                        out += newline;
-                    } else {
-                        const std::size_t len = piece.b - piece.a;
-                        out += len == 2                 ? breaks[0]
-                               : text_[piece.a] == '\r' ? breaks[1]
-                                                        : breaks[2];
-                    }
+                    out += BreakBytes(Line{piece.a, piece.a, piece.b});
                     break;
             }
         }
@@ -582,10 +595,28 @@ private:
     const Form form_;
     const std::string_view newline_;
     const Encoder& encoder_;
+    const std::string newlineBytes_;
+    const std::string breakBytes_[3];  // CR LF, CR, LF
     std::vector<Line> oldText_, oldBytes_, newText_;
     std::string_view dangling_;
     std::vector<Piece> pieces_;
 };
+
+// True when the texts are the same but perhaps for how their line breaks are written.
+bool SameLines(std::string_view a, std::string_view b) {
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && j < b.size() && a[i] == b[j] && !isBreak(a[i])) {
+            ++i;
+            ++j;
+        }
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (!isBreak(a[i]) || !isBreak(b[j])) return false;
+        i += a[i] == '\r' && i + 1 < a.size() && a[i + 1] == '\n' ? 2 : 1;
+        j += b[j] == '\r' && j + 1 < b.size() && b[j + 1] == '\n' ? 2 : 1;
+    }
+}
 
 // True when every line break in the bytes is `brk` (or there is none).
 bool BreaksAre(std::string_view bytes, std::size_t from, Form form, std::string_view brk) {
@@ -663,8 +694,11 @@ std::optional<Result<std::string>> EncodeKeeping(const Source& source, std::stri
     const std::size_t mark = MarkSize(encoding);
     if (source.Bytes.size() < mark) return std::nullopt;
     const Form form = FormOf(encoding);
-    if (text == source.Shown &&
-        (newline.empty() || BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form)))) {
+    // Unedited (the shell gives the text back with LF breaks): the file itself, when its
+    // breaks are already the ones to write.
+    if (newline.empty() ? text == source.Shown
+                        : SameLines(text, source.Shown) &&
+                              BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form))) {
         return Result<std::string>(source.Bytes);
     }
     Writer writer(source, text, encoding, newline, encoder);
