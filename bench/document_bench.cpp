@@ -1,4 +1,5 @@
-// Opening and saving 32 MiB documents and reading a large CSV: all must stay linear in size.
+// Opening and saving 32 MiB documents (also after scattered edits) and reading a large CSV: all
+// must stay linear in size.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -91,6 +92,108 @@ void BM_Encode32MiB(benchmark::State& state) {
                             static_cast<std::int64_t>(doc.Text.size()));
 }
 
+// A 32 MiB document opened from disk and saved after `edits` scattered one-character edits
+// (made the way the shell gives the text back: LF breaks), against saving it unedited: the
+// save keeps every untouched byte, so it compares the text with the one shown at open.
+// Each iteration saves the same edit relative to the file as opened. The argument is the
+// number of edits; -1 saves the text exactly as opened (CR LF breaks, no comparison needed).
+// With toDisk false only the bytes are made (Encode), without the temporary file.
+template <class Make>
+void SaveEdited(benchmark::State& state, tamsor::document::Encoding encoding, Make makeFile,
+                bool toDisk) {
+    TempFolder folder;
+    const std::string path = folder.File("edited.txt");
+    if (!makeFile(path)) {
+        state.SkipWithError("cannot write the sample file");
+        return;
+    }
+    auto opened = tamsor::document::Open(path, tamsor::platform::decodeSJIS);
+    if (!opened || opened.value().Encoding != encoding) {
+        state.SkipWithError("the sample file did not open as expected");
+        return;
+    }
+    const Document pristine = std::move(opened).value();
+    std::string edited;
+    for (char c : pristine.Text) {
+        if (c != '\r' || state.range(0) < 0) edited += c;
+    }
+    const std::int64_t edits = state.range(0);
+    for (std::int64_t k = 0; k < edits; ++k) {
+        // An ASCII letter near an evenly spread position, replaced by another.
+        std::size_t at =
+            static_cast<std::size_t>(k + 1) * edited.size() / static_cast<std::size_t>(edits + 1);
+        while (at < edited.size() && !(edited[at] >= 'a' && edited[at] <= 'z')) ++at;
+        if (at < edited.size()) edited[at] = edited[at] == 'q' ? 'Q' : 'q';
+    }
+    if (!toDisk) {
+        Document doc = pristine;
+        doc.Text = edited;
+        for (auto _ : state) {
+            auto bytes = doc.Encode(tamsor::platform::encodeSJIS);
+            if (!bytes) {
+                state.SkipWithError(bytes.error().message().c_str());
+                return;
+            }
+            benchmark::DoNotOptimize(bytes);
+        }
+    } else {
+        for (auto _ : state) {
+            state.PauseTiming();
+            Document doc = pristine;
+            doc.Text = edited;
+            doc.Dirty = true;
+            state.ResumeTiming();
+            if (auto s = doc.Save(path, tamsor::platform::encodeSJIS); !s) {
+                state.SkipWithError(s.error().message().c_str());
+                return;
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(pristine.Source.Bytes.size()));
+}
+
+// Numbered lines of Japanese and ASCII, about 80 bytes each in Shift-JIS, and a few codes that
+// code page 932 would write differently, up to 32 MiB.
+bool WriteShiftJisSample(const std::string& path) {
+    std::string bytes;
+    bytes.reserve(kMaxFileSize);
+    for (int n = 0;; ++n) {
+        std::string line = std::to_string(n) +
+                           " \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6 \xB1\xB2 the quick brown fox "
+                           "jumps over the lazy dog \xED\x40\x87\x90\r\n";
+        if (bytes.size() + line.size() > kMaxFileSize) break;
+        bytes += line;
+    }
+    return tamsor::platform::WriteWholeFile(path, bytes).ok();
+}
+
+bool WriteUtf8Sample(const std::string& path) {
+    std::string text;
+    text.reserve(kMaxFileSize);
+    for (int n = 0;; ++n) {
+        std::string line = std::to_string(n) +
+                           " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E the quick brown fox jumps "
+                           "over the lazy dog 0123456789 \xF0\x9F\x98\x80\r\n";
+        if (text.size() + line.size() > kMaxFileSize) break;
+        text += line;
+    }
+    return tamsor::platform::WriteWholeFile(path, text).ok();
+}
+
+void BM_SaveEdited32MiB_ShiftJIS(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::ShiftJIS, WriteShiftJisSample, true);
+}
+void BM_SaveEdited32MiB_UTF8(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::UTF8, WriteUtf8Sample, true);
+}
+void BM_EncodeEdited32MiB_ShiftJIS(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::ShiftJIS, WriteShiftJisSample, false);
+}
+void BM_EncodeEdited32MiB_UTF8(benchmark::State& state) {
+    SaveEdited(state, tamsor::document::Encoding::UTF8, WriteUtf8Sample, false);
+}
+
 // Shift-JIS both ways on about 8 MiB of Japanese text.
 void BM_ShiftJis8MiB(benchmark::State& state) {
     std::string text;
@@ -146,6 +249,12 @@ void BM_WriteDelimited(benchmark::State& state) {
 BENCHMARK(BM_OpenSave32MiB_UTF8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSave32MiB_UTF16LE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode32MiB)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+// -1: the text as opened; 0: unedited, given back with LF breaks; 100: one-character edits
+// spread through the file.
+BENCHMARK(BM_SaveEdited32MiB_ShiftJIS)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEdited32MiB_UTF8)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeEdited32MiB_ShiftJIS)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeEdited32MiB_UTF8)->Arg(-1)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShiftJis8MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseDelimited)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDelimited)->Arg(250000)->Unit(benchmark::kMillisecond);

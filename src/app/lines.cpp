@@ -24,7 +24,7 @@ bool ContainsNul(std::string_view text) {
 }
 
 std::u16string ControlText(std::string_view utf8) {
-    std::u16string units = text::Utf8ToUtf16(utf8);
+    std::u16string units = text::Wtf8ToUtf16(utf8);
     std::u16string out;
     out.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {

@@ -13,8 +13,11 @@ std::string normalizeLines(std::string_view text);
 bool ContainsNul(std::string_view text);
 
 /// The text in the control's own form: UTF-16 with every CR LF pair and every lone LF turned
-/// into one CR, so that control positions and units agree. U+0000 never reaches a control: a
-/// stray one (the shell refuses such files before this point) becomes U+FFFD.
+/// into one CR, so that control positions and units agree. An unpaired surrogate in its
+/// three-byte form becomes the lone unit (text::Wtf8ToUtf16), so text read back from the
+/// control with text::Utf16ToWtf8 and normalizeLines is the document's text with LF breaks.
+/// U+0000 never reaches a control: a stray one (the shell refuses such files before this
+/// point) becomes U+FFFD.
 std::u16string ControlText(std::string_view utf8);
 
 }  // namespace tamsor::app

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/delimited.h"
+#include "document/keep.h"
 #include "document/language.h"
 #include "platform/platform.h"
 #include "text/utf.h"
@@ -40,38 +41,6 @@ std::string ConvertNewlines(std::string_view text, std::string_view newline) {
         run = p;
     }
     out.append(run, static_cast<std::size_t>(end - run));
-    return out;
-}
-
-std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
-    // No UTF-8 sequence gives more UTF-16 units than it has bytes.
-    std::string out(2 + 2 * utf8.size(), '\0');
-    char* o = out.data();
-    auto unit = [&](char16_t u) {
-        const char hi = static_cast<char>(u >> 8);
-        const char lo = static_cast<char>(u & 0xFF);
-        *o++ = bigEndian ? hi : lo;
-        *o++ = bigEndian ? lo : hi;
-    };
-    unit(0xFEFF);  // the byte-order mark
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            unit(b);
-            ++i;
-            continue;
-        }
-        const text::Decoded d = text::DecodeUtf8(utf8, i);
-        i += d.len;
-        if (d.cp < 0x10000) {
-            unit(static_cast<char16_t>(d.cp));
-        } else {
-            const char32_t v = d.cp - 0x10000;
-            unit(static_cast<char16_t>(0xD800 + (v >> 10)));
-            unit(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-        }
-    }
-    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -123,8 +92,7 @@ std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
             text::AppendUtf8(out, 0x10000 + (char32_t(u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
             ++k;
         } else {
-            // AppendUtf8 turns an unpaired surrogate into U+FFFD.
-            text::AppendUtf8(out, u);
+            text::AppendWtf8(out, u);  // an unpaired surrogate in its three-byte form
         }
     }
     return out;
@@ -145,8 +113,7 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
 
     if (StartsWith(bytes, kBomUtf8)) {
         doc.Encoding = Encoding::UTF8BOM;
-        bytes.erase(0, kBomUtf8.size());
-        doc.Text = std::move(bytes);
+        doc.Text = ShownUtf8(std::string_view(bytes).substr(kBomUtf8.size()));
     } else if (StartsWith(bytes, kBomUtf16LE)) {
         doc.Encoding = Encoding::UTF16LE;
         doc.Text = decodeUTF16(std::string_view(bytes).substr(2), false);
@@ -154,7 +121,7 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
         doc.Encoding = Encoding::UTF16BE;
         doc.Text = decodeUTF16(std::string_view(bytes).substr(2), true);
     } else if (text::IsValidUtf8(bytes)) {
-        doc.Text = std::move(bytes);
+        doc.Text = bytes;
     } else {
         if (!decoder) return Error("unknown encoding: Shift-JIS conversion unavailable");
         Result<std::string> decoded = decoder(bytes);
@@ -165,6 +132,11 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
 
     doc.Newline = DetectNewline(doc.Text);
     doc.Original = doc.Text;
+    doc.Source.Known = true;
+    doc.Source.Encoding = doc.Encoding;
+    doc.Source.Bytes = std::move(bytes);
+    doc.Source.Shown = doc.Text;
+    doc.Source.Decode = decoder;
     if (doc.Language == "CSV" || doc.Language == "TSV") {
         doc.Table = true;
         // A table too long to read is still opened, as text with no table data.
@@ -175,9 +147,23 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
 }
 
 Result<std::string> Document::Encode(const Encoder& encoder) const {
+    if (std::optional<Result<std::string>> kept =
+            EncodeKeeping(Source, Text, Encoding, Newline, encoder)) {
+        return std::move(*kept);
+    }
     std::string converted;
     if (!Newline.empty()) converted = ConvertNewlines(Text, Newline);
     const std::string& text = Newline.empty() ? Text : converted;
+    switch (Encoding) {
+        case document::Encoding::UTF16LE:
+        case document::Encoding::UTF16BE:
+            break;
+        case document::Encoding::ShiftJIS:
+            if (!encoder) return Error("Shift-JIS encoder unavailable");
+            [[fallthrough]];
+        default:
+            if (std::optional<Error> e = SurrogateError(text, Encoding)) return *e;
+    }
     switch (Encoding) {
         case document::Encoding::UTF8BOM: {
             std::string out;
@@ -187,11 +173,10 @@ Result<std::string> Document::Encode(const Encoder& encoder) const {
             return out;
         }
         case document::Encoding::UTF16LE:
-            return EncodeUtf16(text, false);
+            return std::string(kBomUtf16LE) + EncodeUtf16Units(text, false);
         case document::Encoding::UTF16BE:
-            return EncodeUtf16(text, true);
+            return std::string(kBomUtf16BE) + EncodeUtf16Units(text, true);
         case document::Encoding::ShiftJIS:
-            if (!encoder) return Error("Shift-JIS encoder unavailable");
             return encoder(text);
         default:
             if (Newline.empty()) return Text;
@@ -229,6 +214,11 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
     Title = platform::BaseName(path);
     Dirty = false;
     Original = Text;
+    // The next save is again measured against the file as it now is on disk.
+    Source.Known = true;
+    Source.Encoding = Encoding;
+    Source.Bytes = std::move(bytes).value();
+    Source.Shown = Text;
     return {};
 }
 

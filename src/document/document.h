@@ -1,4 +1,11 @@
 // The in-memory form of one open file, and reading and writing it.
+//
+// A save changes only what the user edited: the record remembers the bytes it was read from
+// (its Source), and Encode writes every line and every character the user left alone as those
+// very bytes, in the document's encoding; line breaks follow the document's line-break style.
+// Text is what the edit control shows and gives back: invalid UTF-8 after a mark appears as one
+// U+FFFD per invalid byte, an unpaired surrogate of a UTF-16 file in its three-byte form (see
+// text/utf.h); both keep their bytes until the user edits them.
 #pragma once
 
 #include <functional>
@@ -34,11 +41,29 @@ using Encoder = std::function<Result<std::string>(std::string_view text)>;
 
 using Rows = std::vector<std::vector<std::string>>;
 
+/// The file a document's text came from, as last read or written: Encode compares Text with
+/// Shown and writes what is unchanged as the bytes it came from.
+struct Source {
+    /// False when no file stands behind the text (a new document): Encode encodes all of it.
+    bool Known = false;
+    /// The encoding Bytes are in; a document now in another encoding is encoded whole.
+    document::Encoding Encoding = document::Encoding::UTF8;
+    /// The whole file, byte-order mark included.
+    std::string Bytes;
+    /// The text shown for Bytes: Text right after Open or after a successful Save.
+    std::string Shown;
+    /// Reads pieces of Bytes back (the decoder Open was given), to check that the bytes kept
+    /// around an edit in a Shift-JIS line are the characters shown; without it such a line is
+    /// encoded whole.
+    Decoder Decode;
+};
+
 struct Document {
     std::string Path;
     std::string Title;
-    /// UTF-8. May hold U+0000 exactly as the file did (Open keeps it so that an unedited file
-    /// saves byte for byte); the shell must replace it before the text reaches an edit control.
+    /// UTF-8, with unpaired surrogates in their three-byte form. May hold U+0000 exactly as the
+    /// file did (Open keeps it so that an unedited file saves byte for byte); the shell must
+    /// refuse it before the text reaches an edit control.
     std::string Text;
     std::string Language = "Plain Text";
     document::Encoding Encoding = document::Encoding::UTF8;
@@ -50,21 +75,30 @@ struct Document {
     Rows Data;
     std::vector<std::string> VisualPrefixes;
     long long Caret = 0;
+    /// Set by Open and by a successful Save.
+    document::Source Source;
 
-    /// The file's bytes for Text in this document's encoding and line-break style.
+    /// The file's bytes for Text in this document's encoding and line-break style: every
+    /// break is written as Newline (as it is in Text when Newline is empty), and every line
+    /// and character that is unchanged since the Source was taken keeps its bytes. An unpaired
+    /// surrogate that has to be encoded in UTF-8 or Shift-JIS is an error.
     Result<std::string> Encode(const Encoder& encoder) const;
-    /// Writes the file through a temporary file and an atomic replace; on success updates
-    /// Path, Title, Dirty and Original. On failure the record and the target are unchanged.
+    /// Writes Encode's bytes through a temporary file and an atomic replace; on success updates
+    /// Path, Title, Dirty, Original and Source (which then describes the bytes just written).
+    /// On failure the record and the target are unchanged.
     Status Save(const std::string& path, const Encoder& encoder);
 };
 
 /// Reads a file of at most kMaxFileSize bytes and detects its encoding, line breaks and language.
+/// Text is valid UTF-8 apart from unpaired surrogates (three-byte form) of a UTF-16 file;
+/// invalid bytes after a UTF-8 mark read as one U+FFFD each. The decoder is kept in Source.
 Result<Document> Open(const std::string& path, const Decoder& decoder);
 
 /// "\r\n" when the text has a CR LF pair, else "\r" when it has a CR, else "\n".
 std::string DetectNewline(std::string_view text);
 
-/// UTF-16 bytes (an odd last byte ignored) to UTF-8; unpaired surrogates become U+FFFD.
+/// UTF-16 bytes (an odd last byte ignored) to UTF-8; an unpaired surrogate keeps its value in
+/// the three-byte form, which the UTF-16 encoder writes back as the lone unit.
 std::string decodeUTF16(std::string_view bytes, bool bigEndian);
 
 }  // namespace tamsor::document

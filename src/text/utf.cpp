@@ -43,6 +43,15 @@ Decoded DecodeUtf8(std::string_view s, std::size_t i) {
     return {kReplacement, 1};
 }
 
+Decoded DecodeWtf8(std::string_view s, std::size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    if (p[i] == 0xED && i + 2 < s.size() && p[i + 1] >= 0xA0 && p[i + 1] <= 0xBF &&
+        IsCont(p[i + 2])) {
+        return {char32_t(0xD000 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F)), 3};
+    }
+    return DecodeUtf8(s, i);
+}
+
 Decoded DecodeLastUtf8(std::string_view s, std::size_t i) {
     // Step back over at most three continuation bytes to a lead byte whose sequence ends at i.
     std::size_t start = i - 1;
@@ -107,6 +116,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+void AppendWtf8(std::string& out, char32_t cp) {
+    if (cp < 0xD800 || cp > 0xDFFF) {
+        AppendUtf8(out, cp);
+        return;
+    }
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
     if (cp < 0x10000) {
@@ -149,6 +168,57 @@ std::string Utf16ToUtf8(std::u16string_view s) {
         i += d.len;
     }
     return out;
+}
+
+std::string Utf16ToWtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (std::size_t i = 0; i < s.size();) {
+        const char16_t u = s[i];
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+            ++i;
+            continue;
+        }
+        const Decoded d = DecodeUtf16(s, i);
+        // DecodeUtf16 reads an unpaired surrogate as U+FFFD; keep its own value instead.
+        const bool lone = u >= 0xD800 && u <= 0xDFFF && d.len == 1;
+        AppendWtf8(out, lone ? char32_t(u) : d.cp);
+        i += d.len;
+    }
+    return out;
+}
+
+std::u16string Wtf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        const Decoded d = DecodeWtf8(s, i);
+        if (d.cp >= 0xD800 && d.cp <= 0xDFFF) {
+            out.push_back(static_cast<char16_t>(d.cp));
+        } else {
+            AppendUtf16(out, d.cp);
+        }
+        i += d.len;
+    }
+    return out;
+}
+
+std::size_t FindSurrogate(std::string_view s) {
+    for (std::size_t i = s.find('\xED'); i != std::string_view::npos; i = s.find('\xED', i + 1)) {
+        if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xA0 &&
+            static_cast<unsigned char>(s[i + 1]) <= 0xBF &&
+            IsCont(static_cast<unsigned char>(s[i + 2]))) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 std::size_t Utf16Length(std::string_view s) {

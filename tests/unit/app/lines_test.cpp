@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "text/utf.h"
+
 namespace tamsor::app {
 namespace {
 
@@ -31,6 +33,14 @@ TEST(ControlText, OneCrPerBreak) {
         {"", u""},
     };
     for (const auto& c : cases) EXPECT_EQ(ControlText(c.in), c.want);
+}
+
+TEST(ControlText, CarriesAnUnpairedSurrogateAsTheLoneUnit) {
+    // A UTF-16 file's lone surrogate reaches the control as itself and comes back unchanged.
+    const std::string doc = "a\xED\xA0\x80\r\n\xED\xB0\x80";
+    const std::u16string shown = ControlText(doc);
+    EXPECT_EQ(shown, (std::u16string{u'a', 0xD800, u'\r', 0xDC00}));
+    EXPECT_EQ(normalizeLines(text::Utf16ToWtf8(shown)), "a\xED\xA0\x80\n\xED\xB0\x80");
 }
 
 TEST(ControlText, NeverCarriesNul) {

@@ -40,8 +40,8 @@ TEST(Open, AcceptsExactlyTheSizeLimitAndRefusesOneByteMore) {
     EXPECT_EQ(over.error().message(), "ファイルが大きすぎます（上限32 MiB）");
 }
 
-// Every encoding read and written back: the bytes come back exactly, except where reading
-// itself must lose something (a dangling UTF-16 byte, an unpaired surrogate).
+// Every encoding read and written back unedited: the bytes come back exactly, even those the
+// text cannot show as they are (invalid UTF-8 after a mark, a dangling UTF-16 byte).
 TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
     struct Case {
         const char* name;
@@ -49,50 +49,48 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
         Encoding encoding;
         std::string text;
         std::string newline;
-        std::string saved;  // empty: the same bytes as read
     } cases[] = {
         {"utf8", "h\xC3\xA9llo\r\n\xE6\xBC\xA2\xF0\x9F\x98\x80\r\n", Encoding::UTF8,
-         "h\xC3\xA9llo\r\n\xE6\xBC\xA2\xF0\x9F\x98\x80\r\n", "\r\n", ""},
-        {"ascii", "plain\nascii", Encoding::UTF8, "plain\nascii", "\n", ""},
-        {"empty", "", Encoding::UTF8, "", "\n", ""},
-        {"zero-byte", B("a\0b\n", 4), Encoding::UTF8, B("a\0b\n", 4), "\n", ""},
-        {"bom", "\xEF\xBB\xBFx\ny\n", Encoding::UTF8BOM, "x\ny\n", "\n", ""},
-        {"bom-only", "\xEF\xBB\xBF", Encoding::UTF8BOM, "", "\n", ""},
-        // After a mark the bytes are taken as they are, valid or not.
-        {"bom-bad", "\xEF\xBB\xBF\xFF\x82\xA0\r", Encoding::UTF8BOM, "\xFF\x82\xA0\r", "\r", ""},
+         "h\xC3\xA9llo\r\n\xE6\xBC\xA2\xF0\x9F\x98\x80\r\n", "\r\n"},
+        {"ascii", "plain\nascii", Encoding::UTF8, "plain\nascii", "\n"},
+        {"empty", "", Encoding::UTF8, "", "\n"},
+        {"zero-byte", B("a\0b\n", 4), Encoding::UTF8, B("a\0b\n", 4), "\n"},
+        {"bom", "\xEF\xBB\xBFx\ny\n", Encoding::UTF8BOM, "x\ny\n", "\n"},
+        {"bom-only", "\xEF\xBB\xBF", Encoding::UTF8BOM, "", "\n"},
+        // After a mark each invalid byte shows as U+FFFD; the bytes stay in the source.
+        {"bom-bad", "\xEF\xBB\xBF\xFF\x82\xA0\r", Encoding::UTF8BOM,
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\r", "\r"},
         {"le",
          B("\xFF\xFE"
            "a\0\r\0\n\0\x42\x30\x3D\xD8\x00\xDE",
            14),
-         Encoding::UTF16LE, "a\r\n\xE3\x81\x82\xF0\x9F\x98\x80", "\r\n", ""},
+         Encoding::UTF16LE, "a\r\n\xE3\x81\x82\xF0\x9F\x98\x80", "\r\n"},
         {"be",
          B("\xFE\xFF"
            "\0a\0\r\x30\x42\0\r",
            10),
-         Encoding::UTF16BE, "a\r\xE3\x81\x82\r", "\r", ""},
-        {"le-only", "\xFF\xFE", Encoding::UTF16LE, "", "\n", ""},
-        {"be-nul", B("\xFE\xFF\0\0\0z", 6), Encoding::UTF16BE, B("\0z", 2), "\n", ""},
+         Encoding::UTF16BE, "a\r\xE3\x81\x82\r", "\r"},
+        {"le-only", "\xFF\xFE", Encoding::UTF16LE, "", "\n"},
+        {"be-nul", B("\xFE\xFF\0\0\0z", 6), Encoding::UTF16BE, B("\0z", 2), "\n"},
         {"le-odd",
          B("\xFF\xFE"
            "a\0b\0c",
            7),
-         Encoding::UTF16LE, "ab", "\n",
-         B("\xFF\xFE"
-           "a\0b\0",
-           6)},
+         Encoding::UTF16LE, "ab", "\n"},
+        // Unpaired surrogates travel in their three-byte form.
         {"le-lone-high",
          B("\xFF\xFE"
            "\x3D\xD8z\0",
            6),
-         Encoding::UTF16LE, "\xEF\xBF\xBDz", "\n", B("\xFF\xFE\xFD\xFFz\0", 6)},
+         Encoding::UTF16LE, "\xED\xA0\xBDz", "\n"},
         {"be-lone-low",
          B("\xFE\xFF"
            "\xDE\x00\0z",
            6),
-         Encoding::UTF16BE, "\xEF\xBF\xBDz", "\n", B("\xFE\xFF\xFF\xFD\0z", 6)},
+         Encoding::UTF16BE, "\xED\xB8\x80z", "\n"},
         {"sjis", "\x82\xA0\x8A\xBF\x8E\x9A\r\n\xB1\xB2\r\n", Encoding::ShiftJIS,
-         "\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97\r\n\xEF\xBD\xB1\xEF\xBD\xB2\r\n", "\r\n", ""},
-        {"sjis-nul", B("\x82\xA0\0", 3), Encoding::ShiftJIS, B("\xE3\x81\x82\0", 4), "\n", ""},
+         "\xE3\x81\x82\xE6\xBC\xA2\xE5\xAD\x97\r\n\xEF\xBD\xB1\xEF\xBD\xB2\r\n", "\r\n"},
+        {"sjis-nul", B("\x82\xA0\0", 3), Encoding::ShiftJIS, B("\xE3\x81\x82\0", 4), "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +108,7 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
         EXPECT_FALSE(doc.Dirty);
 
         ASSERT_TRUE(doc.Save(path, kSjisEncoder).ok());
-        EXPECT_EQ(ReadBytes(path), c.saved.empty() ? c.bytes : c.saved);
+        EXPECT_EQ(ReadBytes(path), c.bytes);
         EXPECT_EQ(tmp.List(), std::vector<std::string>{std::string(c.name) + ".txt"});
     }
 }
@@ -274,14 +272,15 @@ TEST(Labels, NameEncodingsAndLineBreaks) {
     EXPECT_EQ(NewlineLabel(""), "LF");
 }
 
-TEST(DecodeUtf16, DropsAnOddByteAndReplacesUnpairedSurrogates) {
+TEST(DecodeUtf16, DropsAnOddByteAndKeepsUnpairedSurrogates) {
     EXPECT_EQ(decodeUTF16(B("a\0\x3D\xD8\x00\xDE"
                             "b",
                             7),
                           false),
               "a\xF0\x9F\x98\x80");
-    EXPECT_EQ(decodeUTF16(B("\xD8\x3D\xD8\x3D\xDE\x00", 6), true), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
-    EXPECT_EQ(decodeUTF16(B("\0\xDC\0\xD8", 4), false), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(decodeUTF16(B("\xD8\x3D\xD8\x3D\xDE\x00", 6), true), "\xED\xA0\xBD\xF0\x9F\x98\x80");
+    // A low surrogate before a high one is no pair.
+    EXPECT_EQ(decodeUTF16(B("\0\xDC\0\xD8", 4), false), "\xED\xB0\x80\xED\xA0\x80");
     EXPECT_EQ(decodeUTF16("x", false), "");
 }
 

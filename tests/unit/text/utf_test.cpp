@@ -35,6 +35,28 @@ TEST(Utf16, RoundTripsAndReplacesUnpairedSurrogates) {
     EXPECT_EQ(Utf8ToUtf16("\xFF"), std::u16string(1, char16_t(0xFFFD)));
 }
 
+TEST(Wtf8, CarriesUnpairedSurrogatesBothWays) {
+    // What an edit control may hold: pairs, lone high and low surrogates, a low before a high.
+    const std::u16string units = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0xDE00, 0xDFFF, 0xD800};
+    const std::string text = Utf16ToWtf8(units);
+    EXPECT_EQ(text,
+              "a\xED\xA0\x80"
+              "b\xED\xB0\x80\xF0\x9F\x98\x80\xED\xBF\xBF\xED\xA0\x80");
+    EXPECT_EQ(Wtf8ToUtf16(text), units);
+    EXPECT_EQ(FindSurrogate(text), 1u);
+    EXPECT_EQ(FindSurrogate("a\xED\x9F\xBF\xF0\x9F\x98\x80"), std::string::npos);  // U+D7FF
+    EXPECT_EQ(DecodeWtf8(text, 1).cp, 0xD800u);
+    EXPECT_EQ(DecodeWtf8(text, 1).len, 3u);
+    // Other invalid bytes still become U+FFFD, one per byte; so does a cut-off surrogate.
+    EXPECT_EQ(Wtf8ToUtf16("\xFF\xED\xA0"), (std::u16string{0xFFFD, 0xFFFD, 0xFFFD}));
+    // The plain conversions keep replacing surrogates for their callers.
+    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), (std::u16string{0xFFFD, 0xFFFD, 0xFFFD}));
+    std::string appended;
+    AppendWtf8(appended, 0xDC00);
+    AppendWtf8(appended, 0x110000);
+    EXPECT_EQ(appended, "\xED\xB0\x80\xEF\xBF\xBD");
+}
+
 TEST(Utf8, DecodeLastStepsBackOverOneCodePoint) {
     const std::string s = "a\xE3\x81\x82\xF0\x9F\x98\x80";
     EXPECT_EQ(DecodeLastUtf8(s, s.size()).cp, 0x1F600u);
