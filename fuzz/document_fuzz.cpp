@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const bool big : {false, true}) {
         const std::string decoded = decodeUTF16(bytes, big);
-        FUZZ_CHECK(tamsor::text::IsValidUtf8(decoded));
+        // Valid text apart from lone surrogates in their three-byte form, which go back to the
+        // very units they came from.
+        FUZZ_CHECK(tamsor::text::Utf16ToWtf8(tamsor::text::Wtf8ToUtf16(decoded)) == decoded);
         FUZZ_CHECK(decoded.size() <= bytes.size() / 2 * 3);
     }
 
@@ -52,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.Encoding = static_cast<Encoding>(encoding);
     doc.Newline = newline;
     const auto encoded = doc.Encode(nullptr);
+    const bool utf8Target = doc.Encoding == Encoding::UTF8 || doc.Encoding == Encoding::UTF8BOM;
+    if (utf8Target && tamsor::text::FindSurrogate(bytes) != std::string::npos) {
+        // A lone surrogate has no UTF-8 form: refused, never replaced.
+        FUZZ_CHECK(!encoded);
+        return 0;
+    }
     FUZZ_CHECK(encoded);
     const std::string& out = encoded.value();
     const std::string want = newline.empty() ? bytes : withNewlines(bytes, newline);
@@ -68,12 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(out.size() >= 2 && out.size() % 2 == 0);
             FUZZ_CHECK(out.substr(0, 2) == (big ? "\xFE\xFF" : "\xFF\xFE"));
             const std::string back = decodeUTF16(std::string_view(out).substr(2), big);
-            // Valid text survives; invalid bytes were written as U+FFFD.
-            if (tamsor::text::IsValidUtf8(want)) {
-                FUZZ_CHECK(back == want);
-            } else {
-                FUZZ_CHECK(back == tamsor::text::Utf16ToUtf8(tamsor::text::Utf8ToUtf16(want)));
-            }
+            // Valid text and lone surrogates survive; other invalid bytes were written as U+FFFD.
+            FUZZ_CHECK(back == tamsor::text::Utf16ToWtf8(tamsor::text::Wtf8ToUtf16(want)));
             break;
         }
         default:

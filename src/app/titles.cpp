@@ -46,6 +46,10 @@ std::string SaveFailure(std::string_view error) {
     return "保存に失敗しました: " + std::string(error);
 }
 
+std::string HeldByAnotherTab(std::string_view path) {
+    return "このファイルは別のタブで開かれています: " + std::string(path);
+}
+
 std::string FileDialogFailure(unsigned code) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%04X", code);

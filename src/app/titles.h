@@ -32,6 +32,8 @@ std::string CloseWindowQuestion(std::string_view title);
 std::string OpenFailure(std::string_view error);
 /// "保存に失敗しました: " followed by the error text.
 std::string SaveFailure(std::string_view error);
+/// Why Save As refuses a file that another tab holds (shown behind SaveFailure's lead text).
+std::string HeldByAnotherTab(std::string_view path);
 /// The file dialog's failure with its extended error code as four upper-case hex digits.
 std::string FileDialogFailure(unsigned code);
 

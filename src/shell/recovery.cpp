@@ -35,7 +35,7 @@ void writeRecovery(Tab& t) {
     if (d.Table || d.Visual) {
         syncTab(t);
     } else {
-        d.Text = app::normalizeLines(getText(t.edit));
+        d.Text = app::normalizeLines(getDocumentText(t.edit));
     }
     if (!app::WantsRecovery(d.Dirty, d.Text.size())) return;
     if (!platform::CreateFolders(recoveryDir())) return;

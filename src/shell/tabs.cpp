@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/lines.h"
+#include "app/same_file.h"
 #include "app/titles.h"
 #include "document/delimited.h"
 #include "document/language.h"
@@ -57,6 +58,14 @@ int indexOf(const Tab& t) {
         if (theApp.tabs[i].get() == &t) return static_cast<int>(i);
     }
     return -1;
+}
+
+// The path of every tab's document, in tab order ("" for unsaved ones).
+std::vector<std::string> openPaths() {
+    std::vector<std::string> paths;
+    paths.reserve(theApp.tabs.size());
+    for (const auto& t : theApp.tabs) paths.push_back(t->d->Path);
+    return paths;
 }
 
 Error nulError() {
@@ -142,11 +151,10 @@ void openPath(std::string_view path) {
     full.resize(got);
     const std::string abs = utf8(full);
 
-    for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
-        if (theApp.tabs[i]->d->Path == abs) {
-            switchTab(static_cast<int>(i));
-            return;
-        }
+    // Any spelling of an open file (letter case, a short name, a link) switches to its tab.
+    if (const int open = app::SameFileIndex(openPaths(), abs); open >= 0) {
+        switchTab(open);
+        return;
     }
     auto opened = document::Open(abs, platform::decodeSJIS);
     if (!opened) {
@@ -256,7 +264,7 @@ void syncTab(Tab& t) {
         }
         return;
     }
-    d.Text = app::normalizeLines(getText(t.edit));
+    d.Text = app::normalizeLines(getDocumentText(t.edit));
 }
 
 bool closeTab(int i) {
@@ -360,6 +368,13 @@ bool saveCurrent(bool saveAs) {
         target =
             chooseFile(true, app::SaveAsProposal(d.Title, document::SaveAsExtension(d.Language)));
         if (target.empty()) return false;
+        // Two tabs saving into one file would silently overwrite each other's edits.
+        std::vector<std::string> others = openPaths();
+        others[static_cast<std::size_t>(theApp.active)].clear();
+        if (app::SameFileIndex(others, target) >= 0) {
+            showError(theApp.hwnd, app::SaveFailure(app::HeldByAnotherTab(target)));
+            return false;
+        }
     }
     if (Status saved = d.Save(target, platform::encodeSJIS); !saved) {
         showError(theApp.hwnd, app::SaveFailure(saved.error().message()));

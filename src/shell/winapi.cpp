@@ -4,6 +4,7 @@
 #include "app/titles.h"
 #include "commands/command_ids.h"
 #include "shell/failure_log.h"
+#include "text/utf.h"
 
 namespace tamsor::shell {
 
@@ -53,13 +54,27 @@ void setText(HWND w, std::string_view text) {
     SetWindowTextW(w, wide(text).c_str());
 }
 
-std::string getText(HWND w) {
+namespace {
+
+std::wstring windowUnits(HWND w) {
     const int n = GetWindowTextLengthW(w);
     std::wstring buf(static_cast<std::size_t>(n) + 4, L'\0');
     const int got = GetWindowTextW(w, buf.data(), static_cast<int>(buf.size()));
     if (got < 0 || static_cast<std::size_t>(got) >= buf.size()) return {};
     buf.resize(static_cast<std::size_t>(got));
-    return utf8(buf);
+    return buf;
+}
+
+}  // namespace
+
+std::string getText(HWND w) {
+    return utf8(windowUnits(w));
+}
+
+std::string getDocumentText(HWND w) {
+    const std::wstring units = windowUnits(w);
+    return text::Utf16ToWtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 
 void move(HWND w, int x, int y, int width, int height) {

@@ -43,6 +43,8 @@ TEST(Messages, ExactTexts) {
     EXPECT_EQ(CloseWindowQuestion("a.txt"), "未保存の変更があります: a.txt\n保存しますか？");
     EXPECT_EQ(OpenFailure("file too large"), "開けません: file too large");
     EXPECT_EQ(SaveFailure("x"), "保存に失敗しました: x");
+    EXPECT_EQ(SaveFailure(HeldByAnotherTab("C:\\d\\a.txt")),
+              "保存に失敗しました: このファイルは別のタブで開かれています: C:\\d\\a.txt");
     EXPECT_EQ(FileDialogFailure(0x3002), "ファイル選択を開けませんでした（0x3002）");
     EXPECT_EQ(FileDialogFailure(0xa), "ファイル選択を開けませんでした（0x000A）");
 }
