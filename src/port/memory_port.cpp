@@ -1,0 +1,112 @@
+#include "port/memory_port.h"
+
+#include <algorithm>
+
+namespace tamsor::port {
+
+Pos16 MemoryPort::clamp(Pos16 pos) const {
+    return std::clamp<Pos16>(pos, 0, Length());
+}
+
+std::u16string MemoryPort::Range(Pos16 start, Pos16 end) const {
+    start = clamp(start);
+    end = clamp(end);
+    if (end <= start) return {};
+    return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+void MemoryPort::Select(Pos16 anchor, Pos16 caret) {
+    selection_ = {clamp(anchor), clamp(caret)};
+    calls_.push_back("select " + std::to_string(selection_.anchor) + " " +
+                     std::to_string(selection_.caret));
+    ScrollIntoView(selection_.caret);
+}
+
+void MemoryPort::ScrollIntoView(Pos16 pos) {
+    const int line = LineOf(pos);
+    if (line < firstVisible_) {
+        firstVisible_ = line;
+    } else if (line >= firstVisible_ + visibleLines_) {
+        firstVisible_ = line - visibleLines_ + 1;
+    }
+}
+
+int MemoryPort::LineOf(Pos16 pos) const {
+    pos = clamp(pos);
+    return static_cast<int>(std::count(text_.begin(), text_.begin() + pos, u'\r'));
+}
+
+void MemoryPort::apply(const Edit& edit, bool forward) {
+    const auto& out = forward ? edit.removed : edit.inserted;
+    const auto& in = forward ? edit.inserted : edit.removed;
+    text_.replace(static_cast<std::size_t>(edit.start), out.size(), in);
+    ++revision_;
+    modified_ = true;
+}
+
+void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
+    start = clamp(start);
+    end = std::max(start, clamp(end));
+    calls_.push_back("replace " + std::to_string(start) + " " + std::to_string(end) + " " +
+                     std::to_string(text.size()));
+    Edit edit{start,
+              text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
+              std::u16string(text)};
+    if (edit.removed.empty() && edit.inserted.empty()) return;
+    if (groupDepth_ > 0 && groupOpen_) {
+        undo_.back().edits.push_back(edit);
+    } else {
+        undo_.push_back(Step{{edit}, selection_});
+        groupOpen_ = groupDepth_ > 0;
+    }
+    redo_.clear();
+    apply(edit, true);
+    const Pos16 caret = start + static_cast<Pos16>(text.size());
+    selection_ = {caret, caret};
+}
+
+void MemoryPort::Type(std::u16string_view text) {
+    Replace(selection_.start(), selection_.end(), text);
+}
+
+bool MemoryPort::Undo() {
+    calls_.push_back("undo");
+    if (undo_.empty()) return false;
+    Step step = std::move(undo_.back());
+    undo_.pop_back();
+    Pos16 caret = 0;
+    for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+        apply(*it, false);
+        caret = it->start + static_cast<Pos16>(it->removed.size());
+    }
+    selection_ = {caret, caret};
+    redo_.push_back(std::move(step));
+    return true;
+}
+
+bool MemoryPort::Redo() {
+    calls_.push_back("redo");
+    if (redo_.empty()) return false;
+    Step step = std::move(redo_.back());
+    redo_.pop_back();
+    Pos16 caret = 0;
+    for (const Edit& edit : step.edits) {
+        apply(edit, true);
+        caret = edit.start + static_cast<Pos16>(edit.inserted.size());
+    }
+    selection_ = {caret, caret};
+    undo_.push_back(std::move(step));
+    return true;
+}
+
+void MemoryPort::BeginGroup() {
+    calls_.push_back("group");
+    if (groupDepth_++ == 0) groupOpen_ = false;
+}
+
+void MemoryPort::EndGroup() {
+    calls_.push_back("end-group");
+    if (groupDepth_ > 0 && --groupDepth_ == 0) groupOpen_ = false;
+}
+
+}  // namespace tamsor::port

@@ -1,0 +1,83 @@
+// The text port: the one narrow surface through which the keyboard engines, the find logic and
+// the view toggles act on an edit control. The shell implements it over a rich edit control;
+// tests use MemoryPort.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamsor::port {
+
+/// A position in UTF-16 units exactly as the edit control counts them: every line break is one
+/// unit (CR), a character outside the BMP two.
+using Pos16 = std::int32_t;
+
+/// The selection as the control holds it: the anchor stays, the caret moves. The caret may be
+/// the smaller end.
+struct Selection {
+    Pos16 anchor = 0;
+    Pos16 caret = 0;
+    Pos16 start() const { return anchor < caret ? anchor : caret; }
+    Pos16 end() const { return anchor < caret ? caret : anchor; }
+    bool empty() const { return anchor == caret; }
+    friend bool operator==(const Selection&, const Selection&) = default;
+};
+
+class TextPort {
+public:
+    virtual ~TextPort() = default;
+
+    /// The length of the text in UTF-16 units.
+    virtual Pos16 Length() const = 0;
+    /// The whole text, every line break as one CR. Costs a copy: engines keep a snapshot and
+    /// read this only when Revision says the text changed under them.
+    virtual std::u16string Text() const = 0;
+    /// The units [start, end), clamped to the text.
+    virtual std::u16string Range(Pos16 start, Pos16 end) const = 0;
+
+    virtual Selection GetSelection() const = 0;
+    /// Sets the selection (positions clamped to the text) and scrolls the caret into view.
+    virtual void Select(Pos16 anchor, Pos16 caret) = 0;
+    /// Scrolls so that the position is in view, leaving the selection as it is.
+    virtual void ScrollIntoView(Pos16 pos) = 0;
+
+    /// Replaces [start, end) with `text` (line breaks given as CR) as one undoable edit; the
+    /// caret ends after the inserted text with an empty selection.
+    virtual void Replace(Pos16 start, Pos16 end, std::u16string_view text) = 0;
+    /// Undoes or redoes one step (a group counts as one step); false when there was none.
+    virtual bool Undo() = 0;
+    virtual bool Redo() = 0;
+    /// Edits between Begin and End undo as one step. Groups nest; the outermost End closes.
+    virtual void BeginGroup() = 0;
+    virtual void EndGroup() = 0;
+
+    virtual bool Modified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+
+    /// A counter that moves on every change of the text, whoever made it (an edit through
+    /// Replace, Undo, Redo, typing into the control, a paste, a programmatic replacement). An
+    /// engine that remembers the value after its own edit knows its snapshot is still true when
+    /// the value has not moved since.
+    virtual std::uint64_t Revision() const = 0;
+
+    /// Geometry: the number of lines the view shows (at least 1), its first visible line and
+    /// the line of a position, in the control's own (display) lines.
+    virtual int VisibleLines() const = 0;
+    virtual int FirstVisibleLine() const = 0;
+    virtual int LineOf(Pos16 pos) const = 0;
+};
+
+/// RAII for one undo group.
+class UndoGroup {
+public:
+    explicit UndoGroup(TextPort& port) : port_(port) { port_.BeginGroup(); }
+    ~UndoGroup() { port_.EndGroup(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    TextPort& port_;
+};
+
+}  // namespace tamsor::port

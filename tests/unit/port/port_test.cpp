@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "port/editing_case.h"
+#include "port/marked.h"
+#include "port/memory_port.h"
+#include "support/temp_dir.h"
+
+namespace tamsor::port {
+namespace {
+
+TEST(Marked, ReadsCaretAnchorEscapesAndBreaks) {
+    struct Case {
+        const char* written;
+        std::u16string text;
+        Selection selection;
+        bool hasAnchor;
+    };
+    const Case cases[] = {
+        {"abc", u"abc", {0, 0}, false},
+        {"ab|c", u"abc", {2, 2}, false},
+        {"a^bc|", u"abc", {1, 3}, true},
+        {"|x\ny^", u"x\ry", {3, 0}, true},
+        {"a\\|b\\^\\\\|", u"a|b^\\", {5, 5}, false},
+        {"😀|é", u"😀é", {2, 2}, false},
+        {"a\r\nb|", u"a\rb", {3, 3}, false},
+    };
+    for (const Case& c : cases) {
+        auto got = ParseMarked(c.written);
+        ASSERT_TRUE(got) << c.written;
+        EXPECT_EQ(got.value().text, c.text) << c.written;
+        EXPECT_EQ(got.value().selection, c.selection) << c.written;
+        EXPECT_EQ(got.value().hasAnchor, c.hasAnchor) << c.written;
+        // written back (LF breaks) and read again, it is the same
+        auto again = ParseMarked(
+            FormatMarked(got.value().text, got.value().selection, got.value().hasAnchor));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again.value(), got.value()) << c.written;
+    }
+    EXPECT_FALSE(ParseMarked("a|b|"));
+    EXPECT_FALSE(ParseMarked("^a^"));
+    EXPECT_FALSE(ParseMarked("\xff"));
+}
+
+TEST(MemoryPort, UndoesGroupsAsOneStepAndCountsEveryChange) {
+    MemoryPort port(u"hello\rworld");
+    port.Select(0, 5);
+    const auto r0 = port.Revision();
+    {
+        UndoGroup group(port);
+        port.Replace(0, 5, u"HELLO");
+        {
+            UndoGroup inner(port);
+            port.Replace(6, 11, u"W");
+        }
+        port.Replace(5, 5, u"!");
+    }
+    EXPECT_EQ(port.units(), u"HELLO!\rW");
+    EXPECT_EQ(port.Revision(), r0 + 3);
+    EXPECT_EQ(port.UndoDepth(), 1u);
+    EXPECT_TRUE(port.Undo());
+    EXPECT_EQ(port.units(), u"hello\rworld");
+    EXPECT_TRUE(port.Redo());
+    EXPECT_EQ(port.units(), u"HELLO!\rW");
+    port.Replace(0, 0, u"a");
+    port.Replace(0, 0, u"b");
+    EXPECT_EQ(port.UndoDepth(), 3u);
+    EXPECT_TRUE(port.Undo());
+    EXPECT_EQ(port.units(), u"aHELLO!\rW");
+    EXPECT_FALSE(port.Redo() && port.Redo());  // one redo step, then none
+}
+
+TEST(MemoryPort, ClampsAndTracksTheViewAndTheUsersOwnTyping) {
+    MemoryPort port(u"a\rb\rc\rd");
+    port.SetVisibleLines(2);
+    port.Select(-4, 99);
+    EXPECT_EQ(port.GetSelection(), (Selection{0, 7}));
+    EXPECT_EQ(port.LineOf(7), 3);
+    EXPECT_EQ(port.FirstVisibleLine(), 2);
+    port.Select(2, 2);
+    EXPECT_EQ(port.FirstVisibleLine(), 1);
+    const auto before = port.Revision();
+    port.Type(u"xy");
+    EXPECT_EQ(port.units(), u"a\rxyb\rc\rd");
+    EXPECT_NE(port.Revision(), before);
+    EXPECT_EQ(port.GetSelection(), (Selection{4, 4}));
+    EXPECT_EQ(port.Range(1, 5), u"\rxyb");
+    EXPECT_EQ(port.Range(8, 2), u"");
+}
+
+TEST(EditingCase, ReadsTheFourFilesOfAFolder) {
+    tamsor::testing::TempDir dir;
+    const auto folder = dir.path() / "kill-line";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const char* bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    write("before.txt", "ab|c\n\nd\n");
+    write("keys.txt", "# kill twice\nCtrl+K ctrl+k\nCtrl+U 1 2 x\n");
+    write("after.txt", "ab|\n");
+    write("setup.txt", "# comment\nlines=25\nclipboard=a=b\n");
+    auto got = LoadCase(tamsor::testing::Utf8Path(folder));
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(got.value().name, "kill-line");
+    EXPECT_EQ(got.value().before.text, u"abc\r\rd");
+    EXPECT_EQ(got.value().after.text, u"ab");
+    EXPECT_EQ(got.value().keys,
+              (std::vector<std::string>{"Ctrl+K", "Ctrl+K", "Ctrl+U", "1", "2", "X"}));
+    EXPECT_EQ(got.value().setup.at("lines"), "25");
+    EXPECT_EQ(got.value().setup.at("clipboard"), "a=b");
+    EXPECT_EQ(CaseFolders(tamsor::testing::Utf8Path(dir.path())),
+              std::vector<std::string>{tamsor::testing::Utf8Path(folder)});
+
+    write("keys.txt", "Ctrl+Nope\n");
+    EXPECT_FALSE(LoadCase(tamsor::testing::Utf8Path(folder)));
+    std::filesystem::remove(folder / "after.txt");
+    EXPECT_FALSE(LoadCase(tamsor::testing::Utf8Path(folder)));
+}
+
+}  // namespace
+}  // namespace tamsor::port
