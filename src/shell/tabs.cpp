@@ -271,6 +271,9 @@ bool closeTab(int i) {
     theApp.keys.resetPendingSequence();
     if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return true;
     Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
+    // Closing another tab than the active one (its close box) leaves the active tab active,
+    // even when saving it first shows the closed tab for a moment.
+    Tab* const keep = theApp.activeTab() == &t ? nullptr : theApp.activeTab();
     if (t.d->Dirty) {
         const int answer = mbox(theApp.hwnd, app::CloseTabQuestion(t.d->Title), app::kAppName,
                                 MB_YESNOCANCEL | MB_ICONWARNING);
@@ -287,7 +290,10 @@ bool closeTab(int i) {
     theApp.tabs.erase(theApp.tabs.begin() + i);
     SendMessageW(theApp.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
     if (!theApp.tabs.empty()) {
-        switchTab(std::min(i, static_cast<int>(theApp.tabs.size()) - 1));
+        const int kept = keep ? indexOf(*keep) : -1;
+        // The index of the active tab moves with the tabs before it.
+        theApp.active = kept;
+        switchTab(kept >= 0 ? kept : std::min(i, static_cast<int>(theApp.tabs.size()) - 1));
     } else {
         theApp.active = -1;
         newTab("", "");
