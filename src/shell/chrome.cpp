@@ -284,7 +284,18 @@ void Chrome::applyEffect(chrome::MenuEffect effect) {
 }
 
 void Chrome::hover(int x, int y) {
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, theApp.hwnd, 0};
+        trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+    }
     applyEffect(chrome::hoverAt(stripMenu_, hits_, x, y));
+}
+
+void Chrome::leave() {
+    trackingLeave_ = false;
+    // While a strip menu is shown its label stays highlighted.
+    if (stripMenu_.open >= 0) return;
+    applyEffect(chrome::hoverAt(stripMenu_, hits_, -1, -1));
 }
 
 void Chrome::requestMenuAt(int x, int y) {

@@ -39,6 +39,8 @@ public:
 
     /// The mouse moved to client point (x, y) (WM_MOUSEMOVE): the menu label highlight.
     void hover(int x, int y);
+    /// The mouse left the main window (WM_MOUSELEAVE): no label stays highlighted.
+    void leave();
     /// Left button down at client point (x, y); true when the chrome took the click.
     bool click(int x, int y);
     /// Draws an owner-drawn find-bar button (WM_DRAWITEM); true when it did.
@@ -87,6 +89,8 @@ private:
     /// Everything clickable of the last paint.
     chrome::HitMap hits_;
     chrome::StripMenu stripMenu_;
+    /// WM_MOUSELEAVE has been asked for since the pointer entered the window.
+    bool trackingLeave_ = false;
     /// The message-filter hook while a strip menu loop runs, and the chrome it serves (a hook
     /// procedure has no place for its own data).
     HHOOK hook_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "app/lines.h"
 #include "app/same_file.h"
+#include "app/tab_order.h"
 #include "app/titles.h"
 #include "document/delimited.h"
 #include "document/language.h"
@@ -273,7 +274,7 @@ bool closeTab(int i) {
     Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
     // Closing another tab than the active one (its close box) leaves the active tab active,
     // even when saving it first shows the closed tab for a moment.
-    Tab* const keep = theApp.activeTab() == &t ? nullptr : theApp.activeTab();
+    const int wasActive = theApp.active;
     if (t.d->Dirty) {
         const int answer = mbox(theApp.hwnd, app::CloseTabQuestion(t.d->Title), app::kAppName,
                                 MB_YESNOCANCEL | MB_ICONWARNING);
@@ -290,10 +291,10 @@ bool closeTab(int i) {
     theApp.tabs.erase(theApp.tabs.begin() + i);
     SendMessageW(theApp.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
     if (!theApp.tabs.empty()) {
-        const int kept = keep ? indexOf(*keep) : -1;
-        // The index of the active tab moves with the tabs before it.
-        theApp.active = kept;
-        switchTab(kept >= 0 ? kept : std::min(i, static_cast<int>(theApp.tabs.size()) - 1));
+        const int next = app::ActiveAfterClose(wasActive, i, static_cast<int>(theApp.tabs.size()));
+        // A tab that stays active is not switched away from (its keyboard states stay).
+        theApp.active = wasActive == i ? -1 : next;
+        switchTab(next);
     } else {
         theApp.active = -1;
         newTab("", "");

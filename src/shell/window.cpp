@@ -281,6 +281,9 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MOUSEMOVE:
             self.chrome.hover(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSELEAVE:
+            self.chrome.leave();
+            return 0;
         case WM_LBUTTONDOWN:
             if (self.chrome.click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
             return DefWindowProcW(hwnd, msg, wp, lp);

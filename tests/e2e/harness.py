@@ -31,6 +31,11 @@ def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def _read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def wait_for(what, predicate, timeout, interval=0.2):
     """Polls predicate until it returns something true; fails the test with `what` otherwise."""
     deadline = time.monotonic() + timeout
@@ -77,17 +82,20 @@ class WineDesktop:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _prepare_prefix(self):
+        # The marker holds the font file the prefix was given: a changed file is applied again.
         marker = os.path.join(self.prefix, ".tamsor-fonts")
-        if os.path.exists(marker):
+        fonts = os.environ.get("TAMSOR_FONTS_REG")
+        wanted = _read(fonts) if fonts else b""
+        if os.path.exists(marker) and _read(marker) == wanted:
             return
         subprocess.run(["wineboot", "-i"], env=self.env, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        fonts = os.environ.get("TAMSOR_FONTS_REG")
         if fonts:
             subprocess.run(["wine", "regedit", "/S", winpath(fonts)], env=self.env, timeout=120,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        open(marker, "w").close()
+        with open(marker, "wb") as f:
+            f.write(wanted)
 
     def _start_display(self):
         n = 100 + os.getpid() % 400

@@ -20,7 +20,8 @@ FILE_LABEL = (40, MENU_BOTTOM // 2)
 EDIT_LABEL = (103, MENU_BOTTOM // 2)
 
 DARK = {"strip": (30, 32, 35), "window": (24, 26, 29), "accent": (217, 171, 99), "rule": (54, 58, 62)}
-LIGHT = {"strip": (238, 237, 232), "window": (248, 247, 243), "accent": (146, 99, 36)}
+LIGHT = {"strip": (238, 237, 232), "window": (248, 247, 243), "accent": (146, 99, 36),
+         "control": (227, 226, 220)}
 
 
 def tab_width(title):
@@ -109,33 +110,32 @@ class Chrome(CommandCase):
         self.assertEqual(ed.tabs(), 2)
 
         titles = ["Untitled-1", "Untitled-2"]
-        # A click on a tab switches to it.
-        ed.click_at(*tab_point(titles, 0))
-        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         # The "+" button right of the last tab adds one.
         _, end = tab_lefts(titles)
         ed.click_at(end + 20, TAB_MIDDLE)
         ed.wait_title("Untitled-3" + TITLE_SUFFIX)
         titles.append("Untitled-3")
+        # A click on a tab switches to it.
+        ed.click_at(*tab_point(titles, 0))
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         # The "×" of an inactive tab closes it without switching.
         ed.click_at(*close_box_point(titles, 1))
         wait_for("two tabs", lambda: ed.tabs() == 2, 10)
-        self.assertEqual(ed.tab_items(), [("Untitled-1", False), ("Untitled-3", True)])
-        self.assertEqual(ed.title(), "Untitled-3" + TITLE_SUFFIX)
+        self.assertEqual(ed.tab_items(), [("Untitled-1", True), ("Untitled-3", False)])
+        self.assertEqual(ed.title(), "Untitled-1" + TITLE_SUFFIX)
         titles = ["Untitled-1", "Untitled-3"]
 
-        # The strip right of the last tab is the chrome's: nothing happens there.
+        # The strip right of the last tab takes the click and does nothing.
         _, end = tab_lefts(titles)
         ed.click_at(end + 120, TAB_MIDDLE)
 
         # Untitled-1 edited, Untitled-3 active: the overflow list marks both.
-        ed.click_at(*tab_point(titles, 0))
-        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         ed.click_text()
         ed.type("abc")
         ed.wait_title("Untitled-1 •" + TITLE_SUFFIX)
         ed.click_at(*tab_point(titles, 1))
         ed.wait_title("Untitled-3" + TITLE_SUFFIX)
+        self.assertEqual(ed.tabs(), 2)
         ed.click_at(width - 22, TAB_MIDDLE)
         rect = ed.wait_menu("the tab list under the overflow button",
                             lambda r: abs(r[1] - (cy + TAB_BOTTOM - 2)) <= 3)
@@ -144,7 +144,15 @@ class Chrome(CommandCase):
         ed.move_to(rect[0] - cx + 30, rect[1] - cy + 10)
         ed.wine.xdotool("click", "1")
         ed.wait_title("Untitled-1 •" + TITLE_SUFFIX)
-        self.assertEqual(ed.tabs(), 2)
+
+        # A label under the pointer is highlighted while no menu is shown, and no longer when
+        # the pointer moves on.
+        ed.move_to(*EDIT_LABEL)
+        wait_for("the highlighted label",
+                 lambda: self.client_pixel(ed, EDIT_LEFT + 4, MENU_BOTTOM // 2) == LIGHT["control"], 10)
+        ed.move_to(600, 400)
+        wait_for("the highlight gone",
+                 lambda: self.client_pixel(ed, EDIT_LEFT + 4, MENU_BOTTOM // 2) == LIGHT["strip"], 10)
 
     def test_footer_fields_with_the_mouse(self):
         start = "[editor]\nkey_mode=Emacs\nzoom_percent=50\n"
