@@ -154,6 +154,29 @@ class Chrome(CommandCase):
         wait_for("the highlight gone",
                  lambda: self.client_pixel(ed, EDIT_LEFT + 4, MENU_BOTTOM // 2) == LIGHT["strip"], 10)
 
+    def test_close_box_of_an_unsaved_inactive_tab_saves_it_and_keeps_the_active_tab(self):
+        ed, (first, second, third) = self.start(("a.txt", b"alpha\n"), ("b.txt", b"beta\n"),
+                                                ("c.txt", b"gamma\n"))
+        ed.wait_title(winpath(third) + TITLE_SUFFIX)
+        titles = ["a.txt", "b.txt", "c.txt"]
+        # b.txt edited, then a.txt shown.
+        ed.click_at(*tab_point(titles, 1))
+        ed.wait_title(winpath(second) + TITLE_SUFFIX)
+        ed.click_text()
+        ed.key("ctrl+Home")
+        ed.type("X")
+        ed.wait_title(winpath(second) + " •" + TITLE_SUFFIX)
+        ed.click_at(*tab_point(titles, 0))
+        ed.wait_title(winpath(first) + TITLE_SUFFIX)
+        # Its close box asks; Yes saves it and closes it, and a.txt stays the tab shown.
+        ed.click_at(*close_box_point(titles, 1))
+        self.assertEqual(ed.wait_dialog(), ("Tamsor Editor", "変更を保存しますか？\\nb.txt"))
+        ed.answer("Return")
+        wait_for("two tabs", lambda: ed.tabs() == 2, 10)
+        self.assertEqual(ed.read("b.txt"), b"Xbeta\n")
+        self.assertEqual(ed.tab_items(), [("a.txt", True), ("c.txt", False)])
+        ed.wait_title(winpath(first) + TITLE_SUFFIX)
+
     def test_footer_fields_with_the_mouse(self):
         start = "[editor]\nkey_mode=Emacs\nzoom_percent=50\n"
         ed, (doc,) = self.start(("lf.txt", b"one\ntwo\n"), settings=start)
