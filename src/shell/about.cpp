@@ -3,6 +3,7 @@
 
 #include "about_dialog.h"
 #include "app/titles.h"
+#include "chrome/layout.h"
 #include "commands/help.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
@@ -16,13 +17,15 @@
 namespace tamsor::shell {
 namespace {
 
-// Primary text on the strip background, the chrome's colour roles 3 and 1 (they move to the
-// chrome's palette when the chrome is drawn).
+// Primary text on the strip background, as the chrome paints its strips.
 COLORREF dialogText() {
-    return theApp.settings.dark ? RGB(218, 221, 224) : RGB(42, 47, 50);
+    return chrome::roleColor(chrome::chromeColors(theApp.settings.dark), chrome::Role::PrimaryText)
+        .colorref();
 }
 COLORREF dialogBack() {
-    return theApp.settings.dark ? RGB(30, 32, 35) : RGB(238, 237, 232);
+    return chrome::roleColor(chrome::chromeColors(theApp.settings.dark),
+                             chrome::Role::StripBackground)
+        .colorref();
 }
 
 }  // namespace

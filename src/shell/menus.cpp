@@ -11,6 +11,7 @@
 #include "shell/app_state.h"
 #include "shell/appearance.h"
 #include "shell/failure_log.h"
+#include "shell/language_icons.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -60,15 +61,19 @@ HMENU buildMenu(const std::vector<MenuItem>& items) {
     return m;
 }
 
-void showPopup(const std::vector<commands::PopupItem>& items) {
+HMENU popupMenu(const std::vector<commands::PopupItem>& items) {
     HMENU m = CreatePopupMenu();
     if (!m) {
         logLastError("CreatePopupMenu");
-        return;
+        return nullptr;
     }
     for (const auto& it : items)
         appendMenu(m, MF_STRING | (it.checked ? MF_CHECKED : 0), it.id, it.label);
-    popupAt(m, theApp.hwnd);
+    return m;
+}
+
+void showPopup(const std::vector<commands::PopupItem>& items) {
+    if (HMENU m = popupMenu(items)) popupAt(m, theApp.hwnd);
 }
 
 // Puts the document's text back into the source view without marking it changed.
@@ -122,9 +127,17 @@ void showNewlineMenu() {
 }
 
 void showLanguageMenu() {
-    // The language marks join these items with the language icons.
-    if (Tab* t = theApp.activeTab())
-        showPopup(commands::LanguagePopup(document::kLanguageNames, t->d->Language));
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    const auto items = commands::LanguagePopup(document::kLanguageNames, t->d->Language);
+    HMENU m = popupMenu(items);
+    if (!m) return;
+    // Item k is language k of the list.
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        setLanguageMenuIcon(theApp.chrome.icons(), m, static_cast<UINT>(k),
+                            document::kLanguageNames[k]);
+    }
+    popupAt(m, theApp.hwnd);
 }
 
 void toggleKeys() {

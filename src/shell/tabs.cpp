@@ -10,6 +10,7 @@
 
 #include "app/lines.h"
 #include "app/same_file.h"
+#include "app/tab_order.h"
 #include "app/titles.h"
 #include "document/delimited.h"
 #include "document/language.h"
@@ -271,6 +272,9 @@ bool closeTab(int i) {
     theApp.keys.resetPendingSequence();
     if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return true;
     Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
+    // Closing another tab than the active one (its close box) leaves the active tab active,
+    // even when saving it first shows the closed tab for a moment.
+    const int wasActive = theApp.active;
     if (t.d->Dirty) {
         const int answer = mbox(theApp.hwnd, app::CloseTabQuestion(t.d->Title), app::kAppName,
                                 MB_YESNOCANCEL | MB_ICONWARNING);
@@ -287,7 +291,10 @@ bool closeTab(int i) {
     theApp.tabs.erase(theApp.tabs.begin() + i);
     SendMessageW(theApp.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(i), 0);
     if (!theApp.tabs.empty()) {
-        switchTab(std::min(i, static_cast<int>(theApp.tabs.size()) - 1));
+        const int next = app::ActiveAfterClose(wasActive, i, static_cast<int>(theApp.tabs.size()));
+        // A tab that stays active is not switched away from (its keyboard states stay).
+        theApp.active = wasActive == i ? -1 : next;
+        switchTab(next);
     } else {
         theApp.active = -1;
         newTab("", "");

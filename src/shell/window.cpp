@@ -119,27 +119,6 @@ UINT testFaultMessage() {
     }
     throw std::runtime_error("test fault requested through TamsorEditorTestFault");
 }
-
-// Test builds only, until the menu strip opens its menus with the mouse: opens strip menu wParam
-// (0 to 5) below the place its title will have, as the strip will, so that the end-to-end tests
-// can look at the menus.
-UINT testMenuMessage() {
-    static const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestMenu");
-    return msg;
-}
-
-void openMenuForTest(App& self, HWND hwnd, WPARAM index) {
-    // Where the strip's titles will be: 80 pixels apart, 32 below the top.
-    constexpr LONG kTitleLeft = 12, kTitleWidth = 80, kMenuTop = 32;
-    if (index >= self.menus.strip.size() || !self.menus.strip[index]) return;
-    if (index == 2) markViewMenu();
-    POINT pt{static_cast<LONG>(kTitleLeft + kTitleWidth * index), kMenuTop};
-    ClientToScreen(hwnd, &pt);
-    SetForegroundWindow(hwnd);
-    const UINT id = static_cast<UINT>(
-        TrackPopupMenu(self.menus.strip[index], TPM_RETURNCMD, pt.x, pt.y, 0, hwnd, nullptr));
-    if (id != 0) PostMessageW(hwnd, commands::kCommandMessage, id, 0);
-}
 #endif
 
 Tab* tabOfView(App& self, HWND w) {
@@ -294,13 +273,17 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
-            if (HBRUSH b = self.chrome.ctlColor(reinterpret_cast<HWND>(lp))) {
+            if (HBRUSH b =
+                    self.chrome.ctlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp))) {
                 return reinterpret_cast<LRESULT>(b);
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_MOUSEMOVE:
             self.chrome.hover(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_MOUSELEAVE:
+            self.chrome.leave();
+            return 0;
         case WM_LBUTTONDOWN:
             if (self.chrome.click(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
             return DefWindowProcW(hwnd, msg, wp, lp);
@@ -317,10 +300,6 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 #ifdef TAMSOR_TEST_HOOKS
     if (msg == testFaultMessage()) failForTest(wp);
-    if (msg == testMenuMessage()) {
-        openMenuForTest(self, hwnd, wp);
-        return 0;
-    }
 #endif
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

@@ -31,6 +31,11 @@ def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def _read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def wait_for(what, predicate, timeout, interval=0.2):
     """Polls predicate until it returns something true; fails the test with `what` otherwise."""
     deadline = time.monotonic() + timeout
@@ -77,17 +82,20 @@ class WineDesktop:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _prepare_prefix(self):
+        # The marker holds the font file the prefix was given: a changed file is applied again.
         marker = os.path.join(self.prefix, ".tamsor-fonts")
-        if os.path.exists(marker):
+        fonts = os.environ.get("TAMSOR_FONTS_REG")
+        wanted = _read(fonts) if fonts else b""
+        if os.path.exists(marker) and _read(marker) == wanted:
             return
         subprocess.run(["wineboot", "-i"], env=self.env, timeout=300,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        fonts = os.environ.get("TAMSOR_FONTS_REG")
         if fonts:
             subprocess.run(["wine", "regedit", "/S", winpath(fonts)], env=self.env, timeout=120,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        open(marker, "w").close()
+        with open(marker, "wb") as f:
+            f.write(wanted)
 
     def _start_display(self):
         n = 100 + os.getpid() % 400
@@ -256,6 +264,13 @@ class Editor:
         r = self.wine.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"])
         return tuple(r.stdout[:3])
 
+    def grab(self, x, y, width, height):
+        """The raw RGB bytes of a client rectangle of the main window, as the screen shows it."""
+        cx, cy, _, _ = self.client()
+        r = self.wine.run(["import", "-window", "root", "-crop", f"{width}x{height}+{cx + x}+{cy + y}",
+                           "-depth", "8", "rgb:-"])
+        return r.stdout
+
     def fault(self, kind):
         code, _ = self.wine.probe("fault", kind)
         self.test.assertEqual(code, 0, "no editor window for the fault message")
@@ -294,6 +309,37 @@ class Editor:
         code, out = self.wine.probe("tabitems")
         self.test.assertEqual(code, 0, "no editor window")
         return [(line.split("\t", 1)[1], line.startswith("1")) for line in out.splitlines() if "\t" in line]
+
+    # The painted chrome: clicks and pointer moves at client coordinates of the main window.
+    def client(self):
+        """The main window's client area on the screen: (x, y, width, height)."""
+        code, out = self.wine.probe("client")
+        self.test.assertEqual(code, 0, "no editor window")
+        return tuple(int(v) for v in out.split())
+
+    def move_to(self, x, y):
+        """Moves the pointer to client point (x, y) without clicking."""
+        cx, cy, _, _ = self.client()
+        self.wine.xdotool("mousemove", str(cx + x), str(cy + y))
+
+    def click_at(self, x, y):
+        """A left click at client point (x, y)."""
+        self.focus()
+        self.move_to(x, y)
+        self.wine.xdotool("click", "1")
+
+    def menu_rect(self):
+        """The shown pop-up menu's screen rectangle (left, top, right, bottom), or None."""
+        code, out = self.wine.probe("menurect")
+        return tuple(int(v) for v in out.split()) if code == 0 and out.strip() else None
+
+    def wait_menu(self, what, predicate=lambda r: True, timeout=10):
+        """Waits for a shown pop-up menu whose rectangle satisfies predicate; returns it."""
+        return wait_for(what, lambda: (lambda r: r if r and predicate(r) else None)(self.menu_rect()),
+                        timeout)
+
+    def wait_no_menu(self, timeout=10):
+        wait_for("the pop-up menu to close", lambda: self.menu_rect() is None, timeout)
 
     def wait_text_focus(self, timeout=10):
         """Waits until the editor window is active with the keyboard focus in a text view, as

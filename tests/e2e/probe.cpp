@@ -11,8 +11,9 @@
 //   probe text           prints the whole text of the visible text view, line breaks as given
 //   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
 //   probe fault segv     the same with an access violation
-//   probe menu N         opens strip menu N (test builds only)
 //   probe menuopen       prints "open" while a pop-up menu is shown, else "closed"
+//   probe menurect       prints the shown pop-up menu's screen rectangle "left\ttop\tright\tbottom"
+//   probe client         prints the editor window's client area on the screen "x\ty\twidth\theight"
 //   probe filedialog     prints the open or save dialog: "caption\tfile name field text"
 //   probe filedialog NAME  puts NAME into the dialog's file name field and presses its OK button
 //   probe filecancel     presses the file dialog's Cancel button
@@ -240,6 +241,18 @@ int fileDialog(const wchar_t* name) {
     return 0;
 }
 
+// Where the editor's client area is on the screen, for clicks on the chrome it paints there.
+int client() {
+    const auto editors = topLevel(L"TamsorEditorWindow");
+    if (editors.empty()) return 1;
+    RECT r;
+    GetClientRect(editors.front(), &r);
+    POINT origin{0, 0};
+    ClientToScreen(editors.front(), &origin);
+    std::printf("%ld\t%ld\t%ld\t%ld\n", origin.x, origin.y, r.right, r.bottom);
+    return 0;
+}
+
 // A drop handle is memory of the receiving process: the DROPFILES block is written into the
 // editor's address space, as a fixed (pointer) global handle, and its address posted.
 int drop(int count, wchar_t** paths) {
@@ -331,16 +344,20 @@ int wmain(int argc, wchar_t** argv) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
     }
-    if (cmd == L"menu" && argc > 2) {
-        const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestMenu");
-        return post(msg, std::wcstoul(argv[2], nullptr, 10));
-    }
     if (cmd == L"menuopen") {
         HWND menu = FindWindowW(L"#32768", nullptr);
         const bool open = menu && IsWindowVisible(menu);
         std::printf("%s\n", open ? "open" : "closed");
         return 0;
     }
+    if (cmd == L"menurect") {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        RECT r;
+        if (!menu || !IsWindowVisible(menu) || !GetWindowRect(menu, &r)) return 1;
+        std::printf("%ld\t%ld\t%ld\t%ld\n", r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    if (cmd == L"client") return client();
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();
@@ -354,6 +371,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(
         stderr,
         "usage: probe dialogs | tabs | state | close | command ID | view | text | fault throw|segv"
-        " | filedialog [NAME] | filecancel | drop PATH... | tabitems | menu N | menuopen\n");
+        " | filedialog [NAME] | filecancel | drop PATH... | tabitems | menuopen | menurect | "
+        "client\n");
     return 2;
 }

@@ -6,9 +6,6 @@ import unittest
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
 
-def ed_hooks():
-    return os.environ.get("TAMSOR_TEST_HOOKS", "1") == "1"
-
 SETTINGS = "tamsor-editor.ini"
 
 # Command ids of the menus and pop-up menus.
@@ -265,33 +262,21 @@ class AboutAndHelp(CommandCase):
 
 
 class StripMenus(CommandCase):
-    """The six strip menus, opened through the test builds' menu message until the strip opens
-    them with the mouse: their Japanese labels drawn, and an item chosen by keyboard runs."""
+    """The View strip menu opened with the mouse: its Japanese labels and the radio marks of its
+    option groups drawn (screenshot `view-menu`). The File and Edit menus and choosing an item
+    are in test_chrome."""
 
-    def menu_state(self, ed):
-        code, out = ed.wine.probe("menuopen")
-        self.assertEqual(code, 0)
-        return out.strip()
-
-    def test_view_menu_shows_and_file_menu_item_runs(self):
-        if not ed_hooks():
-            self.skipTest("built without TAMSOR_TEST_HOOKS: no menu message")
+    def test_view_menu_opens_under_its_label(self):
         ed, _ = self.start()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
-        ed.wine.probe("menu", "2")
-        wait_for("the View menu", lambda: self.menu_state(ed) == "open", 10)
+        cx, cy, _, _ = ed.client()
+        # "表示" is the third label: 4 + 72 + 54 = 130 to 184 at 96 dpi, the strip 46 high.
+        ed.click_at(157, 23)
+        ed.wait_menu("the View menu under its label",
+                     lambda r: abs(r[0] - (cx + 130)) <= 3 and abs(r[1] - (cy + 46)) <= 3)
         ed.screenshot("view-menu")
         ed.key("Escape")
-        wait_for("the menu closed", lambda: self.menu_state(ed) == "closed", 10)
-
-        # File menu: the first item is 新規 (New).
-        ed.wine.probe("menu", "0")
-        wait_for("the File menu", lambda: self.menu_state(ed) == "open", 10)
-        ed.screenshot("file-menu")
-        ed.key("Down")
-        ed.key("Return")
-        ed.wait_title("Untitled-2" + TITLE_SUFFIX)
-        self.assertEqual(ed.tabs(), 2)
+        ed.wait_no_menu()
 
 
 if __name__ == "__main__":
