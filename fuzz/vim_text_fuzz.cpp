@@ -28,11 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Text t = NewText(utf8);
     const CpPos n = t.Size();
     auto inRange = [n](CpPos p) { return p >= 0 && p <= n; };
-    for (char32_t c : t.Chars()) FUZZ_CHECK(c != U'\r');
+    const std::u32string chars = t.Chars();
+    for (char32_t c : chars) FUZZ_CHECK(c != U'\r');
     FUZZ_CHECK(!t.lines().empty() && t.lines()[0] == 0);
     for (std::size_t k = 1; k < t.lines().size(); ++k) {
         FUZZ_CHECK(t.lines()[k] > t.lines()[k - 1] && t.lines()[k] <= n);
-        FUZZ_CHECK(t.Chars()[static_cast<std::size_t>(t.lines()[k] - 1)] == U'\n');
+        FUZZ_CHECK(chars[static_cast<std::size_t>(t.lines()[k] - 1)] == U'\n');
     }
     // The UTF-16 position of every code point maps back to it, and positions inside a pair
     // map to the pair.
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (CpPos p = 0; p <= n; ++p) {
             const Pos16 u = t.ToUtf16(p);
             FUZZ_CHECK(t.Index(u) == p);
-            if (p < n && t.Chars()[static_cast<std::size_t>(p)] > 0xFFFF) {
+            if (p < n && chars[static_cast<std::size_t>(p)] > 0xFFFF) {
                 FUZZ_CHECK(t.ToUtf16(p + 1) == u + 2 && t.Index(u + 1) == p);
             }
         }

@@ -1,0 +1,128 @@
+// Cost of single Vim commands on a 32 MiB document through the in-memory port, after the first
+// command has built the snapshot: a motion, x, dd, p and a rectangle change. Each must stay
+// under 16 ms; the engine patches its snapshot with its own edits instead of rebuilding it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "keybind/map.h"
+#include "keybind/resolver.h"
+#include "port/memory_port.h"
+#include "port/services.h"
+#include "text/utf.h"
+#include "vim/feed.h"
+
+namespace {
+
+using namespace tamsor;
+
+/// About 32 MiB (UTF-8) of rows of varying length, Japanese and ASCII, as the control holds
+/// it: UTF-16 units with CR line breaks.
+const std::u16string& Document() {
+    static const std::u16string text = [] {
+        const char* pieces[] = {
+            "これは日本語の文章です。漢字とかな、カタカナを含みます。",
+            "int main(void) { return value + 42; }",
+            "\tindented line with ASCII words only",
+            "mixed 日本語 and English words in one row",
+        };
+        std::string out;
+        out.reserve(33u << 20);
+        std::uint32_t seed = 1;
+        while (out.size() < (32u << 20)) {
+            seed = seed * 1103515245u + 12345u;
+            const int parts = 1 + static_cast<int>((seed >> 16) % 3);
+            for (int i = 0; i < parts; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                out += pieces[(seed >> 16) % 4];
+            }
+            out += "\r";
+        }
+        return text::Utf8ToUtf16(out);
+    }();
+    return text;
+}
+
+class NoServices final : public port::Services {
+public:
+    void Beep() override {}
+    void ShowMessage(std::string_view) override {}
+    void ModeChanged() override {}
+    std::optional<std::uint32_t> SetClipboard(std::u16string_view) override { return {}; }
+    std::optional<port::ClipboardText> GetClipboard() override { return {}; }
+    std::uint32_t ClipboardSequence() override { return 0; }
+};
+
+/// One tab on the big document, the caret in the middle, the snapshot already built by a
+/// first command.
+struct Editor {
+    port::MemoryPort port{Document()};
+    NoServices services;
+    vim::Register reg;
+    vim::VimState state;
+    vim::Context context{port, services, reg, 1};
+
+    Editor() {
+        port.Select(port.Length() / 2, port.Length() / 2);
+        Run({"line-start"});
+    }
+    void Run(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) benchmark::DoNotOptimize(vim::vimCommand(state, context, id));
+    }
+    /// A key through the whole pipeline; a key passed on in insert mode is typed as the
+    /// control would.
+    void Key(const char* stroke, const char* typed) {
+        static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
+        const vim::KeyResult r = vim::Feed(state, context, resolver, map, stroke, typed);
+        if (r.passOn) port.Type(text::Utf8ToUtf16(typed));
+    }
+    keybind::Resolver resolver;
+};
+
+void Motion(benchmark::State& state) {
+    Editor e;
+    bool down = true;
+    for (auto _ : state) {
+        e.Run({down ? "down" : "up", "word-next"});
+        down = !down;
+    }
+}
+BENCHMARK(Motion)->Unit(benchmark::kMillisecond);
+
+void DeleteChar(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"delete-char"});
+}
+BENCHMARK(DeleteChar)->Unit(benchmark::kMillisecond);
+
+void DeleteLine(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"delete", "delete"});
+}
+BENCHMARK(DeleteLine)->Unit(benchmark::kMillisecond);
+
+void PasteLine(benchmark::State& state) {
+    Editor e;
+    e.Run({"yank", "yank"});
+    for (auto _ : state) e.Run({"paste-after"});
+}
+BENCHMARK(PasteLine)->Unit(benchmark::kMillisecond);
+
+// Ctrl+V j j l c z z Esc through the key pipeline: the deletion, the typing the control does
+// (followed, not rebuilt) and the copy into the other rows.
+void BlockChange(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        for (const char* key : {"Ctrl+V", "J", "J", "L", "C"}) e.Key(key, "");
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        e.Key("Esc", "");
+    }
+}
+BENCHMARK(BlockChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
