@@ -111,8 +111,8 @@ void PasteLine(benchmark::State& state) {
 BENCHMARK(PasteLine)->Unit(benchmark::kMillisecond);
 
 // Ctrl+V j j l c z z Esc through the key pipeline: the deletion, the typing the control does
-// (followed, not rebuilt) and the copy into the other rows.
-void BlockChange(benchmark::State& state) {
+// (followed, not rebuilt) and the copy into the other rows; eight keys per iteration.
+void BlockChangeKeys(benchmark::State& state) {
     Editor e;
     for (auto _ : state) {
         for (const char* key : {"Ctrl+V", "J", "J", "L", "C"}) e.Key(key, "");
@@ -120,8 +120,40 @@ void BlockChange(benchmark::State& state) {
         e.Key("Z", "z");
         e.Key("Esc", "");
     }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BlockChangeKeys)->Unit(benchmark::kMillisecond);
+
+// The two keys of that sequence that edit, timed alone: c over the three-row rectangle, and
+// Esc copying the typed text into the other rows.
+void BlockChange(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* key : {"Ctrl+V", "J", "J", "L"}) e.Key(key, "");
+        state.ResumeTiming();
+        e.Key("C", "");
+        state.PauseTiming();
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        e.Key("Esc", "");
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BlockChange)->Unit(benchmark::kMillisecond);
+
+void BlockInsertFinish(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* key : {"Ctrl+V", "J", "J", "L", "C"}) e.Key(key, "");
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        state.ResumeTiming();
+        e.Key("Esc", "");
+    }
+}
+BENCHMARK(BlockInsertFinish)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

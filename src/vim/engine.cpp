@@ -137,6 +137,9 @@ bool patchTyping(VimState& s, const port::TextPort& port) {
 }  // namespace
 
 void expectTyping(VimState& s, const port::TextPort& port, std::u16string text) {
+    // Catch up with the key typed before this one, so that a run of typing follows along;
+    // without a match the snapshot is dropped now rather than rebuilt for every key.
+    if (s.text && s.revision != port.Revision() && !patchTyping(s, port)) s.text.reset();
     s.typing.reset();
     if (text.empty() || !s.text || s.revision != port.Revision()) return;
     // An LF could pair with a CR beside it into one line break, which a patch cannot follow.

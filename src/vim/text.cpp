@@ -112,6 +112,7 @@ Text NewText16(std::u16string_view units) {
         if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
         t.chars_.push_back(c);
     }
+    t.chars_.openGap();
     return t;
 }
 
@@ -143,7 +144,7 @@ void Text::Chars32::replace(std::size_t start, std::size_t end, std::u32string_v
     gapEnd_ += end - start;
     if (gapEnd_ - gapStart_ < with.size()) {
         // Grow the gap by more than needed, so that a run of inserts reallocates rarely.
-        const std::size_t grow = with.size() + std::max<std::size_t>(1 << 16, size() / 32);
+        const std::size_t grow = with.size() + gapFor(size());
         buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), grow, U'\0');
         gapEnd_ += grow;
     }
@@ -212,6 +213,7 @@ Text NewText(std::string_view utf8) {
         }
         t.chars_.push_back(c);
     }
+    t.chars_.openGap();
     return t;
 }
 

@@ -1,6 +1,7 @@
 // The Vim mode's immutable text snapshot: code points, rows, display columns and motions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -155,16 +156,26 @@ private:
         char32_t operator[](std::size_t i) const {
             return buf_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)];
         }
-        void reserve(std::size_t n) { buf_.reserve(n); }
+        /// Room for n code points and the gap that follows them.
+        void reserve(std::size_t n) { buf_.reserve(n + gapFor(n)); }
         /// Only while building, before the first edit (the gap is empty and at the end).
         void push_back(char32_t c) {
             buf_.push_back(c);
             gapStart_ = gapEnd_ = buf_.size();
         }
+        /// Ends the building: opens the gap at the end, so that the first edits move the
+        /// text once but never reallocate it.
+        void openGap() {
+            gapStart_ = buf_.size();
+            buf_.resize(buf_.size() + gapFor(buf_.size()));
+            gapEnd_ = buf_.size();
+        }
         void replace(std::size_t start, std::size_t end, std::u32string_view with);
         std::u32string copy() const;
 
     private:
+        static std::size_t gapFor(std::size_t n) { return std::max<std::size_t>(n / 32, 1024); }
+
         std::vector<char32_t> buf_;
         std::size_t gapStart_ = 0;
         std::size_t gapEnd_ = 0;
