@@ -2,6 +2,7 @@
 // the engine, and the control typing what the engine passes on in insert mode.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

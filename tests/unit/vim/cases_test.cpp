@@ -16,6 +16,7 @@
 //   expect-undo-depth=N      undo steps on the port
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "vim/case_runner.h"
 #include "vim/commands.h"
