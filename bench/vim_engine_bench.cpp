@@ -81,15 +81,22 @@ struct Editor {
     keybind::Resolver resolver;
 };
 
+// j and k by turns, so the caret stays in the middle.
 void Motion(benchmark::State& state) {
     Editor e;
     bool down = true;
     for (auto _ : state) {
-        e.Run({down ? "down" : "up", "word-next"});
+        e.Run({down ? "down" : "up"});
         down = !down;
     }
 }
 BENCHMARK(Motion)->Unit(benchmark::kMillisecond);
+
+void WordMotion(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"word-next"});
+}
+BENCHMARK(WordMotion)->Unit(benchmark::kMillisecond);
 
 void DeleteChar(benchmark::State& state) {
     Editor e;
@@ -154,6 +161,15 @@ void BlockInsertFinish(benchmark::State& state) {
     }
 }
 BENCHMARK(BlockInsertFinish)->Unit(benchmark::kMillisecond);
+
+// The in-memory port's own share of every command above: placing the caret, which finds the
+// caret's line by counting line breaks from the start (a rich edit control knows its lines).
+void PortSelect(benchmark::State& state) {
+    Editor e;
+    const port::Pos16 middle = e.port.Length() / 2;
+    for (auto _ : state) e.port.Select(middle, middle);
+}
+BENCHMARK(PortSelect)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

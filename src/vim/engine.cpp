@@ -332,9 +332,8 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
             if (s.blockInsert) {
                 const BlockInsert b = *s.blockInsert;
                 s.blockInsert.reset();
-                finishVimBlockInsert(s, port, p, b);
+                p = finishVimBlockInsert(s, port, p, b);
                 t = &vimBuffer(s, port);
-                p = t->Index(port.GetSelection().start());
             }
             if (p > t->RowStart(t->Row(p))) p = t->Prev(p);
         } else {

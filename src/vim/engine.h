@@ -162,8 +162,10 @@ void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit
 /// Delete, change or yank of spans of a kind: fills the register, sets mode and caret.
 void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
                 const std::vector<CpSpan>& spans);
-/// Copies what was typed into the first row of a rectangle into its other rows.
-void finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b);
+/// Copies what was typed into the first row of a rectangle into its other rows; gives the
+/// caret's position, where the caller puts the caret back (the control's caret has moved to
+/// the last copy).
+Cp finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b);
 /// Puts the register after or before a position (or over the visual selection), count times.
 void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count);
 

@@ -143,14 +143,13 @@ void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
     setVimCursor(s, port, now, a);
 }
 
-void finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b) {
+Cp finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b) {
     const Snapshot& t = vimBuffer(s, port);
     const Cp start = t.Index(b.startCP);
     const Cp end = t.Clamp(caret);
-    if (start >= end || t.Row(start) != t.Row(end)) return;
+    if (start >= end || t.Row(start) != t.Row(end)) return end;
     const std::u32string typed = t.Slice(start, end);
-    if (typed.find(U'\n') != std::u32string::npos) return;
-    const U16 back = t.ToUtf16(end);
+    if (typed.find(U'\n') != std::u32string::npos) return end;
 
     std::vector<RowEdit> edits;
     const std::int64_t last = std::min(b.lastRow, t.LastRow());
@@ -160,8 +159,9 @@ void finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const Blo
         if (x == t.RowEnd(j) && t.Column(x) < b.col) continue;
         edits.push_back({{x, x}, typed});
     }
+    // The rows below the caret's row change; the caret's position does not.
     vimReplaceRows(s, port, edits);
-    port.Select(back.get(), back.get());
+    return end;
 }
 
 void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
