@@ -135,11 +135,23 @@ def unescape(v):
 
 
 def run_vim(vim, case, work):
-    text, caret, _ = case["before"]
+    text, caret, anchor = case["before"]
     rows = text.split("\n")
     with open(os.path.join(work, "in.txt"), "w", encoding="utf-8", newline="") as f:
         f.write("\n".join(rows) + "\n")
-    row, col = row_col(text, caret)
+    # A case that starts in a mode gets there by keys: i at the caret, or the visual key at
+    # the anchor and a jump to the head.
+    mode = case["setup"].get("mode", "normal")
+    prefix = ""
+    start = caret
+    if mode == "insert":
+        prefix = "i"
+    elif mode.startswith("visual"):
+        start = anchor if anchor is not None else caret
+        head_row, head_col = row_col(text, caret)
+        prefix = {"visual": "v", "visual-line": "V", "visual-block": "\\<C-v>"}[mode]
+        prefix += "\\<Cmd>call setcursorcharpos(%d, %d)\\<CR>" % (head_row + 1, head_col + 1)
+    row, col = row_col(text, start)
     script = [
         "set nocompatible encoding=utf-8 fileformat=unix nofixendofline",
         "set tabstop=8 shiftwidth=8 noexpandtab noautoindent nowrapscan",
@@ -158,7 +170,7 @@ def run_vim(vim, case, work):
     script += [
         # Fed as typed keys, so that every command is its own undo step as it is for a user
         # (one :normal would make all of them one step).
-        'call feedkeys("%s", "ntx")' % vim_keys(case["keys"]),
+        'call feedkeys("%s", "ntx")' % (prefix + vim_keys(case["keys"])),
         "call writefile(getline(1, '$'), '%s', 'b')" % os.path.join(work, "out.txt"),
         "call writefile([line('.') . ' ' . charcol('.')], '%s')" % os.path.join(work, "pos.txt"),
         "qa!",

@@ -7,6 +7,9 @@
 //   register=TEXT            the register before the keys ("\n" a line break, "\\" a backslash)
 //   register-kind=KIND       visual (default), visual-line or visual-block (rows split at "\n")
 //   register-repeat=N        the register text repeated N times (large puts)
+//   mode=MODE                the mode to start in: insert (typing begins at the caret), or
+//                            visual, visual-line, visual-block with the anchor on the
+//                            character after "^" and the head on the one after "|"
 // and checks, after the keys:
 //   expect-mode=MODE         normal, insert, visual, visual-line, visual-block
 //   expect-register=TEXT     the register's rows joined by "\n"
@@ -101,6 +104,21 @@ TEST_P(VimCase, GivesTheExpectedTextCaretAndState) {
         } else {
             s.reg.Rows = {text};
         }
+    }
+    if (const auto* v = setup("mode")) {
+        const Snapshot& t = vimBuffer(s.state, s.port);
+        const Cp head = t.Index(c.before.selection.caret);
+        const Mode modes[] = {Mode::Insert, Mode::Visual, Mode::VisualLine, Mode::VisualBlock};
+        for (const Mode m : modes) {
+            if (ModeName(m) == *v) s.state.mode = m;
+        }
+        ASSERT_EQ(ModeName(s.state.mode), *v) << c.name << ": no such mode";
+        if (s.state.mode == Mode::Insert) {
+            s.state.insertStart = t.ToUtf16(head);
+        } else {
+            s.state.anchor = t.Index(c.before.selection.anchor);
+        }
+        setVimCursor(s.state, s.port, t, head);
     }
     s.port.ClearCalls();
 
