@@ -60,7 +60,7 @@ constexpr CommandRow kRows[] = {
     {"append-end", C::AppendEnd, K::Mode},
     {"open-below", C::OpenBelow, K::Edit},
     {"open-above", C::OpenAbove, K::Edit},
-    {"swap-ends", C::SwapEnds, K::Motion},
+    {"swap-ends", C::SwapEnds, K::Mode},
     {"block-insert", C::BlockInsert, K::Mode},
     {"block-append", C::BlockAppend, K::Mode},
     {"insert-quote", C::InsertQuote, K::Insert},

@@ -13,7 +13,7 @@ enum class CommandKind {
     Motion,    ///< moves the caret or the head; the operand of a pending operator
     Operator,  ///< delete, change, yank: waits for a motion outside the visual modes
     Edit,      ///< changes the text or the register at once
-    Mode,      ///< switches mode (insert, visual, normal)
+    Mode,      ///< switches mode (insert, visual, normal), or the ends of a visual selection
     App,       ///< asks the application (save, close, find)
     Insert,    ///< an insert-mode edit
 };

@@ -370,7 +370,7 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
     const Cp rowEnd = t.RowEnd(r);
     const std::int64_t lastRowOfCount = std::clamp<std::int64_t>(r + count - 1, 0, t.LastRow());
 
-    if (row->kind == CommandKind::Motion && cmd != CommandId::SwapEnds) {
+    if (row->kind == CommandKind::Motion) {
         MotionName motion = row->motion;
         if (cmd == CommandId::PageUp || cmd == CommandId::PageDown) {
             count = std::min(count * vimPageRows(port) * 2, kMaxPageCount);
