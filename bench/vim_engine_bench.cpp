@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "keybind/map.h"
@@ -64,9 +65,9 @@ struct Editor {
     vim::VimState state;
     vim::Context context{port, services, reg, 1};
 
-    Editor() {
+    explicit Editor(bool firstCommand = true) {
         port.Select(port.Length() / 2, port.Length() / 2);
-        Run({"line-start"});
+        if (firstCommand) Run({"line-start"});
     }
     void Run(std::initializer_list<const char*> ids) {
         for (const char* id : ids) benchmark::DoNotOptimize(vim::vimCommand(state, context, id));
@@ -80,6 +81,20 @@ struct Editor {
     }
     keybind::Resolver resolver;
 };
+
+// The first command of a tab builds the snapshot from the port's whole text.
+void FirstCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Editor>(false);
+        state.ResumeTiming();
+        e->Run({"line-start"});
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // j and k by turns, so the caret stays in the middle.
 void Motion(benchmark::State& state) {
