@@ -1,11 +1,13 @@
-// Fuzzes the Vim text model: every motion and selection stays within 0 … n, and the UTF-16
-// mapping agrees with itself.
+// Fuzzes the Vim text model: every motion and selection stays within 0 … n, the UTF-16
+// mapping agrees with itself, and a patched snapshot equals one built afresh.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "text/utf.h"
 #include "vim/text.h"
 
 using namespace tamsor::vim;
@@ -28,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Text t = NewText(utf8);
     const CpPos n = t.Size();
     auto inRange = [n](CpPos p) { return p >= 0 && p <= n; };
-    for (char32_t c : t.Chars()) FUZZ_CHECK(c != U'\r');
+    const std::u32string chars = t.Chars();
+    for (char32_t c : chars) FUZZ_CHECK(c != U'\r');
     FUZZ_CHECK(!t.lines().empty() && t.lines()[0] == 0);
     for (std::size_t k = 1; k < t.lines().size(); ++k) {
         FUZZ_CHECK(t.lines()[k] > t.lines()[k - 1] && t.lines()[k] <= n);
-        FUZZ_CHECK(t.Chars()[static_cast<std::size_t>(t.lines()[k] - 1)] == U'\n');
+        FUZZ_CHECK(chars[static_cast<std::size_t>(t.lines()[k] - 1)] == U'\n');
     }
     // The UTF-16 position of every code point maps back to it, and positions inside a pair
     // map to the pair.
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (CpPos p = 0; p <= n; ++p) {
             const Pos16 u = t.ToUtf16(p);
             FUZZ_CHECK(t.Index(u) == p);
-            if (p < n && t.Chars()[static_cast<std::size_t>(p)] > 0xFFFF) {
+            if (p < n && chars[static_cast<std::size_t>(p)] > 0xFFFF) {
                 FUZZ_CHECK(t.ToUtf16(p + 1) == u + 2 && t.Index(u + 1) == p);
             }
         }
@@ -77,6 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Span& s : t.Block(anchor, pos, goal)) {
             FUZZ_CHECK(inRange(s.Start) && inRange(s.End) && s.Start <= s.End);
         }
+    }
+
+    // A patched snapshot equals one built from the patched text: replace a span with a short
+    // run of letters, line breaks and characters outside the BMP.
+    if (n < 4096) {
+        Text patched = t;
+        std::u32string model = chars;
+        FuzzedDataProvider edits(data, std::min<std::size_t>(size, 64));
+        for (int k = 0; k < 4 && edits.remaining_bytes() > 0; ++k) {
+            const auto m = static_cast<CpPos>(model.size());
+            const CpPos s = edits.ConsumeIntegralInRange<CpPos>(0, m);
+            const CpPos e = edits.ConsumeIntegralInRange<CpPos>(s, std::min<CpPos>(m, s + 8));
+            std::u32string with;
+            for (int i = edits.ConsumeIntegralInRange<int>(0, 3); i > 0; --i) {
+                constexpr char32_t kPick[] = {U'a', U'\n', U'\U0001F600', U'\u0301'};
+                with.push_back(kPick[edits.ConsumeIntegralInRange<int>(0, 3)]);
+            }
+            patched.Patch(s, e, with);
+            model.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), with);
+        }
+        std::string utf8;
+        for (const char32_t c : model) tamsor::text::AppendUtf8(utf8, c);
+        FUZZ_CHECK(patched == NewText(utf8));
     }
     return 0;
 }

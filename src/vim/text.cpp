@@ -43,7 +43,150 @@ std::int64_t charWidth(char32_t c, std::int64_t column) {
     return 1;
 }
 
+std::optional<MotionName> ParseMotion(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        MotionName motion;
+    };
+    static constexpr Named kNames[] = {
+        {"left", MotionName::Left},
+        {"right", MotionName::Right},
+        {"up", MotionName::Up},
+        {"down", MotionName::Down},
+        {"half-up", MotionName::HalfUp},
+        {"half-down", MotionName::HalfDown},
+        {"word-next", MotionName::WordNext},
+        {"word-prev", MotionName::WordPrev},
+        {"word-end", MotionName::WordEnd},
+        {"line-start", MotionName::LineStart},
+        {"line-first", MotionName::LineFirst},
+        {"line-end", MotionName::LineEnd},
+        {"first-line", MotionName::FirstLine},
+        {"last-line", MotionName::LastLine},
+    };
+    for (const Named& n : kNames) {
+        if (n.name == name) return n.motion;
+    }
+    return std::nullopt;
+}
+
+SelectionKind ParseSelectionKind(std::string_view kind) {
+    if (kind == "visual-line") return SelectionKind::Line;
+    if (kind == "visual-block") return SelectionKind::Block;
+    return SelectionKind::Character;
+}
+
+std::string_view SelectionKindName(SelectionKind kind) {
+    switch (kind) {
+        case SelectionKind::Line:
+            return "visual-line";
+        case SelectionKind::Block:
+            return "visual-block";
+        case SelectionKind::Character:
+            break;
+    }
+    return "visual";
+}
+
 Text::Text() : lines_{0} {}
+
+Text NewText16(std::u16string_view units) {
+    Text t;
+    const std::size_t size = units.size();
+    t.chars_.reserve(size);
+    std::size_t i = 0;
+    while (i < size) {
+        char32_t c = units[i];
+        if (c == u'\r') {
+            c = kLF;
+            ++i;
+            if (i < size && units[i] == u'\n') ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            const text::Decoded d = text::DecodeUtf16(units, i);
+            c = d.cp;
+            i += d.len;
+            if (c > 0xFFFF) t.astral_.push_back(static_cast<CpPos>(t.chars_.size()));
+        } else {
+            ++i;
+        }
+        if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
+        t.chars_.push_back(c);
+    }
+    t.chars_.openGap();
+    return t;
+}
+
+std::u32string Text::Chars() const {
+    return chars_.copy();
+}
+
+std::u32string Text::Chars32::copy() const {
+    std::u32string out;
+    out.reserve(size());
+    out.append(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+    out.append(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), buf_.end());
+    return out;
+}
+
+void Text::Chars32::replace(std::size_t start, std::size_t end, std::u32string_view with) {
+    char32_t* b = buf_.data();
+    if (start < gapStart_) {
+        const std::size_t move = gapStart_ - start;
+        std::copy_backward(b + start, b + gapStart_, b + gapEnd_);
+        gapStart_ = start;
+        gapEnd_ -= move;
+    } else if (start > gapStart_) {
+        const std::size_t move = start - gapStart_;
+        std::copy(b + gapEnd_, b + gapEnd_ + move, b + gapStart_);
+        gapStart_ = start;
+        gapEnd_ += move;
+    }
+    gapEnd_ += end - start;
+    if (gapEnd_ - gapStart_ < with.size()) {
+        // Grow the gap by more than needed, so that a run of inserts reallocates rarely.
+        const std::size_t grow = with.size() + gapFor(size());
+        buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), grow, U'\0');
+        gapEnd_ += grow;
+    }
+    std::copy(with.begin(), with.end(), buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+    gapStart_ += with.size();
+}
+
+void Text::Patch(CpPos start, CpPos end, std::u32string_view with) {
+    const CpPos s = clamp(start);
+    const CpPos e = std::max(s, clamp(end));
+    const CpPos delta = static_cast<CpPos>(with.size()) - (e - s);
+
+    // Rows: the starts after the removed line breaks go, the later ones shift, the inserted
+    // line breaks add theirs.
+    auto firstLine = std::upper_bound(lines_.begin(), lines_.end(), s);
+    auto lastLine = std::upper_bound(firstLine, lines_.end(), e);
+    for (auto it = lastLine; it != lines_.end(); ++it) *it += delta;
+    std::vector<CpPos> newLines;
+    std::vector<CpPos> newAstral;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == kLF) newLines.push_back(s + static_cast<CpPos>(i) + 1);
+        if (with[i] > 0xFFFF) newAstral.push_back(s + static_cast<CpPos>(i));
+    }
+    firstLine = lines_.erase(firstLine, lastLine);
+    lines_.insert(firstLine, newLines.begin(), newLines.end());
+
+    auto firstPair = std::lower_bound(astral_.begin(), astral_.end(), s);
+    auto lastPair = std::lower_bound(firstPair, astral_.end(), e);
+    for (auto it = lastPair; it != astral_.end(); ++it) *it += delta;
+    firstPair = astral_.erase(firstPair, lastPair);
+    astral_.insert(firstPair, newAstral.begin(), newAstral.end());
+
+    chars_.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e), with);
+}
+
+bool operator==(const Text& a, const Text& b) {
+    if (a.Size() != b.Size() || a.lines_ != b.lines_ || a.astral_ != b.astral_) return false;
+    for (CpPos i = 0; i < a.Size(); ++i) {
+        if (a.Char(i) != b.Char(i)) return false;
+    }
+    return true;
+}
 
 Text NewText(std::string_view utf8) {
     Text t;
@@ -70,6 +213,7 @@ Text NewText(std::string_view utf8) {
         }
         t.chars_.push_back(c);
     }
+    t.chars_.openGap();
     return t;
 }
 
@@ -180,17 +324,17 @@ CpPos Text::At(std::int64_t row, std::int64_t column) const {
     return end;
 }
 
-CpPos Text::word(CpPos pos, std::string_view name) const {
+CpPos Text::word(CpPos pos, MotionName name) const {
     const CpPos n = Size();
     auto classAt = [this](CpPos p) { return wordClass(chars_[static_cast<std::size_t>(p)]); };
     CpPos p = pos;
-    if (name == "word-next") {
+    if (name == MotionName::WordNext) {
         if (p < n) {
             const int c = classAt(p);
             while (p < n && classAt(p) == c) p = Next(p);
         }
         while (p < n && classAt(p) == 0) p = Next(p);
-    } else if (name == "word-prev") {
+    } else if (name == MotionName::WordPrev) {
         if (p == 0) return 0;
         p = Prev(p);
         while (p >= 1 && classAt(p) == 0) p = Prev(p);
@@ -209,6 +353,13 @@ CpPos Text::word(CpPos pos, std::string_view name) const {
 
 Landing Text::Motion(CpPos pos, std::string_view name, std::int64_t count, bool counted,
                      std::int64_t goal) const {
+    const std::optional<MotionName> m = ParseMotion(name);
+    if (!m) return {clamp(pos), false};
+    return {Motion(pos, *m, count, counted, goal), true};
+}
+
+CpPos Text::Motion(CpPos pos, MotionName name, std::int64_t count, bool counted,
+                   std::int64_t goal) const {
     const CpPos p = clamp(pos);
     // No motion needs more repetitions or rows than the text has positions; the bound keeps
     // row arithmetic with absurd typed counts from overflowing.
@@ -218,47 +369,67 @@ Landing Text::Motion(CpPos pos, std::string_view name, std::int64_t count, bool 
     const CpPos end = RowEnd(r);
     const std::int64_t last = LineCount() - 1;
 
-    if (name == "left") {
-        CpPos q = p;
-        for (std::int64_t i = 0; i < k && q > start; ++i) q = Prev(q);
-        return {q, true};
-    }
-    if (name == "right") {
-        CpPos q = p;
-        for (std::int64_t i = 0; i < k && q < end; ++i) q = Next(q);
-        return {q, true};
-    }
-    if (name == "up" || name == "half-up") return {At(r - k, goal), true};
-    if (name == "down" || name == "half-down") return {At(r + k, goal), true};
-    if (name == "word-next" || name == "word-prev" || name == "word-end") {
-        CpPos q = p;
-        for (std::int64_t i = 0; i < k; ++i) {
-            const CpPos moved = word(q, name);
-            if (moved == q) break;
-            q = moved;
+    switch (name) {
+        case MotionName::Left: {
+            CpPos q = p;
+            for (std::int64_t i = 0; i < k && q > start; ++i) q = Prev(q);
+            return q;
         }
-        return {q, true};
+        case MotionName::Right: {
+            CpPos q = p;
+            for (std::int64_t i = 0; i < k && q < end; ++i) q = Next(q);
+            return q;
+        }
+        case MotionName::Up:
+        case MotionName::HalfUp:
+            return At(r - k, goal);
+        case MotionName::Down:
+        case MotionName::HalfDown:
+            return At(r + k, goal);
+        case MotionName::WordNext:
+        case MotionName::WordPrev:
+        case MotionName::WordEnd: {
+            CpPos q = p;
+            for (std::int64_t i = 0; i < k; ++i) {
+                const CpPos moved = word(q, name);
+                if (moved == q) break;
+                q = moved;
+            }
+            return q;
+        }
+        case MotionName::LineStart:
+            return start;
+        case MotionName::LineFirst:
+            return First(start, end);
+        case MotionName::LineEnd:
+            return Normal(RowEnd(std::min(r + k - 1, last)));
+        case MotionName::FirstLine:
+        case MotionName::LastLine: {
+            const std::int64_t fallback = name == MotionName::FirstLine ? 0 : last;
+            const std::int64_t t = clampRow(counted ? k - 1 : fallback);
+            return First(RowStart(t), RowEnd(t));
+        }
     }
-    if (name == "line-start") return {start, true};
-    if (name == "line-first") return {First(start, end), true};
-    if (name == "line-end") return {Normal(RowEnd(std::min(r + k - 1, last))), true};
-    if (name == "first-line" || name == "last-line") {
-        const std::int64_t fallback = name == "first-line" ? 0 : last;
-        const std::int64_t t = clampRow(counted ? k - 1 : fallback);
-        return {First(RowStart(t), RowEnd(t)), true};
-    }
-    return {p, false};
+    return p;
 }
 
 std::vector<Span> Text::Selection(std::string_view kind, CpPos anchor, CpPos head) const {
+    return Selection(ParseSelectionKind(kind), anchor, head);
+}
+
+std::vector<Span> Text::Selection(SelectionKind kind, CpPos anchor, CpPos head) const {
     const CpPos a = clamp(anchor);
     const CpPos h = clamp(head);
     const CpPos lo = std::min(a, h);
     const CpPos hi = std::max(a, h);
-    if (kind == "visual-line") {
-        return {{RowStart(Row(lo)), std::min(RowEnd(Row(hi)) + 1, Size())}};
+    switch (kind) {
+        case SelectionKind::Line:
+            return {{RowStart(Row(lo)), std::min(RowEnd(Row(hi)) + 1, Size())}};
+        case SelectionKind::Block:
+            return Block(a, h, Column(h));
+        case SelectionKind::Character:
+            break;
     }
-    if (kind == "visual-block") return Block(a, h, Column(h));
     return {{lo, Next(hi)}};
 }
 
@@ -294,7 +465,7 @@ CpPos Text::WordChangeEnd(CpPos pos, std::int64_t count) const {
     if (p >= n) return p;
     const int c = wordClass(chars_[static_cast<std::size_t>(p)]);
     while (Next(p) < n && wordClass(chars_[static_cast<std::size_t>(Next(p))]) == c) p = Next(p);
-    if (count > 1) return Motion(p, "word-end", count - 1, true, 0).pos;
+    if (count > 1) return Motion(p, MotionName::WordEnd, count - 1, true, 0);
     return p;
 }
 

@@ -1,8 +1,11 @@
 // The Vim mode's immutable text snapshot: code points, rows, display columns and motions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +22,34 @@ struct Span {
     CpPos End = 0;
     friend bool operator==(const Span&, const Span&) = default;
 };
+
+/// The motions of the model, named once so that the engine's command table carries a value
+/// rather than a name.
+enum class MotionName {
+    Left,
+    Right,
+    Up,
+    Down,
+    HalfUp,
+    HalfDown,
+    WordNext,
+    WordPrev,
+    WordEnd,
+    LineStart,
+    LineFirst,
+    LineEnd,
+    FirstLine,
+    LastLine,
+};
+/// The motion of a name, or nothing for a name the model does not have.
+std::optional<MotionName> ParseMotion(std::string_view name);
+
+/// The three kinds of selection (and of register contents).
+enum class SelectionKind { Character, Line, Block };
+/// "visual-line" and "visual-block"; every other name is character-wise.
+SelectionKind ParseSelectionKind(std::string_view kind);
+/// "visual", "visual-line", "visual-block".
+std::string_view SelectionKindName(SelectionKind kind);
 
 /// Where a motion lands; known is false for a motion name the model does not have.
 struct Landing {
@@ -37,14 +68,19 @@ class Text;
 /// Builds a snapshot from the control's whole text; CR LF and lone CR become LF, invalid
 /// UTF-8 decodes to U+FFFD per bad byte. One pass over the text.
 Text NewText(std::string_view utf8);
+/// The same from the control's UTF-16 units; an unpaired surrogate becomes U+FFFD, which keeps
+/// its one unit, so positions still match the control's.
+Text NewText16(std::u16string_view units);
 
 /// Every position handed to a method is first limited to 0 … n; rows to 0 … LineCount() - 1.
 class Text {
 public:
     Text();
 
-    /// The code points after line-break normalisation.
-    std::span<const char32_t> Chars() const { return chars_; }
+    /// The code points after line-break normalisation (a copy: for tests and checks).
+    std::u32string Chars() const;
+    /// The code point at a position below n.
+    char32_t Char(CpPos pos) const { return chars_[static_cast<std::size_t>(pos)]; }
     /// Code-point positions at which rows start; the first is 0.
     std::span<const CpPos> lines() const { return lines_; }
 
@@ -87,9 +123,12 @@ public:
     /// is the display column kept by vertical motions. Counts below 1 count as 1.
     Landing Motion(CpPos pos, std::string_view name, std::int64_t count, bool counted,
                    std::int64_t goal) const;
+    CpPos Motion(CpPos pos, MotionName name, std::int64_t count, bool counted,
+                 std::int64_t goal) const;
     /// The spans a visual selection covers: kind "visual-line", "visual-block" or any other
     /// (character-wise, including the character under the later end).
     std::vector<Span> Selection(std::string_view kind, CpPos anchor, CpPos head) const;
+    std::vector<Span> Selection(SelectionKind kind, CpPos anchor, CpPos head) const;
     /// One span per row of the rectangle between anchor and head, the head being at display
     /// column `headColumn`. A wide character on either edge is included whole.
     std::vector<Span> Block(CpPos anchor, CpPos head, std::int64_t headColumn) const;
@@ -97,14 +136,56 @@ public:
     /// that holds pos, then further word ends).
     CpPos WordChangeEnd(CpPos pos, std::int64_t count) const;
 
+    /// Replaces the code points [start, end) with `with` (LF line breaks, no CR), keeping rows
+    /// and UTF-16 offsets true: the snapshot then equals one built afresh from the edited text.
+    /// Costs the edit plus a shift of the row and pair tables behind it; the characters sit in
+    /// a gap buffer, so edits near one another move little.
+    void Patch(CpPos start, CpPos end, std::u32string_view with);
+
+    /// Same characters, rows and offsets.
+    friend bool operator==(const Text& a, const Text& b);
+
 private:
     friend Text NewText(std::string_view utf8);
+    friend Text NewText16(std::u16string_view units);
+
+    /// Code points in a gap buffer: the gap follows the last edit.
+    class Chars32 {
+    public:
+        std::size_t size() const { return buf_.size() - (gapEnd_ - gapStart_); }
+        char32_t operator[](std::size_t i) const {
+            return buf_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)];
+        }
+        /// Room for n code points and the gap that follows them.
+        void reserve(std::size_t n) { buf_.reserve(n + gapFor(n)); }
+        /// Only while building, before the first edit (the gap is empty and at the end).
+        void push_back(char32_t c) {
+            buf_.push_back(c);
+            gapStart_ = gapEnd_ = buf_.size();
+        }
+        /// Ends the building: opens the gap at the end, so that the first edits move the
+        /// text once but never reallocate it.
+        void openGap() {
+            gapStart_ = buf_.size();
+            buf_.resize(buf_.size() + gapFor(buf_.size()));
+            gapEnd_ = buf_.size();
+        }
+        void replace(std::size_t start, std::size_t end, std::u32string_view with);
+        std::u32string copy() const;
+
+    private:
+        static std::size_t gapFor(std::size_t n) { return std::max<std::size_t>(n / 32, 1024); }
+
+        std::vector<char32_t> buf_;
+        std::size_t gapStart_ = 0;
+        std::size_t gapEnd_ = 0;
+    };
 
     CpPos clamp(CpPos pos) const;
     std::int64_t clampRow(std::int64_t row) const;
-    CpPos word(CpPos pos, std::string_view name) const;
+    CpPos word(CpPos pos, MotionName name) const;
 
-    std::vector<char32_t> chars_;
+    Chars32 chars_;
     std::vector<CpPos> lines_;
     // The UTF-16 offset of code point i is i plus the number of code points above U+FFFF
     // before it, so the offsets are kept as the ascending indexes of those code points: a

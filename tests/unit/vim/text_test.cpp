@@ -19,7 +19,7 @@ std::vector<Pos16> Cp(const Text& t) {
     return cp;
 }
 std::u32string Chars(const Text& t) {
-    return {t.Chars().begin(), t.Chars().end()};
+    return t.Chars();
 }
 
 TEST(VimText, EmptyTextAnswersZeroEverywhere) {

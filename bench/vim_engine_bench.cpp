@@ -1,0 +1,191 @@
+// Cost of single Vim commands on a 32 MiB document through the in-memory port, after the first
+// command has built the snapshot: a motion, x, dd, p and a rectangle change. Each must stay
+// under 16 ms; the engine patches its snapshot with its own edits instead of rebuilding it.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "keybind/map.h"
+#include "keybind/resolver.h"
+#include "port/memory_port.h"
+#include "port/services.h"
+#include "text/utf.h"
+#include "vim/feed.h"
+
+namespace {
+
+using namespace tamsor;
+
+/// About 32 MiB (UTF-8) of rows of varying length, Japanese and ASCII, as the control holds
+/// it: UTF-16 units with CR line breaks.
+const std::u16string& Document() {
+    static const std::u16string text = [] {
+        const char* pieces[] = {
+            "これは日本語の文章です。漢字とかな、カタカナを含みます。",
+            "int main(void) { return value + 42; }",
+            "\tindented line with ASCII words only",
+            "mixed 日本語 and English words in one row",
+        };
+        std::string out;
+        out.reserve(33u << 20);
+        std::uint32_t seed = 1;
+        while (out.size() < (32u << 20)) {
+            seed = seed * 1103515245u + 12345u;
+            const int parts = 1 + static_cast<int>((seed >> 16) % 3);
+            for (int i = 0; i < parts; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                out += pieces[(seed >> 16) % 4];
+            }
+            out += "\r";
+        }
+        return text::Utf8ToUtf16(out);
+    }();
+    return text;
+}
+
+class NoServices final : public port::Services {
+public:
+    void Beep() override {}
+    void ShowMessage(std::string_view) override {}
+    void ModeChanged() override {}
+    std::optional<std::uint32_t> SetClipboard(std::u16string_view) override { return {}; }
+    std::optional<port::ClipboardText> GetClipboard() override { return {}; }
+    std::uint32_t ClipboardSequence() override { return 0; }
+};
+
+/// One tab on the big document, the caret in the middle, the snapshot already built by a
+/// first command.
+struct Editor {
+    port::MemoryPort port{Document()};
+    NoServices services;
+    vim::Register reg;
+    vim::VimState state;
+    vim::Context context{port, services, reg, 1};
+
+    explicit Editor(bool firstCommand = true) {
+        port.Select(port.Length() / 2, port.Length() / 2);
+        if (firstCommand) Run({"line-start"});
+    }
+    void Run(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) benchmark::DoNotOptimize(vim::vimCommand(state, context, id));
+    }
+    /// A key through the whole pipeline; a key passed on in insert mode is typed as the
+    /// control would.
+    void Key(const char* stroke, const char* typed) {
+        static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
+        const vim::KeyResult r = vim::Feed(state, context, resolver, map, stroke, typed);
+        if (r.passOn) port.Type(text::Utf8ToUtf16(typed));
+    }
+    keybind::Resolver resolver;
+};
+
+// The first command of a tab builds the snapshot from the port's whole text.
+void FirstCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Editor>(false);
+        state.ResumeTiming();
+        e->Run({"line-start"});
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// j and k by turns, so the caret stays in the middle.
+void Motion(benchmark::State& state) {
+    Editor e;
+    bool down = true;
+    for (auto _ : state) {
+        e.Run({down ? "down" : "up"});
+        down = !down;
+    }
+}
+BENCHMARK(Motion)->Unit(benchmark::kMillisecond);
+
+void WordMotion(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"word-next"});
+}
+BENCHMARK(WordMotion)->Unit(benchmark::kMillisecond);
+
+void DeleteChar(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"delete-char"});
+}
+BENCHMARK(DeleteChar)->Unit(benchmark::kMillisecond);
+
+void DeleteLine(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Run({"delete", "delete"});
+}
+BENCHMARK(DeleteLine)->Unit(benchmark::kMillisecond);
+
+void PasteLine(benchmark::State& state) {
+    Editor e;
+    e.Run({"yank", "yank"});
+    for (auto _ : state) e.Run({"paste-after"});
+}
+BENCHMARK(PasteLine)->Unit(benchmark::kMillisecond);
+
+// Ctrl+V j j l c z z Esc through the key pipeline: the deletion, the typing the control does
+// (followed, not rebuilt) and the copy into the other rows; eight keys per iteration.
+void BlockChangeKeys(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        for (const char* key : {"Ctrl+V", "J", "J", "L", "C"}) e.Key(key, "");
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        e.Key("Esc", "");
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BlockChangeKeys)->Unit(benchmark::kMillisecond);
+
+// The two keys of that sequence that edit, timed alone: c over the three-row rectangle, and
+// Esc copying the typed text into the other rows.
+void BlockChange(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* key : {"Ctrl+V", "J", "J", "L"}) e.Key(key, "");
+        state.ResumeTiming();
+        e.Key("C", "");
+        state.PauseTiming();
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        e.Key("Esc", "");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BlockChange)->Unit(benchmark::kMillisecond);
+
+void BlockInsertFinish(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* key : {"Ctrl+V", "J", "J", "L", "C"}) e.Key(key, "");
+        e.Key("Z", "z");
+        e.Key("Z", "z");
+        state.ResumeTiming();
+        e.Key("Esc", "");
+    }
+}
+BENCHMARK(BlockInsertFinish)->Unit(benchmark::kMillisecond);
+
+// The in-memory port's own share of every command above: placing the caret, which finds the
+// caret's line by counting line breaks from the start (a rich edit control knows its lines).
+void PortSelect(benchmark::State& state) {
+    Editor e;
+    const port::Pos16 middle = e.port.Length() / 2;
+    for (auto _ : state) e.port.Select(middle, middle);
+}
+BENCHMARK(PortSelect)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

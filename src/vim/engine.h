@@ -1,0 +1,172 @@
+// The Vim engine: the per-tab state machine, the one register, the commands bound to keys and
+// the edits they make, all acting on an edit control through the text port.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_ids.h"
+#include "port/services.h"
+#include "port/text_port.h"
+#include "vim/snapshot.h"
+#include "vim/units.h"
+
+namespace tamsor::vim {
+
+enum class Mode { Normal, Insert, Visual, VisualLine, VisualBlock };
+/// "normal", "insert", "visual", "visual-line", "visual-block" (the mode label and the
+/// binding scope are made from it).
+std::string_view ModeName(Mode mode);
+
+enum class Operator { None, Delete, Change, Yank };
+
+/// A pending insert into the first row of a rectangle, copied into the other rows when insert
+/// mode ends.
+struct BlockInsert {
+    U16 startCP;               ///< where typing began in the first row
+    std::int64_t lastRow = 0;  ///< the last row of the rectangle
+    Col col;                   ///< the column at which the other rows get the text
+};
+
+/// What the control is about to type for a key the engine passed on in insert mode: the
+/// selection it replaces and the text. When the next read finds exactly that change, the
+/// snapshot is patched rather than rebuilt.
+struct ExpectedTyping {
+    port::Selection at;
+    std::u16string text;
+    port::Pos16 lengthBefore = 0;
+};
+
+/// The one register of the program, shared by every tab and kept only in memory.
+struct Register {
+    SelectionKind Mode = SelectionKind::Character;
+    /// Character-wise and line-wise: one element (a line-wise one without its final LF);
+    /// rectangle: one element per row. LF stands for a line break.
+    std::vector<std::u32string> Rows;
+};
+
+/// One tab's Vim state (vimState). A value-initialised record is the initial state.
+struct VimState {
+    Mode mode = Mode::Normal;
+    Operator pending = Operator::None;  ///< the operator waiting for its motion
+    std::int64_t count = 0;             ///< the count being typed, at most 9999
+    std::int64_t operatorCount = 0;     ///< the count typed before the pending operator
+    bool gotoPending = false;           ///< the first key of "goto-prefix" was seen
+    Cp anchor;                          ///< fixed end of a visual selection
+    Cp head;                            ///< the moving end, where the caret was last put
+    Col goal;                           ///< column kept across vertical motions
+    bool goalSet = false;
+    U16 lastDestination;  ///< where setVimCursor last put the caret
+    /// The cached snapshot and the port revision it matches; patched by the engine's own
+    /// edits, dropped (rebuilt on the next read) when the revision moved under it.
+    std::optional<Snapshot> text;
+    std::uint64_t revision = 0;
+    std::optional<ExpectedTyping> typing;
+    std::optional<BlockInsert> blockInsert;
+    U16 insertStart;     ///< where the current insert began
+    bool quote = false;  ///< the next key is inserted literally
+
+    void clearPrefix() {
+        pending = Operator::None;
+        count = 0;
+        operatorCount = 0;
+        gotoPending = false;
+    }
+    bool visual() const {
+        return mode == Mode::Visual || mode == Mode::VisualLine || mode == Mode::VisualBlock;
+    }
+};
+
+/// What a command needs besides the tab's state: the tab's document view, the program's
+/// services and register, and how many tabs are open (":q" on the last one closes the window).
+struct Context {
+    port::TextPort& port;
+    port::Services& services;
+    Register& reg;
+    int tabs = 1;
+};
+
+/// What a command asked of the application: command ids run by the shell in order, stopping
+/// at the first that fails or is cancelled (":wq" closes only after the save succeeded).
+struct Outcome {
+    bool handled = false;
+    std::vector<commands::CommandId> commands;
+};
+
+/// The size above which a put is refused (the register times the count, in UTF-8 bytes plus
+/// one per row).
+inline constexpr std::int64_t kPasteLimit = 67108864;
+inline constexpr std::string_view kPasteTooLarge = "貼り付けるテキストが大きすぎます。";
+
+// State and cursor.
+
+/// The tab's current snapshot: the cached one when the port has not changed since, the cached
+/// one patched when the only change is the expected typing, else a new one built from the
+/// port's text.
+const Snapshot& vimBuffer(VimState& s, const port::TextPort& port);
+/// Notes that the control is about to type `text` at its selection (insert mode).
+void expectTyping(VimState& s, const port::TextPort& port, std::u16string text);
+/// Back to the initial state; a visual selection collapses to the head.
+void resetVim(VimState& s, port::TextPort& port);
+/// Where the block caret is drawn.
+U16 vimCaret(VimState& s, const port::TextPort& port);
+/// The rows of the rectangle in "visual-block", as control ranges; empty in other modes.
+std::vector<U16Span> vimBlockSpans(VimState& s, const port::TextPort& port);
+/// The spans the current visual selection covers with the given head.
+std::vector<CpSpan> selection(const VimState& s, const Snapshot& t, Cp head);
+/// Puts the caret (and in "visual" and "visual-line" the selection) at a position.
+void setVimCursor(VimState& s, port::TextPort& port, const Snapshot& t, Cp pos);
+/// Keeps a position in view without touching the selection.
+void scrollVimHead(port::TextPort& port, U16 pos);
+/// The position a command starts from: the head in the visual modes, else the caret (a caret
+/// moved by someone else drops the goal column).
+Cp vimPosition(VimState& s, const port::TextPort& port, const Snapshot& t);
+/// Rows in half a page: 25 visible lines give 13, one gives 1.
+std::int64_t vimPageRows(const port::TextPort& port);
+
+// Keys that did not resolve to a command.
+
+/// A key without a binding: whether Vim swallows it (digits become the count).
+bool vimTextKey(VimState& s, std::string_view stroke);
+struct QuotedKey {
+    bool handled = false;
+    bool swallow = false;
+};
+/// The key after "insert-quote": inserted literally. An empty stroke is a modifier alone.
+QuotedKey vimQuotedKey(VimState& s, port::TextPort& port, std::string_view stroke);
+
+// Commands.
+
+/// Runs a command of the binding table; not handled (nothing changed) for an unknown id.
+Outcome vimCommand(VimState& s, Context& c, std::string_view id);
+/// The insert-mode edits; false for any other id.
+bool vimInsertCommand(VimState& s, Context& c, std::string_view id);
+
+// Edits.
+
+/// Runs the function as one undo step of the control.
+void vimEditGroup(port::TextPort& port, const std::function<void()>& edit);
+/// Replaces a span (LF in the text stands for a line break) and patches the snapshot.
+void vimReplace(VimState& s, port::TextPort& port, CpSpan span, std::u32string_view with);
+/// One replacement of many sorted, disjoint row edits.
+struct RowEdit {
+    CpSpan span;
+    std::u32string text;
+};
+/// Applies all edits as one replacement from the first edit's start to the last one's end.
+void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits);
+/// Delete, change or yank of spans of a kind: fills the register, sets mode and caret.
+void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
+                const std::vector<CpSpan>& spans);
+/// Copies what was typed into the first row of a rectangle into its other rows; gives the
+/// caret's position, where the caller puts the caret back (the control's caret has moved to
+/// the last copy).
+Cp finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b);
+/// Puts the register after or before a position (or over the visual selection), count times.
+void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count);
+
+}  // namespace tamsor::vim

@@ -1,0 +1,255 @@
+// Everything the Vim mode changes in the text: replacing spans through the port (patching the
+// snapshot with the same edit), the operators, the register, block inserts and puts.
+#include "vim/engine.h"
+
+#include <algorithm>
+
+#include "text/utf.h"
+
+namespace tamsor::vim {
+namespace {
+
+std::u16string toControl(std::u32string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c == U'\n') {
+            out.push_back(u'\r');
+        } else {
+            text::AppendUtf16(out, c);
+        }
+    }
+    return out;
+}
+
+std::u32string repeat(std::u32string_view text, std::int64_t times) {
+    std::u32string out;
+    out.reserve(text.size() * static_cast<std::size_t>(std::max<std::int64_t>(times, 0)));
+    for (std::int64_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::int64_t utf8Length(std::u32string_view text) {
+    std::int64_t bytes = 0;
+    for (const char32_t c : text) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    return bytes;
+}
+
+void fill(Register& reg, const Snapshot& t, SelectionKind kind, const std::vector<CpSpan>& spans) {
+    reg.Mode = kind;
+    reg.Rows.clear();
+    for (const CpSpan& span : spans) {
+        std::u32string row = t.Slice(span.start, span.end);
+        if (kind == SelectionKind::Line && !row.empty() && row.back() == U'\n') row.pop_back();
+        reg.Rows.push_back(std::move(row));
+    }
+}
+
+SelectionKind kindOf(Mode mode) {
+    if (mode == Mode::VisualLine) return SelectionKind::Line;
+    if (mode == Mode::VisualBlock) return SelectionKind::Block;
+    return SelectionKind::Character;
+}
+
+}  // namespace
+
+void vimEditGroup(port::TextPort& port, const std::function<void()>& edit) {
+    port::UndoGroup group(port);
+    edit();
+}
+
+void vimReplace(VimState& s, port::TextPort& port, CpSpan span, std::u32string_view with) {
+    vimBuffer(s, port);  // the patch below must apply to the text as it is now
+    Snapshot& t = *s.text;
+    const Cp start = t.Clamp(span.start);
+    const Cp end = std::max(start, t.Clamp(span.end));
+    port.Replace(t.ToUtf16(start).get(), t.ToUtf16(end).get(), toControl(with));
+    t.Patch(start, end, with);
+    s.revision = port.Revision();
+}
+
+void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits) {
+    if (edits.empty()) return;
+    if (edits.size() == 1) {
+        vimReplace(s, port, edits.front().span, edits.front().text);
+        return;
+    }
+    const Snapshot& t = vimBuffer(s, port);
+    // One replacement over the whole range: the unchanged stretches between the edits go back
+    // as they were, and the control sees a single edit.
+    std::u32string joined;
+    Cp previous = edits.front().span.start;
+    for (const RowEdit& e : edits) {
+        joined += t.Slice(previous, e.span.start);
+        joined += e.text;
+        previous = e.span.end;
+    }
+    vimReplace(s, port, {edits.front().span.start, edits.back().span.end}, joined);
+}
+
+void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
+                const std::vector<CpSpan>& spans) {
+    if (spans.empty()) return;
+    port::TextPort& port = c.port;
+    const Snapshot& t = vimBuffer(s, port);
+    Cp a = spans.front().start;
+
+    if (spans.size() == 1 && spans.front().empty() && kind != SelectionKind::Line) {
+        if (op == Operator::Change) {
+            s.mode = Mode::Insert;
+            s.insertStart = t.ToUtf16(t.Clamp(a));
+        } else {
+            s.mode = Mode::Normal;
+        }
+        setVimCursor(s, port, t, a);
+        return;
+    }
+
+    fill(c.reg, t, kind, spans);
+    s.mode = Mode::Normal;
+    if (op == Operator::Yank) {
+        setVimCursor(s, port, t, t.Normal(a));
+        return;
+    }
+    if (op == Operator::Change && kind == SelectionKind::Block && spans.size() > 1) {
+        s.blockInsert = BlockInsert{t.ToUtf16(a), t.Row(spans.back().start), t.Column(a)};
+    }
+
+    std::vector<RowEdit> edits;
+    for (CpSpan span : spans) {
+        std::u32string text;
+        if (kind == SelectionKind::Line) {
+            const bool endsWithBreak = !span.empty() && t.Char(span.end - 1) == U'\n';
+            if (op == Operator::Delete && !endsWithBreak && span.start > 0) span.start -= 1;
+            if (op == Operator::Change && endsWithBreak) text = U"\n";
+            a = span.start;
+        }
+        if (span.empty() && text.empty()) continue;
+        edits.push_back({span, std::move(text)});
+    }
+    vimReplaceRows(s, port, edits);
+
+    const Snapshot& now = vimBuffer(s, port);
+    a = now.Clamp(a);
+    if (op == Operator::Change) {
+        s.mode = Mode::Insert;
+        s.insertStart = now.ToUtf16(a);
+    } else if (kind == SelectionKind::Line) {
+        const std::int64_t row = now.Row(a);
+        a = now.First(now.RowStart(row), now.RowEnd(row));
+    } else {
+        a = now.Normal(a);
+    }
+    setVimCursor(s, port, now, a);
+}
+
+Cp finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b) {
+    const Snapshot& t = vimBuffer(s, port);
+    const Cp start = t.Index(b.startCP);
+    const Cp end = t.Clamp(caret);
+    if (start >= end || t.Row(start) != t.Row(end)) return end;
+    const std::u32string typed = t.Slice(start, end);
+    if (typed.find(U'\n') != std::u32string::npos) return end;
+
+    std::vector<RowEdit> edits;
+    const std::int64_t last = std::min(b.lastRow, t.LastRow());
+    for (std::int64_t j = t.Row(start) + 1; j <= last; ++j) {
+        const Cp x = t.At(j, b.col);
+        // A row that ends before the column gets nothing; no blanks are added to reach it.
+        if (x == t.RowEnd(j) && t.Column(x) < b.col) continue;
+        edits.push_back({{x, x}, typed});
+    }
+    // The rows below the caret's row change; the caret's position does not.
+    vimReplaceRows(s, port, edits);
+    return end;
+}
+
+void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
+    if (c.reg.Rows.empty()) return;
+    std::int64_t size = 0;
+    for (const std::u32string& row : c.reg.Rows) size += utf8Length(row) + 1;
+    if (size > 0 && count > 0 && kPasteLimit / count < size) {
+        c.services.ShowMessage(kPasteTooLarge);
+        return;
+    }
+    const Register put = c.reg;
+    port::TextPort& port = c.port;
+
+    vimEditGroup(port, [&] {
+        Cp p = pos;
+        bool overLines = false;
+        if (s.visual()) {
+            const Snapshot& t = vimBuffer(s, port);
+            const std::vector<CpSpan> spans = selection(s, t, p);
+            fill(c.reg, t, kindOf(s.mode), spans);
+            p = spans.front().start;
+            overLines = s.mode == Mode::VisualLine;
+            s.mode = Mode::Normal;
+            for (auto it = spans.rbegin(); it != spans.rend(); ++it) vimReplace(s, port, *it, U"");
+            after = false;
+            p = vimBuffer(s, port).Clamp(p);
+        }
+        const Snapshot& t = vimBuffer(s, port);
+        Cp landing = p;
+        switch (put.Mode) {
+            case SelectionKind::Line: {
+                std::u32string u = repeat(put.Rows.front() + U"\n", count);
+                if (!u.empty()) u.pop_back();
+                const std::int64_t row = t.Row(p);
+                if (overLines) {
+                    vimReplace(s, port, {p, p}, p < t.Size() ? u + U"\n" : u);
+                } else if (after) {
+                    const Cp end = t.RowEnd(row);
+                    vimReplace(s, port, {end, end}, U"\n" + u);
+                    landing = end + 1;
+                } else {
+                    const Cp start = t.RowStart(row);
+                    vimReplace(s, port, {start, start}, u + U"\n");
+                    landing = start;
+                }
+                break;
+            }
+            case SelectionKind::Block: {
+                if (after) p = std::min(t.Next(p), t.RowEnd(t.Row(p)));
+                const std::int64_t first = t.Row(p);
+                const Col column = t.Column(p);
+                std::vector<RowEdit> edits;
+                std::u32string past;
+                for (std::size_t i = 0; i < put.Rows.size(); ++i) {
+                    const std::int64_t row = first + static_cast<std::int64_t>(i);
+                    const std::u32string text = repeat(put.Rows[i], count);
+                    if (row <= t.LastRow()) {
+                        const Cp x = t.At(row, column);
+                        const std::int64_t pad = std::max<std::int64_t>(column - t.Column(x), 0);
+                        edits.push_back(
+                            {{x, x}, std::u32string(static_cast<std::size_t>(pad), U' ') + text});
+                    } else {
+                        past += U"\n" +
+                                std::u32string(static_cast<std::size_t>(column.get()), U' ') + text;
+                    }
+                }
+                if (!past.empty()) edits.push_back({{t.Size(), t.Size()}, past});
+                vimReplaceRows(s, port, edits);
+                landing = p;
+                break;
+            }
+            case SelectionKind::Character: {
+                if (after) p = std::min(t.Next(p), t.RowEnd(t.Row(p)));
+                const std::u32string text = repeat(put.Rows.front(), count);
+                vimReplace(s, port, {p, p}, text);
+                landing = text.find(U'\n') != std::u32string::npos
+                              ? p
+                              : std::max(p + static_cast<std::int64_t>(text.size()) - 1, p);
+                break;
+            }
+        }
+        const Snapshot& now = vimBuffer(s, port);
+        if (put.Mode == SelectionKind::Line) {
+            const std::int64_t row = now.Row(landing);
+            landing = now.First(now.RowStart(row), now.RowEnd(row));
+        }
+        setVimCursor(s, port, now, now.Normal(landing));
+    });
+}
+
+}  // namespace tamsor::vim

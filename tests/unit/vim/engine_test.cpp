@@ -1,0 +1,255 @@
+// Tests of the Vim engine beyond the editing cases: the snapshot kept true by patching, the
+// units kept apart by type, the keys without bindings and the quoted key.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vim/case_runner.h"
+#include "vim/commands.h"
+
+namespace tamsor::vim {
+namespace {
+
+using testing::Session;
+
+static_assert(!std::is_convertible_v<U16, Cp> && !std::is_convertible_v<Cp, U16>);
+static_assert(!std::is_convertible_v<Col, Cp> && !std::is_convertible_v<Cp, Col>);
+static_assert(!std::is_convertible_v<Cp, std::int64_t>);
+static_assert(std::is_convertible_v<std::int64_t, Cp>);
+
+TEST(VimTextPatch, EqualsASnapshotBuiltAfresh) {
+    struct Case {
+        const char* before;
+        std::int64_t start;
+        std::int64_t end;
+        std::u32string with;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"abc", 1, 2, U"", "ac"},
+        {"abc", 3, 3, U"\nd", "abc\nd"},
+        {"a\nb\nc", 1, 4, U"", "ac"},
+        {"a\nb\nc", 0, 5, U"x\n\ny", "x\n\ny"},
+        {"\U0001F600a\U0001F600b", 1, 2, U"\U0001F601\n", "\U0001F600\U0001F601\n\U0001F600b"},
+        {"\U0001F600\U0001F600", 0, 1, U"", "\U0001F600"},
+        {"", 0, 0, U"\n", "\n"},
+        {"ab\n", 2, 3, U"", "ab"},
+        {"abc", -4, 99, U"z", "z"},
+    };
+    for (const Case& c : cases) {
+        Text t = NewText(c.before);
+        t.Patch(c.start, c.end, c.with);
+        EXPECT_TRUE(t == NewText(c.after)) << c.before << " -> " << c.after;
+    }
+}
+
+TEST(VimTextPatch, SeriesOfEditsAcrossTheGap) {
+    std::mt19937 random(7);
+    std::string plain;
+    for (int i = 0; i < 300; ++i) plain += (i % 17 == 0) ? "\n" : (i % 29 == 0 ? "\xC3\xA9" : "x");
+    Text t = NewText(plain);
+    std::u32string model = t.Chars();
+    for (int step = 0; step < 400; ++step) {
+        const auto n = static_cast<std::int64_t>(model.size());
+        const std::int64_t s = std::uniform_int_distribution<std::int64_t>(0, n)(random);
+        const std::int64_t e = std::min<std::int64_t>(
+            n, s + std::uniform_int_distribution<std::int64_t>(0, 5)(random));
+        std::u32string with;
+        const int len = std::uniform_int_distribution<int>(0, 4)(random);
+        for (int k = 0; k < len; ++k) {
+            const char32_t pick[] = {U'a', U'\n', U'\U0001F600', U'\u3042'};
+            with.push_back(pick[std::uniform_int_distribution<int>(0, 3)(random)]);
+        }
+        t.Patch(s, e, with);
+        model.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), with);
+        std::string utf8;
+        for (const char32_t c : model) text::AppendUtf8(utf8, c);
+        ASSERT_TRUE(t == NewText(utf8)) << "step " << step;
+    }
+}
+
+// After every key of random command sequences, a snapshot the engine still holds as current
+// (its revision matches the port's) equals one built afresh from the port's text; and the
+// engine's own edits kept it rather than dropping it.
+TEST(VimEngine, PatchedSnapshotStaysTrueUnderRandomCommands) {
+    const char* keys[] = {
+        "H",       "J",      "K",       "L",       "W",       "B",       "E",       "0",
+        "$",       "^",      "Shift+G", "G",       "D",       "C",       "Y",       "P",
+        "Shift+P", "X",      "Shift+X", "Shift+D", "S",       "V",       "Shift+V", "Ctrl+V",
+        "Esc",     "I",      "A",       "O",       "Shift+O", "Shift+I", "Shift+A", "2",
+        "3",       "Z",      "Q",       "Enter",   "U",       "Ctrl+R",  "Ctrl+U",  "Ctrl+W",
+        "Ctrl+H",  "Ctrl+D", "Shift+C", "Shift+Y", "Delete",  "Space",   "Ctrl+C"};
+    std::mt19937 random(12);
+    int kept = 0;
+    for (int round = 0; round < 30; ++round) {
+        Session s;
+        s.port = port::MemoryPort(u"alpha beta\r\tgamma \U0001F600 delta\r\rx\u3042y\rlast row");
+        s.port.SetVisibleLines(5);
+        for (int step = 0; step < 120; ++step) {
+            const char* key =
+                keys[std::uniform_int_distribution<std::size_t>(0, std::size(keys) - 1)(random)];
+            const bool hadText = s.state.text && s.state.revision == s.port.Revision();
+            const auto before = s.port.Revision();
+            s.Key(key);
+            if (s.state.text && s.state.revision == s.port.Revision()) {
+                ASSERT_TRUE(*s.state.text == Snapshot(NewText16(s.port.Text())))
+                    << "round " << round << " step " << step << " key " << key;
+                if (hadText && before != s.port.Revision()) ++kept;
+            }
+            const port::Selection sel = s.port.GetSelection();
+            ASSERT_LE(sel.end(), s.port.Length());
+        }
+    }
+    EXPECT_GT(kept, 100);  // edits patched the snapshot instead of dropping it
+}
+
+TEST(VimEngine, KeysWithoutBindings) {
+    struct Case {
+        Mode mode;
+        std::int64_t count;
+        const char* stroke;
+        bool swallow;
+        std::int64_t countAfter;
+    };
+    const Case cases[] = {
+        {Mode::Insert, 0, "A", false, 0},
+        {Mode::Normal, 0, "Ctrl+V", true, 0},
+        {Mode::Normal, 3, "Ctrl+X", true, 3},
+        {Mode::Normal, 0, "Ctrl+Backspace", true, 0},
+        {Mode::Normal, 0, "0", true, 0},
+        {Mode::Normal, 1, "0", true, 10},
+        {Mode::Normal, 999, "9", true, 9999},
+        {Mode::Normal, 0, "Shift+Insert", true, 0},
+        {Mode::Normal, 4, "Alt+Backspace", true, 4},
+        {Mode::Normal, 4, "Alt+Q", false, 4},
+        {Mode::Normal, 4, "Ctrl+S", false, 4},
+        {Mode::Visual, 4, "Q", true, 0},
+        {Mode::Normal, 4, "Enter", true, 0},
+        {Mode::Normal, 4, ";", true, 0},
+        {Mode::Normal, 4, "F5", false, 4},
+        {Mode::Normal, 4, "PageDown", false, 4},
+    };
+    for (const Case& c : cases) {
+        VimState s;
+        s.mode = c.mode;
+        s.count = c.count;
+        EXPECT_EQ(vimTextKey(s, c.stroke), c.swallow) << c.stroke;
+        EXPECT_EQ(s.count, c.countAfter) << c.stroke;
+    }
+    VimState s;
+    for (const char* digit : {"1", "2", "3", "4", "5"}) EXPECT_TRUE(vimTextKey(s, digit));
+    EXPECT_EQ(s.count, 9999);
+}
+
+TEST(VimEngine, QuotedKeyInsertsControlsLiterally) {
+    struct Case {
+        const char* stroke;
+        QuotedKey result;
+        std::u16string text;
+        bool quoteAfter;
+    };
+    const Case cases[] = {
+        {"", {true, false}, u"", true},  // a modifier alone keeps waiting
+        {"Ctrl+M", {true, true}, u"\r", false},   {"Ctrl+A", {true, true}, u"\x01", false},
+        {"Ctrl+[", {true, true}, u"\x1b", false}, {"Ctrl+\\", {true, true}, u"\x1c", false},
+        {"Ctrl+_", {true, true}, u"\x1f", false}, {"Ctrl+1", {true, true}, u"", false},
+        {"Esc", {true, true}, u"\x1b", false},    {"Backspace", {true, true}, u"\x08", false},
+        {"A", {true, false}, u"", false},
+    };
+    for (const Case& c : cases) {
+        port::MemoryPort port;
+        VimState s;
+        s.mode = Mode::Insert;
+        s.quote = true;
+        const QuotedKey got = vimQuotedKey(s, port, c.stroke);
+        EXPECT_EQ(got.handled, c.result.handled) << c.stroke;
+        EXPECT_EQ(got.swallow, c.result.swallow) << c.stroke;
+        EXPECT_EQ(port.units(), c.text) << c.stroke;
+        EXPECT_EQ(s.quote, c.quoteAfter) << c.stroke;
+    }
+    VimState normal;
+    port::MemoryPort port;
+    normal.quote = true;
+    EXPECT_FALSE(vimQuotedKey(normal, port, "Ctrl+M").handled);
+}
+
+TEST(VimEngine, PageRowsFromVisibleLines) {
+    port::MemoryPort port;
+    for (const auto& [visible, half] : {std::pair{25, 13}, {1, 1}, {2, 1}, {40, 20}}) {
+        port.SetVisibleLines(visible);
+        EXPECT_EQ(vimPageRows(port), half) << visible;
+    }
+}
+
+TEST(VimEngine, UnknownCommandChangesNothing) {
+    Session s;
+    s.port = port::MemoryPort(u"abc");
+    Context c{s.port, s.services, s.reg, 1};
+    const auto calls = s.port.calls().size();
+    EXPECT_FALSE(vimCommand(s.state, c, "no-such-command").handled);
+    EXPECT_FALSE(vimInsertCommand(s.state, c, "left"));
+    EXPECT_EQ(s.port.calls().size(), calls);
+    EXPECT_EQ(FindCommand("left-arrow"), FindCommand("left"));
+    EXPECT_EQ(FindCommand("line-start-alt")->motion, MotionName::LineStart);
+}
+
+TEST(VimEngine, TypingThatReachedTheControlPatchesOrRebuilds) {
+    // Typed through the pipeline: the engine expects the control's edit and follows it.
+    Session s;
+    s.port = port::MemoryPort(u"abc\rdef");
+    for (const char* key : {"J", "I", "Shift+X"}) s.Key(key);
+    ASSERT_TRUE(s.state.typing);
+    EXPECT_TRUE(vimBuffer(s.state, s.port) == Snapshot(NewText16(u"abc\rXdef")));
+    s.Key("Enter");
+    EXPECT_TRUE(vimBuffer(s.state, s.port) == Snapshot(NewText16(u"abc\rX\rdef")));
+
+    // The control did something else than expected: the snapshot is built afresh.
+    s.Key("Y");
+    s.port.Replace(0, 1, u"\U0001F600");
+    EXPECT_TRUE(vimBuffer(s.state, s.port) == Snapshot(NewText16(s.port.Text())));
+
+    // A change behind the engine's back, no expectation at all.
+    s.Key("Esc");
+    s.port.Replace(0, 0, u"zz\r");
+    EXPECT_TRUE(vimBuffer(s.state, s.port) == Snapshot(NewText16(s.port.Text())));
+    EXPECT_EQ(vimBuffer(s.state, s.port).LineCount(), 4);
+}
+
+TEST(VimEngine, ResetCollapsesAVisualSelection) {
+    Session s;
+    s.port = port::MemoryPort(u"abcd");
+    for (const char* key : {"V", "L", "L"}) s.Key(key);
+    EXPECT_EQ(s.port.GetSelection(), (port::Selection{0, 3}));
+    resetVim(s.state, s.port);
+    EXPECT_EQ(s.port.GetSelection(), (port::Selection{2, 2}));
+    EXPECT_EQ(s.state.mode, Mode::Normal);
+    EXPECT_FALSE(s.state.text);
+}
+
+TEST(VimEngine, CaretAndRectangleForDrawing) {
+    Session s;
+    s.port = port::MemoryPort(u"\U0001F600bc\rdef\rg");
+    for (const char* key : {"L", "Ctrl+V", "J", "J"}) s.Key(key);
+    // The head is on row 2, which is shorter than the goal column: the rectangle keeps it.
+    EXPECT_EQ(vimBlockSpans(s.state, s.port), (std::vector<U16Span>{{2, 3}, {7, 8}, {10, 10}}));
+    EXPECT_EQ(vimCaret(s.state, s.port), U16(9));
+    s.Key("Esc");
+    EXPECT_TRUE(vimBlockSpans(s.state, s.port).empty());
+    EXPECT_EQ(vimCaret(s.state, s.port), U16(9));
+}
+
+TEST(VimEngine, ACaretMovedElsewhereDropsTheGoalColumn) {
+    Session s;
+    s.port = port::MemoryPort(u"abcdef\rx\rabcdef");
+    for (const char* key : {"$", "J"}) s.Key(key);
+    s.port.Select(1, 1);  // a click
+    s.Key("J");
+    s.Key("J");
+    EXPECT_EQ(s.port.GetSelection().caret, 10);
+}
+
+}  // namespace
+}  // namespace tamsor::vim
