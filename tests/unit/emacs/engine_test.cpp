@@ -1,0 +1,248 @@
+// Tests of the Emacs engine that the editing cases cannot express: the text copy, the clipboard
+// exchange, the tab menu, the mode label without a tab and resetting.
+#include "emacs/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "emacs/buffer_menu.h"
+#include "emacs/feed.h"
+#include "keybind/map.h"
+#include "port/memory_port.h"
+#include "replay/recording_services.h"
+#include "text/utf.h"
+
+namespace tamsor::emacs {
+namespace {
+
+/// A port that counts how often the whole text is read.
+class CountingPort final : public port::TextPort {
+public:
+    explicit CountingPort(std::u16string text) : inner(std::move(text)) {}
+    port::Pos16 Length() const override { return inner.Length(); }
+    std::u16string Text() const override {
+        ++wholeReads;
+        return inner.Text();
+    }
+    std::u16string Range(port::Pos16 s, port::Pos16 e) const override { return inner.Range(s, e); }
+    port::Selection GetSelection() const override { return inner.GetSelection(); }
+    void Select(port::Pos16 a, port::Pos16 c) override { inner.Select(a, c); }
+    void ScrollIntoView(port::Pos16 p) override { inner.ScrollIntoView(p); }
+    void Replace(port::Pos16 s, port::Pos16 e, std::u16string_view t) override {
+        inner.Replace(s, e, t);
+    }
+    bool Undo() override { return inner.Undo(); }
+    bool Redo() override { return inner.Redo(); }
+    void BeginGroup() override { inner.BeginGroup(); }
+    void EndGroup() override { inner.EndGroup(); }
+    bool Modified() const override { return inner.Modified(); }
+    void SetModified(bool m) override { inner.SetModified(m); }
+    std::uint64_t Revision() const override { return inner.Revision(); }
+    int VisibleLines() const override { return inner.VisibleLines(); }
+    int FirstVisibleLine() const override { return inner.FirstVisibleLine(); }
+    int LineOf(port::Pos16 p) const override { return inner.LineOf(p); }
+
+    port::MemoryPort inner;
+    mutable int wholeReads = 0;
+};
+
+struct Fixture {
+    explicit Fixture(std::u16string text) : view(std::move(text)) {}
+    Effect run(std::string_view id) {
+        Context ctx{view, services, shared};
+        return state.Run(ctx, id);
+    }
+    CountingPort view;
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+};
+
+TEST(EmacsEngine, KeepsItsCopyThroughItsOwnEditsAndRereadsAfterOthers) {
+    Fixture f(u"one two\rthree four\rfive");
+    for (const char* id : {"kill-word", "forward-char", "kill-line", "yank", "open-line",
+                           "transpose-chars", "delete-char", "next-line", "end-of-buffer"}) {
+        f.run(id);
+    }
+    EXPECT_EQ(f.view.wholeReads, 1);
+    // The copy stayed true: a kill of the whole text gives exactly what the port holds.
+    const std::u16string before = f.view.inner.units();
+    f.run("mark-whole-buffer");
+    f.run("kill-region");
+    EXPECT_EQ(text::Wtf8ToUtf16(f.shared.ring.Entry(0)), before);
+    EXPECT_EQ(f.view.wholeReads, 1);
+
+    // Typing into the control behind the engine's back (a key without a binding, which ends
+    // the kill chain on its way) drops the copy.
+    f.state.Unbound(f.services);
+    f.view.inner.Type(u"xyz");
+    f.run("backward-kill-word");
+    EXPECT_EQ(f.view.wholeReads, 2);
+    EXPECT_EQ(f.shared.ring.Entry(0), "xyz");
+    EXPECT_EQ(f.view.inner.units(), u"");
+}
+
+TEST(EmacsEngine, AnotherViewClearsTheState) {
+    Fixture f(u"abc");
+    f.run("set-mark");
+    EXPECT_TRUE(f.state.HasMark());
+    port::MemoryPort other(u"xyz");
+    Context ctx{other, f.services, f.shared};
+    f.state.Run(ctx, "forward-char");
+    EXPECT_FALSE(f.state.HasMark());
+    EXPECT_EQ(other.GetSelection(), (port::Selection{1, 1}));
+}
+
+TEST(EmacsEngine, KillAndYankKeepALoneSurrogate) {
+    const std::u16string text{u'a', char16_t(0xD800), u'b'};
+    Fixture f(text);
+    f.run("kill-line");
+    EXPECT_EQ(f.view.inner.units(), u"");
+    f.run("yank");
+    EXPECT_EQ(f.view.inner.units(), text);
+}
+
+TEST(EmacsEngine, UnknownIdentifiersAreRefusedButConsumeTheArgument) {
+    Fixture f(u"abc");
+    EXPECT_TRUE(f.run("universal-argument").known);
+    EXPECT_EQ(f.state.ModeLabel(), "Emacs · 4");
+    EXPECT_FALSE(f.run("no-such-command").known);
+    EXPECT_FALSE(f.state.HasArgument());
+    EXPECT_TRUE(f.run("forward-char-altkey").known);
+    EXPECT_EQ(f.view.GetSelection(), (port::Selection{1, 1}));
+    EXPECT_EQ(ModeLabel(nullptr), "Emacs");
+    EXPECT_EQ(CommandFor("undo-buffer"), Command::Undo);
+    EXPECT_EQ(CommandFor("-altkey"), Command::None);
+}
+
+TEST(EmacsEngine, EveryRowOfTheTableIsACommand) {
+    for (const keybind::Command& row : *keybind::ApplicationCommands()) {
+        if (row.Scope != "emacs") continue;
+        EXPECT_NE(CommandFor(row.ID), Command::None) << row.ID;
+        Fixture f(u"ab\rcd");
+        EXPECT_TRUE(f.run(row.ID).known) << row.ID;
+    }
+}
+
+TEST(EmacsEngine, ApplicationCommandsComeBackAsIds) {
+    struct Case {
+        const char* id;
+        commands::CommandId command;
+    };
+    const Case cases[] = {
+        {"save-buffer", commands::kCmdSave},
+        {"write-file", commands::kCmdSaveAs},
+        {"find-file", commands::kCmdOpen},
+        {"kill-buffer", commands::kCmdCloseTab},
+        {"exit", commands::kCmdExit},
+        {"describe-bindings", commands::kCmdKeyBindings},
+        {"switch-buffer", commands::kCmdEmacsBufferMenu},
+        {"list-buffers", commands::kCmdEmacsBufferMenu},
+        {"search-forward", commands::kCmdEmacsSearch},
+        {"forward-char", commands::kCmdNone},
+    };
+    for (const Case& c : cases) {
+        Fixture f(u"abc");
+        EXPECT_EQ(f.run(c.id).command, c.command) << c.id;
+    }
+}
+
+TEST(EmacsEngine, ResetEndsTheTabsOwnSearchOnly) {
+    Fixture a(u"abc");
+    a.run("search-forward");
+    State other;
+    EXPECT_FALSE(other.Reset(a.shared));
+    EXPECT_TRUE(a.shared.search.Running());
+    EXPECT_TRUE(a.state.Reset(a.shared));
+    EXPECT_FALSE(a.shared.search.Running());
+}
+
+TEST(EmacsClipboard, ExportWritesCrLfAndImportTakesOnlyNewText) {
+    replay::RecordingServices services;
+    Shared shared;
+    ExportKill(services, shared, "a\rb");
+    ASSERT_TRUE(services.clipboard());
+    EXPECT_EQ(*services.clipboard(), u"a\r\nb");
+    // Our own kill is not taken back as new.
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 0u);
+
+    // Another program's text, up to its NUL, with its line breaks made the control's.
+    services.SetExternalClipboard(std::u16string(u"x\r\ny\nz\0rest", 10));
+    ImportKill(services, shared);
+    ASSERT_EQ(shared.ring.Size(), 1u);
+    EXPECT_EQ(shared.ring.Entry(0), "x\ry\rz");
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 1u);
+
+    // A busy clipboard is tried again at the next yank.
+    services.SetExternalClipboard(u"later");
+    services.clipboardBusy = true;
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 1u);
+    services.clipboardBusy = false;
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Entry(0), "later");
+
+    // An empty clipboard text counts as seen and adds nothing.
+    services.SetExternalClipboard(u"");
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 2u);
+    EXPECT_EQ(shared.clipboardSeen, services.ClipboardSequence());
+
+    // A failed export leaves the ring as it is and the clipboard's text unseen by us.
+    services.clipboardBusy = true;
+    ExportKill(services, shared, "kept");
+    EXPECT_EQ(*services.clipboard(), u"");
+}
+
+TEST(EmacsBufferMenu, DoublesAmpersandsChecksTheTabAndMapsTheChoice) {
+    const auto items = BufferMenu({"a&b.txt", "c.md", "&&"}, 1);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], (MenuItem{"a&&b.txt", 1, false}));
+    EXPECT_EQ(items[1], (MenuItem{"c.md", 2, true}));
+    EXPECT_EQ(items[2], (MenuItem{"&&&&", 3, false}));
+    EXPECT_EQ(BufferMenuChoice(0, 3), std::nullopt);
+    EXPECT_EQ(BufferMenuChoice(2, 3), std::optional<std::size_t>(1));
+    EXPECT_EQ(BufferMenuChoice(4, 3), std::nullopt);
+}
+
+TEST(EmacsFeed, HeldTextOfABrokenSequenceIsTypedFirst) {
+    // A user binding of two typing keys: J then K runs the command, J then X types "jx".
+    auto commands = keybind::ApplicationCommands();
+    keybind::Commands rows = *commands;
+    const keybind::Command* kill = nullptr;
+    for (const auto& row : rows) {
+        if (row.Scope == "emacs" && row.ID == "kill-line") kill = &row;
+    }
+    ASSERT_NE(kill, nullptr);
+    auto base = keybind::Map::New(std::make_shared<const keybind::Commands>(rows));
+    ASSERT_TRUE(base);
+    auto map = base.value().With(*kill, "J K");
+    ASSERT_TRUE(map) << map.error().message();
+
+    port::MemoryPort view(u"abc");
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+    keybind::Resolver resolver;
+    Context ctx{view, services, shared};
+    auto feed = [&](std::string_view stroke, std::string_view typed) {
+        return FeedKey(ctx, state, resolver, map.value(), stroke, typed);
+    };
+    EXPECT_TRUE(feed("J", "j").consumed);
+    EXPECT_EQ(view.units(), u"abc");
+    const KeyOutcome k = feed("K", "k");
+    EXPECT_EQ(k.command, "kill-line");
+    EXPECT_EQ(view.units(), u"");
+
+    view.Type(u"abc");
+    view.Select(0, 0);
+    EXPECT_TRUE(feed("J", "j").consumed);
+    const KeyOutcome x = feed("X", "x");
+    EXPECT_EQ(x.flush, "j");
+    EXPECT_FALSE(x.consumed);  // the X itself goes on to the control
+    EXPECT_EQ(view.units(), u"jabc");
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
