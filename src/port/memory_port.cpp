@@ -33,13 +33,24 @@ void MemoryPort::ScrollIntoView(Pos16 pos) {
 
 int MemoryPort::LineOf(Pos16 pos) const {
     pos = clamp(pos);
-    return static_cast<int>(std::count(text_.begin(), text_.begin() + pos, u'\r'));
+    const auto at = [this](Pos16 p) { return text_.begin() + p; };
+    LineMark& m = lineMark_;
+    if (pos >= m.pos) {
+        m.line += static_cast<int>(std::count(at(m.pos), at(pos), u'\r'));
+    } else if (pos >= m.pos / 2) {
+        m.line -= static_cast<int>(std::count(at(pos), at(m.pos), u'\r'));
+    } else {
+        m.line = static_cast<int>(std::count(at(0), at(pos), u'\r'));
+    }
+    m.pos = pos;
+    return m.line;
 }
 
 void MemoryPort::apply(const Edit& edit, bool forward) {
     const auto& out = forward ? edit.removed : edit.inserted;
     const auto& in = forward ? edit.inserted : edit.removed;
     text_.replace(static_cast<std::size_t>(edit.start), out.size(), in);
+    if (edit.start < lineMark_.pos) lineMark_ = {};
     ++revision_;
     modified_ = true;
 }
