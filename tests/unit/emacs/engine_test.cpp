@@ -6,6 +6,7 @@
 
 #include "emacs/buffer_menu.h"
 #include "emacs/feed.h"
+#include "emacs/search.h"
 #include "keybind/map.h"
 #include "port/memory_port.h"
 #include "replay/recording_services.h"
@@ -242,6 +243,44 @@ TEST(EmacsFeed, HeldTextOfABrokenSequenceIsTypedFirst) {
     EXPECT_EQ(x.flush, "j");
     EXPECT_FALSE(x.consumed);  // the X itself goes on to the control
     EXPECT_EQ(view.units(), u"jabc");
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
+
+namespace tamsor::emacs {
+namespace {
+
+TEST(EmacsSearch, OneSearchAtATimeAndChangesOutsideOneAreOnlyRemembered) {
+    port::MemoryPort a(u"xx ab ab");
+    port::MemoryPort b(u"ab");
+    State tabA;
+    State tabB;
+    Search search;
+    a.Select(1, 1);
+    search.Begin(tabA, a, false);
+    EXPECT_EQ(search.Change(a, u"ab"), kSearchLabel);
+    EXPECT_EQ(a.GetSelection(), (port::Selection{3, 5}));
+    // A search begun in another tab ends the first one.
+    search.Begin(tabB, b, true);
+    EXPECT_EQ(search.Tab(), &tabB);
+    search.End();
+    EXPECT_FALSE(search.Running());
+    EXPECT_FALSE(search.Key(a, "Ctrl+S", u"ab").taken);
+    // Without a search the text is only remembered, for the next Ctrl+S on an empty field.
+    a.Select(0, 0);
+    EXPECT_EQ(search.Change(a, u"zz"), kSearchLabel);
+    EXPECT_EQ(a.GetSelection(), (port::Selection{0, 0}));
+    search.Begin(tabA, a, false);
+    const SearchKeyResult r = search.Key(a, "Ctrl+S", u"");
+    EXPECT_TRUE(r.taken);
+    ASSERT_TRUE(r.setField);
+    EXPECT_EQ(*r.setField, u"zz");
+    EXPECT_EQ(search.Change(a, u"zz"), kNotFoundLabel);
+    // Shift or Alt with Ctrl+S is not a step; with Ctrl+G it still quits.
+    EXPECT_FALSE(search.Key(a, "Ctrl+Shift+S", u"zz").taken);
+    const SearchKeyResult quit = search.Key(a, "Ctrl+Alt+G", u"zz");
+    EXPECT_TRUE(quit.taken && quit.ended);
 }
 
 }  // namespace
