@@ -53,6 +53,17 @@ Tab& TheTab() {
     return tab;
 }
 
+void FirstCommand(benchmark::State& st) {
+    Tab& tab = TheTab();
+    for (auto _ : st) {
+        emacs::State fresh;  // a tab the engine has not seen: the text is read once
+        emacs::Context ctx{tab.view, tab.services, tab.shared};
+        fresh.Run(ctx, "forward-char");
+    }
+    st.SetLabel("the first command reads the whole text");
+}
+BENCHMARK(FirstCommand)->Unit(benchmark::kMillisecond);
+
 void Motion(benchmark::State& st) {
     Tab& tab = TheTab();
     bool down = true;
