@@ -49,8 +49,18 @@ int MemoryPort::LineOf(Pos16 pos) const {
 void MemoryPort::apply(const Edit& edit, bool forward) {
     const auto& out = forward ? edit.removed : edit.inserted;
     const auto& in = forward ? edit.inserted : edit.removed;
+    if (edit.start < lineMark_.pos) {
+        // The line mark moves back to the edit's start, which keeps its line: a local edit
+        // costs its distance from the mark, not the length of the text.
+        if (edit.start >= lineMark_.pos / 2) {
+            lineMark_.line -= static_cast<int>(
+                std::count(text_.begin() + edit.start, text_.begin() + lineMark_.pos, u'\r'));
+            lineMark_.pos = edit.start;
+        } else {
+            lineMark_ = {};
+        }
+    }
     text_.replace(static_cast<std::size_t>(edit.start), out.size(), in);
-    if (edit.start < lineMark_.pos) lineMark_ = {};
     ++revision_;
     modified_ = true;
 }

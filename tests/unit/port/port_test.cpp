@@ -140,6 +140,11 @@ TEST(MemoryPort, LineOfAgreesWithACountAfterMovesAndEdits) {
     port.LineOf(3);
     port.Replace(5, 5, u"\r\r");
     EXPECT_EQ(port.LineOf(4), count(4));
+    port.LineOf(10);
+    port.Replace(6, 8, u"\rx\r");  // just before the last position asked
+    EXPECT_EQ(port.LineOf(9), count(9));
+    EXPECT_TRUE(port.Undo());
+    EXPECT_EQ(port.LineOf(12), count(12));
     EXPECT_TRUE(port.Undo());
     EXPECT_TRUE(port.Undo());
     for (const Pos16 p : {3, 11, 2}) EXPECT_EQ(port.LineOf(p), count(p)) << p;
