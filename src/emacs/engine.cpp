@@ -187,6 +187,13 @@ void State::edit(Context& ctx, Pos16 start, Pos16 end, std::u16string_view text)
     ctx.view.Replace(start, end, text);
     text_->Replace(start, end, text);
     revision_ = ctx.view.Revision();
+    // The mark stays with its text, as an Emacs marker does: after the edit it moves by the
+    // change in length, inside the replaced range it goes to the range's start.
+    if (mark_ >= end) {
+        mark_ += static_cast<Pos16>(text.size()) - (end - start);
+    } else if (mark_ > start) {
+        mark_ = start;
+    }
 }
 
 std::int64_t State::Count() const {
