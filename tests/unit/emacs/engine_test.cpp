@@ -8,6 +8,7 @@
 #include "emacs/feed.h"
 #include "emacs/search.h"
 #include "keybind/map.h"
+#include "keybind/notation.h"
 #include "port/memory_port.h"
 #include "replay/recording_services.h"
 #include "text/utf.h"
@@ -281,6 +282,69 @@ TEST(EmacsSearch, OneSearchAtATimeAndChangesOutsideOneAreOnlyRemembered) {
     EXPECT_FALSE(search.Key(a, "Ctrl+Shift+S", u"zz").taken);
     const SearchKeyResult quit = search.Key(a, "Ctrl+Alt+G", u"zz");
     EXPECT_TRUE(quit.taken && quit.ended);
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
+
+namespace tamsor::emacs {
+namespace {
+
+bool splitsAPair(std::u16string_view text, port::Pos16 pos) {
+    if (pos <= 0 || pos >= static_cast<port::Pos16>(text.size())) return false;
+    const auto before = text[static_cast<std::size_t>(pos) - 1];
+    const auto at = text[static_cast<std::size_t>(pos)];
+    return before >= 0xD800 && before <= 0xDBFF && at >= 0xDC00 && at <= 0xDFFF;
+}
+
+TEST(EmacsFeed, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
+    // Every bound key, argument keys and typing keys, in a fixed pseudo-random order, on a text
+    // with surrogate pairs, tabs and empty lines.
+    const std::vector<std::string> strokes = {
+        "Ctrl+F", "Ctrl+B", "Ctrl+N", "Ctrl+P",  "Ctrl+A",     "Ctrl+E",        "Alt+F",  "Alt+B",
+        "Alt+<",  "Alt+>",  "Ctrl+V", "Alt+V",   "Ctrl+Space", "Ctrl+X",        "Ctrl+X", "H",
+        "Ctrl+D", "Ctrl+O", "Ctrl+T", "Ctrl+K",  "Alt+D",      "Alt+Backspace", "Ctrl+W", "Alt+W",
+        "Ctrl+Y", "Alt+Y",  "Ctrl+/", "Ctrl+G",  "Ctrl+U",     "Ctrl+U",        "-",      "0",
+        "3",      "9",      "A",      "Shift+B", "Enter",      "Tab",           "Right",  "Left",
+        "Up",     "Down",   "Home",   "End",     "U",          "Ctrl+Z",        "Ctrl+_"};
+    auto map = keybind::Map::New(keybind::ApplicationCommands());
+    ASSERT_TRUE(map);
+    port::MemoryPort view(u"😀a\tb\r\rcd 😀😀 ef_g\r日本語 text\r\r😀");
+    view.SetVisibleLines(3);
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+    keybind::Resolver resolver;
+    Context ctx{view, services, shared};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string& stroke = strokes[(seed >> 16) % strokes.size()];
+        const std::string typed = keybind::Literal(stroke).text;
+        const KeyOutcome out = FeedKey(ctx, state, resolver, map.value(), stroke, typed);
+        if (!out.consumed && !typed.empty()) view.Type(text::Utf8ToUtf16(typed));
+        shared.search.End();  // the find bar is not part of this run
+        const port::Selection sel = view.GetSelection();
+        ASSERT_LE(sel.end(), view.Length()) << i << " " << stroke;
+        ASSERT_GE(sel.start(), 0) << i << " " << stroke;
+        ASSERT_FALSE(splitsAPair(view.units(), sel.caret)) << i << " " << stroke;
+        ASSERT_FALSE(splitsAPair(view.units(), sel.anchor)) << i << " " << stroke;
+        // The engine's copy, patched by its own edits, is the view's text.
+        ASSERT_EQ(state.Buffer(view).units(), std::u16string_view(view.units()))
+            << i << " " << stroke;
+        if (view.Length() < 2) view.Type(u"😀x\ry");
+    }
+    // Whatever the run did, every surrogate in the text is still half of a whole pair.
+    const std::u16string& text = view.units();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
+            ASSERT_LT(i + 1, text.size());
+            ASSERT_TRUE(text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) << i;
+            ++i;
+        } else {
+            ASSERT_FALSE(text[i] >= 0xDC00 && text[i] <= 0xDFFF) << i;
+        }
+    }
 }
 
 }  // namespace
