@@ -2,8 +2,10 @@
 """Runs the Emacs editing cases (tests/data/emacs/) in GNU Emacs as an oracle.
 
 Each case that batch mode can express is replayed in one `emacs-nox -Q --batch` run: the text
-with point and mark is put into a buffer in transient-mark mode, the kill ring is filled from
-setup.txt, and the keys run as a keyboard macro. The text, point, active region and newest kill
+with point and mark is put into a buffer in transient-mark mode, the kill ring, the search ring
+and the clipboard (offered once through interprogram-paste-function) are filled from
+setup.txt, and the keys run as a keyboard macro. A search still open at the end is closed with
+RET, and the point is compared with the end of the match this editor selected. The text, point, active region and newest kill
 are compared with what the case expects of this editor. A difference that is not listed in
 tests/data/emacs/intended-differences.txt (one "case-name: reason" per line) fails the run.
 
@@ -102,7 +104,7 @@ def load(folder):
 def why_not(case):
     """The reason batch mode cannot express a case, or None."""
     setup, keys = case["setup"], case["keys"]
-    for name in ("clipboard", "visible-lines", "find-text"):
+    for name in ("visible-lines",):
         if name in setup:
             return "setup " + name + " has no batch-mode counterpart"
     # Group the keys into the sequences the bindings make of them.
@@ -121,14 +123,15 @@ def why_not(case):
             return k + " acts outside the buffer or waits for the terminal"
     if "Ctrl+G" in keys[:-1]:
         return "Ctrl+G in a keyboard macro signals quit and ends the macro"
-    searching = False
+    # A search still open at the end is closed with Enter in Emacs (batch mode would wait for
+    # input); the point must then be where this editor's selection puts the match's end.
+    searching, backward = False, False
     for k in keys:
-        if k in ("Ctrl+S", "Ctrl+R") and not searching:
-            searching = True
+        if k in ("Ctrl+S", "Ctrl+R"):
+            searching, backward = True, k == "Ctrl+R"
         elif searching and k in ("Enter", "Esc", "Ctrl+G"):
             searching = False
-    if searching:
-        return "the search is still open at the end (batch mode would wait for input)"
+    case["close_search"] = ("backward" if backward else "forward") if searching else None
     if "Esc" in keys:
         return "Esc is a prefix key in Emacs"
     for k in keys:
@@ -142,7 +145,7 @@ ELISP = r"""
 (transient-mark-mode 1)
 (setq interprogram-cut-function nil interprogram-paste-function nil
       select-enable-clipboard nil kill-do-not-save-duplicates nil)
-(defun tamsor-case (name text point mark active ring keys)
+(defun tamsor-case (name text point mark active ring search clipboard keys)
   ;; A case that ended with a pending prefix argument must not leak it into the next.
   (setq prefix-arg nil current-prefix-arg nil last-prefix-arg nil)
   (internal-pop-keymap universal-argument-map 'overriding-terminal-local-map)
@@ -151,7 +154,11 @@ ELISP = r"""
   (erase-buffer)
   (insert text)
   (goto-char (1+ point))
-  (setq kill-ring ring kill-ring-yank-pointer ring)
+  (setq kill-ring ring kill-ring-yank-pointer ring search-ring search)
+  ;; Text another program put on the clipboard: offered once, as a new clipboard content is.
+  (let ((offered nil))
+    (setq interprogram-paste-function
+          (lambda () (unless offered (setq offered t) clipboard))))
   (deactivate-mark)
   ;; A selection made by other means is an active region in Emacs.
   (when mark (if active (push-mark (1+ mark) t t) (set-marker (mark-marker) (1+ mark))))
@@ -210,15 +217,21 @@ def main():
         if anchor is not None:
             mark = anchor
         kbd = " ".join(stroke_to_kbd(k) for k in case["keys"])
-        forms.append("(tamsor-case %s %s %d %s %s (list %s) %s)" % (
+        if case["close_search"]:
+            kbd += " RET"
+        search = setup.get("find-text")
+        forms.append("(tamsor-case %s %s %d %s %s (list %s) (list %s) %s %s)" % (
             elisp_string(case["name"]), elisp_string(text), point,
             "nil" if mark is None else str(int(mark)), "t" if anchor is not None else "nil",
-            " ".join(elisp_string(r) for r in ring), elisp_string(kbd)))
+            " ".join(elisp_string(r) for r in ring),
+            elisp_string(search) if search else "",
+            elisp_string(setup["clipboard"]) if "clipboard" in setup else "nil",
+            elisp_string(kbd)))
 
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "cases.el")
         with open(script, "w", encoding="utf-8") as f:
-            f.write(";; -*- coding: utf-8 -*-\n" + "\n".join(forms) + "\n")
+            f.write(";; -*- coding: utf-8; lexical-binding: t -*-\n" + "\n".join(forms) + "\n")
         if os.environ.get("TAMSOR_KEEP_EL"):
             shutil.copy(script, os.environ["TAMSOR_KEEP_EL"])
         run = subprocess.run([emacs, "-Q", "--batch", "-l", script], capture_output=True,
@@ -235,6 +248,12 @@ def main():
         name = case["name"]
         r = results.get(name)
         want_text, want_point, want_anchor = case["after"]
+        if case["close_search"]:
+            # Enter leaves the point at the match's end (its start searching backwards) and
+            # no region.
+            if case["close_search"] == "backward" and want_anchor is not None:
+                want_point = min(want_point, want_anchor)
+            want_anchor = None
         if r is None:
             diff = "Emacs gave no result (%s)" % run.stderr.strip().splitlines()[-1:]
         else:
