@@ -78,6 +78,11 @@ inline constexpr CommandId kCmdViewToggle = 3000;  ///< F6: the view toggle of t
 inline constexpr CommandId kCmdFindPrevious = 3001;
 inline constexpr CommandId kCmdNextTab = 3002;
 inline constexpr CommandId kCmdPreviousTab = 3003;
+// Asked for by the Emacs engine only; the shell's Emacs wiring runs them (appCommand does not).
+/// An incremental search began: show the find bar as its minibuffer with an empty search field.
+inline constexpr CommandId kCmdEmacsSearch = 3004;
+/// Show the tab menu at the caret (emacs::BufferMenu) and switch to the chosen tab.
+inline constexpr CommandId kCmdEmacsBufferMenu = 3005;
 
 /// The message that carries a command id (first parameter) to the main window: pop-up menus
 /// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).

@@ -18,10 +18,12 @@ public:
     /// The entry at a cyclic index from the newest (0); negative indexes count back from the
     /// oldest (-1). The empty text when the ring is empty.
     std::string Entry(std::int64_t index) const;
+    /// Replaces the newest entry (a kill joined to the one before it); pushes into an empty ring.
+    void ReplaceNewest(std::string text);
     std::size_t Size() const { return entries_.size(); }
 
 private:
-    std::deque<std::string> entries_;  // UTF-8 with CR line breaks, newest first
+    std::deque<std::string> entries_;  // CR line breaks, newest first
 };
 
 }  // namespace tamsor::emacs

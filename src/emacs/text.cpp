@@ -197,4 +197,10 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     return {};
 }
 
+void Text::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
+    start = std::clamp<Pos16>(start, 0, Length());
+    end = std::clamp<Pos16>(end, start, Length());
+    units_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), text);
+}
+
 }  // namespace tamsor::emacs

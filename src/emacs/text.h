@@ -32,6 +32,9 @@ public:
     explicit Text(std::u16string units) : units_(std::move(units)) {}
 
     std::u16string_view units() const { return units_; }
+    /// Patches the units [start, end) with `text` (clamped like the control does), so that an
+    /// engine keeps its copy true after its own edit without reading the whole text again.
+    void Replace(Pos16 start, Pos16 end, std::u16string_view text);
     Pos16 Length() const { return static_cast<Pos16>(units_.size()); }
 
     /// The character at a position: a valid surrogate pair decoded, a surrogate followed by

@@ -33,12 +33,33 @@ void MemoryPort::ScrollIntoView(Pos16 pos) {
 
 int MemoryPort::LineOf(Pos16 pos) const {
     pos = clamp(pos);
-    return static_cast<int>(std::count(text_.begin(), text_.begin() + pos, u'\r'));
+    const auto at = [this](Pos16 p) { return text_.begin() + p; };
+    LineMark& m = lineMark_;
+    if (pos >= m.pos) {
+        m.line += static_cast<int>(std::count(at(m.pos), at(pos), u'\r'));
+    } else if (pos >= m.pos / 2) {
+        m.line -= static_cast<int>(std::count(at(pos), at(m.pos), u'\r'));
+    } else {
+        m.line = static_cast<int>(std::count(at(0), at(pos), u'\r'));
+    }
+    m.pos = pos;
+    return m.line;
 }
 
 void MemoryPort::apply(const Edit& edit, bool forward) {
     const auto& out = forward ? edit.removed : edit.inserted;
     const auto& in = forward ? edit.inserted : edit.removed;
+    if (edit.start < lineMark_.pos) {
+        // The line mark moves back to the edit's start, which keeps its line: a local edit
+        // costs its distance from the mark, not the length of the text.
+        if (edit.start >= lineMark_.pos / 2) {
+            lineMark_.line -= static_cast<int>(
+                std::count(text_.begin() + edit.start, text_.begin() + lineMark_.pos, u'\r'));
+            lineMark_.pos = edit.start;
+        } else {
+            lineMark_ = {};
+        }
+    }
     text_.replace(static_cast<std::size_t>(edit.start), out.size(), in);
     ++revision_;
     modified_ = true;

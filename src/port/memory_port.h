@@ -69,6 +69,13 @@ private:
     bool groupOpen_ = false;  // the current group already has its step on undo_
     bool modified_ = false;
     std::uint64_t revision_ = 0;
+    // The last line LineOf counted, so that a local move costs its distance and not the
+    // length of the text; an edit before it drops it.
+    struct LineMark {
+        Pos16 pos = 0;
+        int line = 0;
+    };
+    mutable LineMark lineMark_;
     int visibleLines_ = 25;
     int firstVisible_ = 0;
     std::vector<std::string> calls_;

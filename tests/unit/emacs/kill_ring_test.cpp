@@ -42,5 +42,16 @@ TEST(KillRing, TakesDuplicatesAndEmptyTextsAsGiven) {
     EXPECT_EQ(ring.Entry(4), "a\rb");
 }
 
+TEST(KillRing, ReplaceNewestJoinsInPlaceOrStartsAnEmptyRing) {
+    KillRing ring;
+    ring.ReplaceNewest("first");
+    EXPECT_EQ(ring.Size(), 1u);
+    ring.Push("b");
+    ring.ReplaceNewest("ab");
+    EXPECT_EQ(ring.Size(), 2u);
+    EXPECT_EQ(ring.Entry(0), "ab");
+    EXPECT_EQ(ring.Entry(1), "first");
+}
+
 }  // namespace
 }  // namespace tamsor::emacs

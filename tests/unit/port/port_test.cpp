@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "port/editing_case.h"
@@ -116,6 +117,37 @@ TEST(EditingCase, ReadsTheFourFilesOfAFolder) {
     EXPECT_FALSE(LoadCase(tamsor::testing::Utf8Path(folder)));
     std::filesystem::remove(folder / "after.txt");
     EXPECT_FALSE(LoadCase(tamsor::testing::Utf8Path(folder)));
+}
+
+}  // namespace
+}  // namespace tamsor::port
+
+namespace tamsor::port {
+namespace {
+
+TEST(MemoryPort, LineOfAgreesWithACountAfterMovesAndEdits) {
+    MemoryPort port(u"a\rbb\r\rccc\rd\re");
+    const auto count = [&port](Pos16 p) {
+        p = std::min(p, port.Length());
+        return static_cast<int>(std::count(port.units().begin(), port.units().begin() + p, u'\r'));
+    };
+    // Forward, back a little, back a lot, past the end; then edits before and after the
+    // last position asked.
+    for (const Pos16 p : {5, 9, 7, 1, 12, 40, 0, 8}) EXPECT_EQ(port.LineOf(p), count(p)) << p;
+    port.LineOf(8);
+    port.Replace(1, 5, u"");
+    EXPECT_EQ(port.LineOf(6), count(6));
+    port.LineOf(3);
+    port.Replace(5, 5, u"\r\r");
+    EXPECT_EQ(port.LineOf(4), count(4));
+    port.LineOf(10);
+    port.Replace(6, 8, u"\rx\r");  // just before the last position asked
+    EXPECT_EQ(port.LineOf(9), count(9));
+    EXPECT_TRUE(port.Undo());
+    EXPECT_EQ(port.LineOf(12), count(12));
+    EXPECT_TRUE(port.Undo());
+    EXPECT_TRUE(port.Undo());
+    for (const Pos16 p : {3, 11, 2}) EXPECT_EQ(port.LineOf(p), count(p)) << p;
 }
 
 }  // namespace

@@ -1,0 +1,351 @@
+// Tests of the Emacs engine that the editing cases cannot express: the text copy, the clipboard
+// exchange, the tab menu, the mode label without a tab and resetting.
+#include "emacs/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "emacs/buffer_menu.h"
+#include "emacs/feed.h"
+#include "emacs/search.h"
+#include "keybind/map.h"
+#include "keybind/notation.h"
+#include "port/memory_port.h"
+#include "replay/recording_services.h"
+#include "text/utf.h"
+
+namespace tamsor::emacs {
+namespace {
+
+/// A port that counts how often the whole text is read.
+class CountingPort final : public port::TextPort {
+public:
+    explicit CountingPort(std::u16string text) : inner(std::move(text)) {}
+    port::Pos16 Length() const override { return inner.Length(); }
+    std::u16string Text() const override {
+        ++wholeReads;
+        return inner.Text();
+    }
+    std::u16string Range(port::Pos16 s, port::Pos16 e) const override { return inner.Range(s, e); }
+    port::Selection GetSelection() const override { return inner.GetSelection(); }
+    void Select(port::Pos16 a, port::Pos16 c) override { inner.Select(a, c); }
+    void ScrollIntoView(port::Pos16 p) override { inner.ScrollIntoView(p); }
+    void Replace(port::Pos16 s, port::Pos16 e, std::u16string_view t) override {
+        inner.Replace(s, e, t);
+    }
+    bool Undo() override { return inner.Undo(); }
+    bool Redo() override { return inner.Redo(); }
+    void BeginGroup() override { inner.BeginGroup(); }
+    void EndGroup() override { inner.EndGroup(); }
+    bool Modified() const override { return inner.Modified(); }
+    void SetModified(bool m) override { inner.SetModified(m); }
+    std::uint64_t Revision() const override { return inner.Revision(); }
+    int VisibleLines() const override { return inner.VisibleLines(); }
+    int FirstVisibleLine() const override { return inner.FirstVisibleLine(); }
+    int LineOf(port::Pos16 p) const override { return inner.LineOf(p); }
+
+    port::MemoryPort inner;
+    mutable int wholeReads = 0;
+};
+
+struct Fixture {
+    explicit Fixture(std::u16string text) : view(std::move(text)) {}
+    Effect run(std::string_view id) {
+        Context ctx{view, services, shared};
+        return state.Run(ctx, id);
+    }
+    CountingPort view;
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+};
+
+TEST(EmacsEngine, KeepsItsCopyThroughItsOwnEditsAndRereadsAfterOthers) {
+    Fixture f(u"one two\rthree four\rfive");
+    for (const char* id : {"kill-word", "forward-char", "kill-line", "yank", "open-line",
+                           "transpose-chars", "delete-char", "next-line", "end-of-buffer"}) {
+        f.run(id);
+    }
+    EXPECT_EQ(f.view.wholeReads, 1);
+    // The copy stayed true: a kill of the whole text gives exactly what the port holds.
+    const std::u16string before = f.view.inner.units();
+    f.run("mark-whole-buffer");
+    f.run("kill-region");
+    EXPECT_EQ(text::Wtf8ToUtf16(f.shared.ring.Entry(0)), before);
+    EXPECT_EQ(f.view.wholeReads, 1);
+
+    // Typing into the control behind the engine's back (a key without a binding, which ends
+    // the kill chain on its way) drops the copy.
+    f.state.Unbound(f.services);
+    f.view.inner.Type(u"xyz");
+    f.run("backward-kill-word");
+    EXPECT_EQ(f.view.wholeReads, 2);
+    EXPECT_EQ(f.shared.ring.Entry(0), "xyz");
+    EXPECT_EQ(f.view.inner.units(), u"");
+}
+
+TEST(EmacsEngine, AnotherViewClearsTheState) {
+    Fixture f(u"abc");
+    f.run("set-mark");
+    EXPECT_TRUE(f.state.HasMark());
+    port::MemoryPort other(u"xyz");
+    Context ctx{other, f.services, f.shared};
+    f.state.Run(ctx, "forward-char");
+    EXPECT_FALSE(f.state.HasMark());
+    EXPECT_EQ(other.GetSelection(), (port::Selection{1, 1}));
+}
+
+TEST(EmacsEngine, KillAndYankKeepALoneSurrogate) {
+    const std::u16string text{u'a', char16_t(0xD800), u'b'};
+    Fixture f(text);
+    f.run("kill-line");
+    EXPECT_EQ(f.view.inner.units(), u"");
+    f.run("yank");
+    EXPECT_EQ(f.view.inner.units(), text);
+}
+
+TEST(EmacsEngine, UnknownIdentifiersAreRefusedButConsumeTheArgument) {
+    Fixture f(u"abc");
+    EXPECT_TRUE(f.run("universal-argument").known);
+    EXPECT_EQ(f.state.ModeLabel(), "Emacs · 4");
+    EXPECT_FALSE(f.run("no-such-command").known);
+    EXPECT_FALSE(f.state.HasArgument());
+    EXPECT_TRUE(f.run("forward-char-altkey").known);
+    EXPECT_EQ(f.view.GetSelection(), (port::Selection{1, 1}));
+    EXPECT_EQ(ModeLabel(nullptr), "Emacs");
+    EXPECT_EQ(CommandFor("undo-buffer"), Command::Undo);
+    EXPECT_EQ(CommandFor("-altkey"), Command::None);
+}
+
+TEST(EmacsEngine, EveryRowOfTheTableIsACommand) {
+    for (const keybind::Command& row : *keybind::ApplicationCommands()) {
+        if (row.Scope != "emacs") continue;
+        EXPECT_NE(CommandFor(row.ID), Command::None) << row.ID;
+        Fixture f(u"ab\rcd");
+        EXPECT_TRUE(f.run(row.ID).known) << row.ID;
+    }
+}
+
+TEST(EmacsEngine, ApplicationCommandsComeBackAsIds) {
+    struct Case {
+        const char* id;
+        commands::CommandId command;
+    };
+    const Case cases[] = {
+        {"save-buffer", commands::kCmdSave},
+        {"write-file", commands::kCmdSaveAs},
+        {"find-file", commands::kCmdOpen},
+        {"kill-buffer", commands::kCmdCloseTab},
+        {"exit", commands::kCmdExit},
+        {"describe-bindings", commands::kCmdKeyBindings},
+        {"switch-buffer", commands::kCmdEmacsBufferMenu},
+        {"list-buffers", commands::kCmdEmacsBufferMenu},
+        {"search-forward", commands::kCmdEmacsSearch},
+        {"forward-char", commands::kCmdNone},
+    };
+    for (const Case& c : cases) {
+        Fixture f(u"abc");
+        EXPECT_EQ(f.run(c.id).command, c.command) << c.id;
+    }
+}
+
+TEST(EmacsEngine, ResetEndsTheTabsOwnSearchOnly) {
+    Fixture a(u"abc");
+    a.run("search-forward");
+    State other;
+    EXPECT_FALSE(other.Reset(a.shared));
+    EXPECT_TRUE(a.shared.search.Running());
+    EXPECT_TRUE(a.state.Reset(a.shared));
+    EXPECT_FALSE(a.shared.search.Running());
+}
+
+TEST(EmacsClipboard, ExportWritesCrLfAndImportTakesOnlyNewText) {
+    replay::RecordingServices services;
+    Shared shared;
+    ExportKill(services, shared, "a\rb");
+    ASSERT_TRUE(services.clipboard());
+    EXPECT_EQ(*services.clipboard(), u"a\r\nb");
+    // Our own kill is not taken back as new.
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 0u);
+
+    // Another program's text, up to its NUL, with its line breaks made the control's.
+    services.SetExternalClipboard(std::u16string(u"x\r\ny\nz\0rest", 10));
+    ImportKill(services, shared);
+    ASSERT_EQ(shared.ring.Size(), 1u);
+    EXPECT_EQ(shared.ring.Entry(0), "x\ry\rz");
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 1u);
+
+    // A busy clipboard is tried again at the next yank.
+    services.SetExternalClipboard(u"later");
+    services.clipboardBusy = true;
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 1u);
+    services.clipboardBusy = false;
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Entry(0), "later");
+
+    // An empty clipboard text counts as seen and adds nothing.
+    services.SetExternalClipboard(u"");
+    ImportKill(services, shared);
+    EXPECT_EQ(shared.ring.Size(), 2u);
+    EXPECT_EQ(shared.clipboardSeen, services.ClipboardSequence());
+
+    // A failed export leaves the ring as it is and the clipboard's text unseen by us.
+    services.clipboardBusy = true;
+    ExportKill(services, shared, "kept");
+    EXPECT_EQ(*services.clipboard(), u"");
+}
+
+TEST(EmacsBufferMenu, DoublesAmpersandsChecksTheTabAndMapsTheChoice) {
+    const auto items = BufferMenu({"a&b.txt", "c.md", "&&"}, 1);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], (MenuItem{"a&&b.txt", 1, false}));
+    EXPECT_EQ(items[1], (MenuItem{"c.md", 2, true}));
+    EXPECT_EQ(items[2], (MenuItem{"&&&&", 3, false}));
+    EXPECT_EQ(BufferMenuChoice(0, 3), std::nullopt);
+    EXPECT_EQ(BufferMenuChoice(2, 3), std::optional<std::size_t>(1));
+    EXPECT_EQ(BufferMenuChoice(4, 3), std::nullopt);
+}
+
+TEST(EmacsFeed, HeldTextOfABrokenSequenceIsTypedFirst) {
+    // A user binding of two typing keys: J then K runs the command, J then X types "jx".
+    auto commands = keybind::ApplicationCommands();
+    keybind::Commands rows = *commands;
+    const keybind::Command* kill = nullptr;
+    for (const auto& row : rows) {
+        if (row.Scope == "emacs" && row.ID == "kill-line") kill = &row;
+    }
+    ASSERT_NE(kill, nullptr);
+    auto base = keybind::Map::New(std::make_shared<const keybind::Commands>(rows));
+    ASSERT_TRUE(base);
+    auto map = base.value().With(*kill, "J K");
+    ASSERT_TRUE(map) << map.error().message();
+
+    port::MemoryPort view(u"abc");
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+    keybind::Resolver resolver;
+    Context ctx{view, services, shared};
+    auto feed = [&](std::string_view stroke, std::string_view typed) {
+        return FeedKey(ctx, state, resolver, map.value(), stroke, typed);
+    };
+    EXPECT_TRUE(feed("J", "j").consumed);
+    EXPECT_EQ(view.units(), u"abc");
+    const KeyOutcome k = feed("K", "k");
+    EXPECT_EQ(k.command, "kill-line");
+    EXPECT_EQ(view.units(), u"");
+
+    view.Type(u"abc");
+    view.Select(0, 0);
+    EXPECT_TRUE(feed("J", "j").consumed);
+    const KeyOutcome x = feed("X", "x");
+    EXPECT_EQ(x.flush, "j");
+    EXPECT_FALSE(x.consumed);  // the X itself goes on to the control
+    EXPECT_EQ(view.units(), u"jabc");
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
+
+namespace tamsor::emacs {
+namespace {
+
+TEST(EmacsSearch, OneSearchAtATimeAndChangesOutsideOneAreOnlyRemembered) {
+    port::MemoryPort a(u"xx ab ab");
+    port::MemoryPort b(u"ab");
+    State tabA;
+    State tabB;
+    Search search;
+    a.Select(1, 1);
+    search.Begin(tabA, a, false);
+    EXPECT_EQ(search.Change(a, u"ab"), kSearchLabel);
+    EXPECT_EQ(a.GetSelection(), (port::Selection{3, 5}));
+    // A search begun in another tab ends the first one.
+    search.Begin(tabB, b, true);
+    EXPECT_EQ(search.Tab(), &tabB);
+    search.End();
+    EXPECT_FALSE(search.Running());
+    EXPECT_FALSE(search.Key(a, "Ctrl+S", u"ab").taken);
+    // Without a search the text is only remembered, for the next Ctrl+S on an empty field.
+    a.Select(0, 0);
+    EXPECT_EQ(search.Change(a, u"zz"), kSearchLabel);
+    EXPECT_EQ(a.GetSelection(), (port::Selection{0, 0}));
+    search.Begin(tabA, a, false);
+    const SearchKeyResult r = search.Key(a, "Ctrl+S", u"");
+    EXPECT_TRUE(r.taken);
+    ASSERT_TRUE(r.setField);
+    EXPECT_EQ(*r.setField, u"zz");
+    EXPECT_EQ(search.Change(a, u"zz"), kNotFoundLabel);
+    // Shift or Alt with Ctrl+S is not a step; with Ctrl+G it still quits.
+    EXPECT_FALSE(search.Key(a, "Ctrl+Shift+S", u"zz").taken);
+    const SearchKeyResult quit = search.Key(a, "Ctrl+Alt+G", u"zz");
+    EXPECT_TRUE(quit.taken && quit.ended);
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
+
+namespace tamsor::emacs {
+namespace {
+
+bool splitsAPair(std::u16string_view text, port::Pos16 pos) {
+    if (pos <= 0 || pos >= static_cast<port::Pos16>(text.size())) return false;
+    const auto before = text[static_cast<std::size_t>(pos) - 1];
+    const auto at = text[static_cast<std::size_t>(pos)];
+    return before >= 0xD800 && before <= 0xDBFF && at >= 0xDC00 && at <= 0xDFFF;
+}
+
+TEST(EmacsFeed, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
+    // Every bound key, argument keys and typing keys, in a fixed pseudo-random order, on a text
+    // with surrogate pairs, tabs and empty lines.
+    const std::vector<std::string> strokes = {
+        "Ctrl+F", "Ctrl+B", "Ctrl+N", "Ctrl+P",  "Ctrl+A",     "Ctrl+E",        "Alt+F",  "Alt+B",
+        "Alt+<",  "Alt+>",  "Ctrl+V", "Alt+V",   "Ctrl+Space", "Ctrl+X",        "Ctrl+X", "H",
+        "Ctrl+D", "Ctrl+O", "Ctrl+T", "Ctrl+K",  "Alt+D",      "Alt+Backspace", "Ctrl+W", "Alt+W",
+        "Ctrl+Y", "Alt+Y",  "Ctrl+/", "Ctrl+G",  "Ctrl+U",     "Ctrl+U",        "-",      "0",
+        "3",      "9",      "A",      "Shift+B", "Enter",      "Tab",           "Right",  "Left",
+        "Up",     "Down",   "Home",   "End",     "U",          "Ctrl+Z",        "Ctrl+_"};
+    auto map = keybind::Map::New(keybind::ApplicationCommands());
+    ASSERT_TRUE(map);
+    port::MemoryPort view(u"😀a\tb\r\rcd 😀😀 ef_g\r日本語 text\r\r😀");
+    view.SetVisibleLines(3);
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+    keybind::Resolver resolver;
+    Context ctx{view, services, shared};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string& stroke = strokes[(seed >> 16) % strokes.size()];
+        const std::string typed = keybind::Literal(stroke).text;
+        const KeyOutcome out = FeedKey(ctx, state, resolver, map.value(), stroke, typed);
+        if (!out.consumed && !typed.empty()) view.Type(text::Utf8ToUtf16(typed));
+        shared.search.End();  // the find bar is not part of this run
+        const port::Selection sel = view.GetSelection();
+        ASSERT_LE(sel.end(), view.Length()) << i << " " << stroke;
+        ASSERT_GE(sel.start(), 0) << i << " " << stroke;
+        ASSERT_FALSE(splitsAPair(view.units(), sel.caret)) << i << " " << stroke;
+        ASSERT_FALSE(splitsAPair(view.units(), sel.anchor)) << i << " " << stroke;
+        // The engine's copy, patched by its own edits, is the view's text.
+        ASSERT_EQ(state.Buffer(view).units(), std::u16string_view(view.units()))
+            << i << " " << stroke;
+        if (view.Length() < 2) view.Type(u"😀x\ry");
+    }
+    // Whatever the run did, every surrogate in the text is still half of a whole pair.
+    const std::u16string& text = view.units();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF) {
+            ASSERT_LT(i + 1, text.size());
+            ASSERT_TRUE(text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) << i;
+            ++i;
+        } else {
+            ASSERT_FALSE(text[i] >= 0xDC00 && text[i] <= 0xDFFF) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tamsor::emacs
