@@ -221,15 +221,13 @@ class Drop(TabCase):
         ed.drop(second, third)
         ed.wait_title(title_of(winpath(third)))
         self.assertEqual(ed.tab_items(), [("a.txt", False), ("b.txt", False), ("c.csv", True)])
-        # An open path switches to its tab; the same file under other letter case is another
-        # path and opens a second tab.
+        # An open file switches to its tab, also under another spelling of its name.
         ed.drop(first)
         ed.wait_title(title_of(winpath(first)))
         self.assertEqual(ed.tabs(), 3)
-        upper = os.path.join(ed.dir, "B.TXT")
-        ed.drop(upper)
-        ed.wait_title(title_of(winpath(upper)))
-        self.assertEqual([text for text, _ in ed.tab_items()], ["a.txt", "b.txt", "c.csv", "B.TXT"])
+        ed.drop(os.path.join(ed.dir, "B.TXT"))
+        ed.wait_title(title_of(winpath(second)))
+        self.assertEqual([text for text, _ in ed.tab_items()], ["a.txt", "b.txt", "c.csv"])
         self.assertFalse(os.path.exists(ed.path("tamsor-editor-error.log")))
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
