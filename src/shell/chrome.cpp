@@ -121,6 +121,11 @@ void Chrome::paint(HDC dc) {
         SetTextColor(dc, secondary);
         DrawTextW(dc, foot.c_str(), static_cast<int>(foot.size()), &fr,
                   DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        // The mode label with the pending key prefix, as key routing gives it.
+        const std::wstring mode = wide(theApp.keys.modeLabel());
+        SetTextColor(dc, accent);
+        DrawTextW(dc, mode.c_str(), static_cast<int>(mode.size()), &fr,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, old);
 }

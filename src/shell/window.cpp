@@ -16,6 +16,7 @@
 #include "shell/guard.h"
 #include "shell/menus.h"
 #include "shell/recovery.h"
+#include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
@@ -188,6 +189,7 @@ LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         return 0;
     }
     if (from && code == EN_CHANGE) {
+        noteTextChange(from);
         onChanged(from);
         return 0;
     }
