@@ -92,7 +92,7 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     syncBindingTimer();
     if (o.prefixChanged) theApp.chrome.invalidate();
     if (o.command != commands::kCmdNone) appCommand(o.command);
-    if (o.modeLabel) refreshModeLabel();
+    if (o.modeLabel) updateModeLabel();
     return o.consume;
 }
 
@@ -108,7 +108,7 @@ void KeyRouter::syncBindingTimer() {
     if (!left) return;
     timer_ = SetTimer(nullptr, 0, static_cast<UINT>(*left), expireBinding);
     // Held text must never be stranded: without a timer it is typed at once.
-    if (timer_ == 0) resetPendingSequence();
+    if (timer_ == 0) resetBindingPrefix();
 }
 
 void KeyRouter::stopBindingTimer() {
@@ -129,7 +129,7 @@ void CALLBACK KeyRouter::expireBinding(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-void KeyRouter::resetPendingSequence() {
+void KeyRouter::resetBindingPrefix() {
     stopBindingTimer();
     const bool pending = !held_.Prefix().empty();
     restoreBindingText(held_.Reset());
@@ -146,7 +146,7 @@ void KeyRouter::mouseButton(const MSG& msg) {
     const Tab* t = theApp.activeTab();
     if (msg.message == WM_LBUTTONDOWN && t && msg.hwnd == documentView(*t) &&
         !held_.Prefix().empty()) {
-        resetPendingSequence();
+        resetBindingPrefix();
     }
 }
 
@@ -160,7 +160,7 @@ std::string KeyRouter::modeLabel() const {
     return chrome::modeLabel(m);
 }
 
-void KeyRouter::refreshModeLabel() {
+void KeyRouter::updateModeLabel() {
     if (!theApp.hwnd) return;
     RECT rc;
     GetClientRect(theApp.hwnd, &rc);

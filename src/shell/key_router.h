@@ -33,11 +33,11 @@ public:
     /// The key press `vk` aimed at `target`; true when it is consumed (the message loop then
     /// neither translates nor dispatches it).
     bool handleKey(HWND target, WPARAM vk);
-    /// updateModeLabel: repaints what shows the keyboard mode and the pending prefix.
-    void refreshModeLabel();
-    /// resetBindingPrefix: drops a half-typed key sequence; its held text is typed into the
+    /// Repaints what shows the keyboard mode and the pending prefix.
+    void updateModeLabel();
+    /// Drops a half-typed key sequence; its held text is typed into the
     /// window where it began.
-    void resetPendingSequence();
+    void resetBindingPrefix();
     /// Clears a tab's Vim and Emacs states (when it is left, its view changes or the mode does).
     void resetKeyboardStates(Tab& t);
     /// The find box's text changed: the Emacs incremental search follows it.

@@ -40,7 +40,7 @@ void ShellServices::ShowMessage(std::string_view text) {
 }
 
 void ShellServices::ModeChanged() {
-    theApp.keys.refreshModeLabel();
+    theApp.keys.updateModeLabel();
 }
 
 std::optional<std::uint32_t> ShellServices::SetClipboard(std::u16string_view text) {

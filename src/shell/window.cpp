@@ -193,6 +193,13 @@ LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         onChanged(from);
         return 0;
     }
+    if (code == EN_KILLFOCUS && from) {
+        // A half-typed key sequence does not outlive the focus of its view.
+        if (const Tab* t = self.activeTab(); t && (from == t->edit || from == t->visual)) {
+            self.keys.resetBindingPrefix();
+            return 0;
+        }
+    }
     if (id == kIdCellEditor && code == EN_KILLFOCUS) {
         self.tableView.commitCell();
         return 0;
