@@ -49,8 +49,7 @@ struct KeyInput {
 /// What to do with the key.
 enum class Outcome {
     PassOn,       ///< not ours: translate and dispatch it as usual
-    Consume,      ///< drop it: no character, no dispatch
-    Command,      ///< run the application command `command`, then drop the key
+    Command,      ///< run the application command `command`, then drop the key (no character)
     OfferSearch,  ///< offer it to the Emacs incremental search; if that declines, `command` or
                   ///< pass on when there is none
     OfferEngine,  ///< offer it to the keyboard engine of `scope` (pre-checks, the sequence

@@ -61,8 +61,6 @@ bool KeyRouter::handleKey(HWND target, WPARAM vk) {
     switch (d.outcome) {
         case Outcome::PassOn:
             return false;
-        case Outcome::Consume:
-            return true;
         case Outcome::Command:
             appCommand(d.command);
             return true;

@@ -47,9 +47,6 @@ protected:
         switch (d.outcome) {
             case Outcome::PassOn:
                 break;
-            case Outcome::Consume:
-                r.consumed = true;
-                break;
             case Outcome::Command:
                 r.consumed = true;
                 r.command = d.command;
