@@ -80,6 +80,26 @@ class FindBar(unittest.TestCase):
         code, _ = ed.wine.probe("center", str(FIND_EDIT))
         self.assertNotEqual(code, 0, "the search field is still shown")
 
+        # Ctrl+F: the bar for finding only, the last search text selected in its field. Enter
+        # there finds (the focus goes to the match, which typing replaces); a text found nowhere
+        # is said in a message box captioned 検索.
+        ed.key("ctrl+f")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        code, _ = ed.wine.probe("center", str(REPLACE_EDIT))
+        self.assertNotEqual(code, 0, "the replace field is shown in find mode")
+        ed.type("dog")
+        ed.key("Return")
+        wait_for("the focus on the match", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        ed.type("Z")
+        wait_for("the found match replaced", lambda: ed.text() == "Z and X and Y\r\n", 10)
+        ed.key("ctrl+f")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("zebra")
+        ed.key("Return")
+        self.assertEqual(ed.wait_dialog(), ("検索", "見つかりませんでした: zebra"))
+        ed.answer("Return", caption="検索")
+        self.assertEqual(ed.text(), "Z and X and Y\r\n")
+
 
 class EmacsPrefix(unittest.TestCase):
     def footer(self, ed, name):
