@@ -16,11 +16,17 @@ bool isHigh(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
 
+// The simple lower case of one code point; ASCII without the table, since most text is.
+char32_t lower(char32_t cp) {
+    if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp;
+    return text::ToLower(cp);
+}
+
 std::vector<char32_t> lowered(std::u16string_view s) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < s.size();) {
         const text::Decoded d = text::DecodeUtf16(s, i);
-        out.push_back(text::ToLower(d.cp));
+        out.push_back(lower(d.cp));
         i += d.len;
     }
     return out;
@@ -31,8 +37,15 @@ Pos16 matchAt(std::u16string_view h, std::size_t p, const std::vector<char32_t>&
     std::size_t i = p;
     for (char32_t want : needle) {
         if (i >= h.size()) return -1;
+        if (h[i] < 0x80) {
+            // The common case without decoding; a non-ASCII unit may still lower to ASCII
+            // (KELVIN SIGN to k), so only ASCII units take this way.
+            if (lower(h[i]) != want) return -1;
+            ++i;
+            continue;
+        }
         const text::Decoded d = text::DecodeUtf16(h, i);
-        if (text::ToLower(d.cp) != want) return -1;
+        if (lower(d.cp) != want) return -1;
         i += d.len;
     }
     return static_cast<Pos16>(i);
