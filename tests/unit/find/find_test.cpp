@@ -41,6 +41,9 @@ TEST(FindSearch, CaseInsensitiveInBothDirections) {
         {u"x\U0001F600y", u"\U0001F600", 2, false, Match{1, 3}},
         {u"x\U0001F600y", u"y", 2, false, Match{3, 4}},
         {u"a\rb", u"\r", 0, false, Match{1, 2}},
+        // Non-ASCII letters whose lower case is ASCII (KELVIN SIGN) still match.
+        {u"1 \u212A", u"k", 0, false, Match{2, 3}},
+        {u"1 k", u"\u212A", 0, false, Match{2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.needle.begin(), c.needle.end()) + " from " +
