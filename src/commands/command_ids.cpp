@@ -58,6 +58,18 @@ Decoded DecodeCommand(CommandId id) {
             return {Action::NextTab};
         case kCmdPreviousTab:
             return {Action::PreviousTab};
+        case kCmdCellNext:
+            return {Action::CellNext};
+        case kCmdCellCommit:
+            return {Action::CellCommit};
+        case kCmdCellCancel:
+            return {Action::CellCancel};
+        case kCmdFormatApply:
+            return {Action::FormatApply};
+        case kCmdFormatClose:
+            return {Action::FormatClose};
+        case kCmdAIRun:
+            return {Action::AIRun};
         case kCmdToggleWrap:
             return {Action::ToggleWrap};
         case kCmdToggleTheme:

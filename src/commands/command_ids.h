@@ -78,11 +78,19 @@ inline constexpr CommandId kCmdViewToggle = 3000;  ///< F6: the view toggle of t
 inline constexpr CommandId kCmdFindPrevious = 3001;
 inline constexpr CommandId kCmdNextTab = 3002;
 inline constexpr CommandId kCmdPreviousTab = 3003;
+// Keys of windows with their own key handling: the table's cell editor, the format window, the
+// AI panel.
+inline constexpr CommandId kCmdCellNext = 3004;     ///< Tab: commit, open the next column's cell
+inline constexpr CommandId kCmdCellCommit = 3005;   ///< Enter
+inline constexpr CommandId kCmdCellCancel = 3006;   ///< Esc
+inline constexpr CommandId kCmdFormatApply = 3007;  ///< Ctrl+Enter: merge the formatted text
+inline constexpr CommandId kCmdFormatClose = 3008;  ///< Esc: close without merging
+inline constexpr CommandId kCmdAIRun = 3009;        ///< Ctrl+Enter in the command or prompt field
 // Asked for by the Emacs engine only; the shell's Emacs wiring runs them (appCommand does not).
 /// An incremental search began: show the find bar as its minibuffer with an empty search field.
-inline constexpr CommandId kCmdEmacsSearch = 3004;
+inline constexpr CommandId kCmdEmacsSearch = 3010;
 /// Show the tab menu at the caret (emacs::BufferMenu) and switch to the chosen tab.
-inline constexpr CommandId kCmdEmacsBufferMenu = 3005;
+inline constexpr CommandId kCmdEmacsBufferMenu = 3011;
 
 /// The message that carries a command id (first parameter) to the main window: pop-up menus
 /// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).
@@ -133,6 +141,12 @@ enum class Action {
     LineHeight,      ///< value: percent
     Newline,         ///< needs a tab; value: index into kNewlines
     FontFace,        ///< value: index into kFontFaces
+    CellNext,
+    CellCommit,
+    CellCancel,
+    FormatApply,
+    FormatClose,
+    AIRun,
 };
 
 struct Decoded {

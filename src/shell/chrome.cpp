@@ -209,8 +209,9 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
         std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
         in.document = std::move(doc);
     }
-    // The Vim and Emacs states and the resolver's pending keys join with their engines.
+    // The Vim and Emacs states join with their engines.
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
+    in.mode.pendingKeys = theApp.keys.pendingPrefix();
     in.zoom = theApp.settings.zoom;
     in.measure = [this, measureDc](chrome::Font font, std::string_view text) {
         const std::wstring units = wide(text);

@@ -107,6 +107,17 @@ void appCommand(commands::CommandId id) {
         case Action::HideFind:
             theApp.findBar.hide();
             break;
+        case Action::CellNext:
+        case Action::CellCommit:
+            // Moving on to the next cell arrives with the table view; committing works now.
+            theApp.tableView.commitCell();
+            break;
+        case Action::CellCancel:
+        case Action::FormatApply:
+        case Action::FormatClose:
+        case Action::AIRun:
+            // These keys belong to windows that are not built yet; they never reach here.
+            break;
         case Action::ToggleTable:
             theApp.tableView.toggle();
             break;

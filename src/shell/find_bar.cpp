@@ -1,7 +1,12 @@
-// The find bar: its children now, its search and replace when the find logic arrives.
+// The find bar: its children, showing and hiding, and its search and replace (the logic is
+// find::, acting on the active tab's visible text control through its text port).
 #include "shell/find_bar.h"
 
+#include "find/find.h"
+#include "shell/app_state.h"
+#include "shell/richedit_port.h"
 #include "shell/winapi.h"
+#include "shell/window.h"
 
 namespace tamsor::shell {
 namespace {
@@ -9,6 +14,27 @@ namespace {
 constexpr DWORD kFieldStyle = WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW;
 constexpr int kRowHeight = 24;
+
+// A field's text as UTF-16 units.
+std::u16string fieldUnits(HWND field) {
+    const int n = GetWindowTextLengthW(field);
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    w.resize(static_cast<std::size_t>(GetWindowTextW(field, w.data(), n + 1)));
+    return std::u16string(w.begin(), w.end());
+}
+
+std::u16string units(std::string_view utf8Text) {
+    const std::wstring w = wide(utf8Text);
+    return std::u16string(w.begin(), w.end());
+}
+
+// The visible text control of the active tab: the visual view in visual mode, else the source
+// view; none without a tab.
+HWND searchTarget() {
+    const Tab* t = theApp.activeTab();
+    if (!t) return nullptr;
+    return t->d->Visual ? t->visual : t->edit;
+}
 
 }  // namespace
 
@@ -44,10 +70,68 @@ void FindBar::onFindTextChanged() {
     findText = getText(findEdit);
 }
 
-void FindBar::show(bool) {}
-void FindBar::hide() {}
-void FindBar::findNext(bool) {}
-void FindBar::replaceSelection() {}
-void FindBar::replaceAll() {}
+void FindBar::show(bool replace) {
+    theApp.keys.endIncrementalSearch();
+    setText(findLabel, "検索");
+    visible = true;
+    replaceVisible = replace;
+    layout();
+    if (!findText.empty()) setText(findEdit, findText);
+    SetFocus(findEdit);
+    SendMessageW(findEdit, EM_SETSEL, 0, -1);
+}
+
+void FindBar::hide() {
+    theApp.keys.endIncrementalSearch();
+    setText(findLabel, "検索");
+    visible = false;
+    replaceVisible = false;
+    layout();
+    if (HWND target = searchTarget()) SetFocus(target);
+}
+
+void FindBar::findNext(bool backward) {
+    HWND target = searchTarget();
+    if (!target) return;
+    const std::u16string search = visible ? fieldUnits(findEdit) : units(findText);
+    RichEditPort port(target);
+    finished(target, search, find::FindNext(port, search, backward));
+}
+
+void FindBar::replaceSelection() {
+    HWND target = searchTarget();
+    const std::u16string search = fieldUnits(findEdit);
+    if (!target || search.empty()) return;
+    RichEditPort port(target);
+    finished(target, search, find::ReplaceSelection(port, search, fieldUnits(replaceEdit)));
+}
+
+void FindBar::replaceAll() {
+    HWND target = searchTarget();
+    const std::u16string search = fieldUnits(findEdit);
+    if (!target || search.empty()) return;
+    RichEditPort port(target);
+    const int count = find::ReplaceAll(port, search, fieldUnits(replaceEdit));
+    if (count > 0) {
+        mbox(theApp.hwnd, find::ReplacedMessage(count), find::kReplaceCaption, MB_ICONINFORMATION);
+    }
+}
+
+void FindBar::finished(HWND target, std::u16string_view search, find::FindResult result) {
+    switch (result) {
+        case find::FindResult::Found:
+            SetFocus(target);
+            break;
+        case find::FindResult::NotFound: {
+            const std::wstring w(search.begin(), search.end());
+            mbox(theApp.hwnd, find::NotFoundMessage(utf8(w)), find::kFindCaption,
+                 MB_ICONINFORMATION);
+            break;
+        }
+        case find::FindResult::EmptyNeedle:
+            show(false);
+            break;
+    }
+}
 
 }  // namespace tamsor::shell

@@ -1,5 +1,5 @@
 // The find and replace bar above the view: its eight children, whether it is shown, and its
-// commands. Stand-in: the children exist and are laid out, the commands do nothing yet.
+// commands (findBar, findBarHide, findNext, replaceSelection, replaceAll).
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/command_ids.h"
+#include "find/find.h"
 
 namespace tamsor::shell {
 
@@ -25,10 +26,16 @@ public:
     /// Gives the children their font.
     void setFont(HFONT font);
 
+    /// findBar: shows the bar, in replace mode or not, with the focus in the search field.
     void show(bool replace);
+    /// findBarHide: hides it and gives the focus back to the text.
     void hide();
+    /// The next match (wrapping), from the field while the bar is shown, else from findText;
+    /// an empty search text shows the bar.
     void findNext(bool backward);
+    /// Replaces a selection that matches the search text, then finds the next match.
     void replaceSelection();
+    /// Replaces every occurrence (letter case kept) as one undo step and says how many.
     void replaceAll();
     /// EN_CHANGE of the find box: keeps `findText`.
     void onFindTextChanged();
@@ -44,6 +51,10 @@ public:
     HWND replaceButton = nullptr;
     HWND replaceAllButton = nullptr;
     HWND closeButton = nullptr;
+
+private:
+    /// Focus on a match, the message when there is none, the bar when nothing was searched.
+    void finished(HWND target, std::u16string_view search, find::FindResult result);
 };
 
 }  // namespace tamsor::shell

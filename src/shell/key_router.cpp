@@ -1,34 +1,174 @@
-// Key routing. The program-wide shortcuts are the core's table; the engines come with their own
-// steps ahead of it.
+// Key routing: the inputs of the core's decision gathered from the windows, and the decision
+// carried out.
 #include "shell/key_router.h"
 
-#include "commands/shortcuts.h"
+#include "chrome/layout.h"
+#include "keybind/resolver.h"
+#include "routing/router.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
+#include "shell/keybind_windows.h"
+#include "shell/richedit.h"
 
 namespace tamsor::shell {
+namespace {
 
-void KeyRouter::loadBindings() {}
+using routing::Outcome;
+using routing::Role;
 
-bool KeyRouter::handleKey(HWND, WPARAM vk) {
-    // Until the Emacs engine takes Ctrl+X Ctrl+S and the like, Emacs mode keeps the Windows
-    // rows, so that files can still be opened, saved and closed from the keyboard.
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const settings::KeyMode mode = theApp.settings.keyMode == settings::KeyMode::Emacs
-                                       ? settings::KeyMode::Windows
-                                       : theApp.settings.keyMode;
-    const commands::CommandId id =
-        commands::ProgramShortcut(static_cast<int>(vk), ctrl, shift, alt, mode);
-    if (id == commands::kCmdNone) return false;
-    appCommand(id);
-    return true;
+bool down(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
 }
 
-void KeyRouter::refreshModeLabel() {}
-void KeyRouter::resetPendingSequence() {}
+HWND documentView(const Tab& t) {
+    return t.d->Visual ? t.visual : t.edit;
+}
+
+}  // namespace
+
+void KeyRouter::loadBindings() {
+    keybind::LoadedBindings loaded =
+        keybind::LoadOrDefaults(bindingPath(), keybind::ApplicationCommands());
+    map_ = std::move(loaded.map);
+    loadStatus_ = std::move(loaded.status);
+}
+
+Role KeyRouter::roleOf(HWND w) const {
+    const FindBar& bar = theApp.findBar;
+    if (bar.visible && w && w == bar.findEdit) return Role::FindField;
+    if (bar.visible && bar.replaceVisible && w && w == bar.replaceEdit) return Role::ReplaceField;
+    if (!w || GetAncestor(w, GA_ROOT) != theApp.hwnd) return Role::OtherWindow;
+    if (const Tab* t = theApp.activeTab()) {
+        if (w == theApp.tableView.cellEditor()) return Role::CellEditor;
+        if (w == documentView(*t)) return Role::DocumentView;
+    }
+    return Role::OtherView;
+}
+
+bool KeyRouter::handleKey(HWND target, WPARAM vk) {
+    Tab* t = theApp.activeTab();
+    routing::KeyInput in;
+    in.role = roleOf(target);
+    in.vk = static_cast<int>(vk);
+    in.ctrl = down(VK_CONTROL);
+    in.shift = down(VK_SHIFT);
+    in.alt = down(VK_MENU);
+    in.rightAlt = down(VK_RMENU);
+    in.mode = theApp.settings.keyMode;
+    in.hasTab = t != nullptr;
+    in.table = t && t->d->Table;
+    const routing::Decision d = routing::Decide(in);
+    switch (d.outcome) {
+        case Outcome::PassOn:
+            return false;
+        case Outcome::Command:
+            appCommand(d.command);
+            return true;
+        case Outcome::OfferSearch:
+            // The Emacs incremental search takes its keys here once it exists.
+            if (d.command == commands::kCmdNone) return false;
+            appCommand(d.command);
+            return true;
+        case Outcome::OfferEngine:
+            return t && runEngineStep(d, *t, vk, in.ctrl, in.shift, in.alt);
+    }
+    return false;
+}
+
+bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, bool ctrl, bool shift,
+                              bool alt) {
+    const unsigned key = static_cast<unsigned>(vk);
+    const std::string stroke = bindingStrokeName(key, ctrl, shift, alt);
+    const bool letter = key >= 'A' && key <= 'Z';
+    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    const std::string typed = keybind::TypedText(stroke, letter, capsLock, shift);
+    routing::KeyEngine* engine = engines_ ? engines_(t, theApp.settings.keyMode) : nullptr;
+    const routing::KeyOutcome o =
+        routing::OfferToEngine(d, {stroke, typed, reinterpret_cast<routing::WindowId>(GetFocus())},
+                               engine, held_, bindingMap());
+    for (const routing::HeldText& h : o.typed) restoreBindingText(h);
+    syncBindingTimer();
+    if (o.prefixChanged) theApp.chrome.invalidate();
+    if (o.command != commands::kCmdNone) appCommand(o.command);
+    if (o.modeLabel) updateModeLabel();
+    return o.consume;
+}
+
+void KeyRouter::restoreBindingText(const routing::HeldText& held) {
+    HWND w = reinterpret_cast<HWND>(held.target);
+    if (held.text.empty() || !w || !IsWindow(w)) return;
+    insertText(w, held.text);
+}
+
+void KeyRouter::syncBindingTimer() {
+    stopBindingTimer();
+    const std::optional<std::uint64_t> left = held_.TimeLeft();
+    if (!left) return;
+    timer_ = SetTimer(nullptr, 0, static_cast<UINT>(*left), expireBinding);
+    // Held text must never be stranded: without a timer it is typed at once.
+    if (timer_ == 0) resetBindingPrefix();
+}
+
+void KeyRouter::stopBindingTimer() {
+    if (timer_ != 0) KillTimer(nullptr, timer_);
+    timer_ = 0;
+}
+
+void CALLBACK KeyRouter::expireBinding(HWND, UINT, UINT_PTR id, DWORD) {
+    KeyRouter& self = theApp.keys;
+    if (id != self.timer_) return;
+    if (std::optional<routing::HeldText> h = self.held_.Expire()) {
+        self.stopBindingTimer();
+        restoreBindingText(*h);
+        theApp.chrome.invalidate();
+    } else {
+        // Fired before the held text's time: wait for the rest.
+        self.syncBindingTimer();
+    }
+}
+
+void KeyRouter::resetBindingPrefix() {
+    stopBindingTimer();
+    const bool pending = !held_.Prefix().empty();
+    restoreBindingText(held_.Reset());
+    if (pending) theApp.chrome.invalidate();
+}
+
+void KeyRouter::mouseButton(const MSG& msg) {
+    if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONDOWN) return;
+    if (std::optional<routing::HeldText> h = held_.MouseButton()) {
+        stopBindingTimer();
+        restoreBindingText(*h);
+        theApp.chrome.invalidate();
+    }
+    const Tab* t = theApp.activeTab();
+    if (msg.message == WM_LBUTTONDOWN && t && msg.hwnd == documentView(*t) &&
+        !held_.Prefix().empty()) {
+        resetBindingPrefix();
+    }
+}
+
+std::string KeyRouter::modeLabel() const {
+    const Tab* t = theApp.activeTab();
+    chrome::ModeState m;
+    m.hasTab = t != nullptr;
+    m.table = t && t->d->Table;
+    m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
+    m.pendingKeys = held_.Prefix();
+    return chrome::modeLabel(m);
+}
+
+void KeyRouter::updateModeLabel() {
+    if (!theApp.hwnd) return;
+    RECT rc;
+    GetClientRect(theApp.hwnd, &rc);
+    rc.top = rc.bottom - theApp.chrome.footerHeight();
+    InvalidateRect(theApp.hwnd, &rc, FALSE);
+    UpdateWindow(theApp.hwnd);
+}
+
 void KeyRouter::resetKeyboardStates(Tab&) {}
 void KeyRouter::emacsSearchFindChanged() {}
+void KeyRouter::endIncrementalSearch() {}
 
 }  // namespace tamsor::shell

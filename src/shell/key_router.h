@@ -1,30 +1,87 @@
 // Key routing: every key press of the program passes through `handleKey` before it becomes a
-// character. The order, as it will be: AI panel, format window, cell editor, find bar, the Vim or
-// Emacs engine of the focused document view, then the program-wide shortcuts. For now only the
-// last step exists.
+// character. What happens to a key is decided in the core (routing::Decide, then
+// routing::OfferToEngine for the keyboard engines); this object gathers the inputs, carries the
+// answer out, and owns the window side of key sequences: the binding map, the held text with
+// its 900 ms timer, and the footer's pending prefix.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+#include "keybind/map.h"
+#include "routing/decision.h"
+#include "routing/held_keys.h"
+#include "routing/key_engine.h"
+#include "settings/settings.h"
 
 namespace tamsor::shell {
 
 struct Tab;
 
+/// The engine of a tab for a keyboard mode, or none (the mode's engine is not there).
+using EngineProvider = std::function<routing::KeyEngine*(Tab&, settings::KeyMode)>;
+
 class KeyRouter {
 public:
-    /// Reads the key-binding file (start-up).
+    /// Reads the key-binding file (start-up). A broken file leaves the defaults in force and the
+    /// file as it is; its error is kept for the binding editor to show.
     void loadBindings();
     /// The key press `vk` aimed at `target`; true when it is consumed (the message loop then
     /// neither translates nor dispatches it).
     bool handleKey(HWND target, WPARAM vk);
-    /// Repaints what shows the keyboard mode (the footer, the modal caret).
-    void refreshModeLabel();
-    /// Forgets a half-typed key sequence.
-    void resetPendingSequence();
+    /// Repaints what shows the keyboard mode and the pending prefix.
+    void updateModeLabel();
+    /// Drops a half-typed key sequence; its held text is typed into the
+    /// window where it began.
+    void resetBindingPrefix();
     /// Clears a tab's Vim and Emacs states (when it is left, its view changes or the mode does).
     void resetKeyboardStates(Tab& t);
     /// The find box's text changed: the Emacs incremental search follows it.
     void emacsSearchFindChanged();
+    /// Ends a running Emacs incremental search (the find bar is shown or hidden).
+    void endIncrementalSearch();
+    /// Offered every message of the loop: a left or right button press types held text first,
+    /// at the old caret; a left click into the document view drops a pending sequence.
+    void mouseButton(const MSG& msg);
+
+    /// The footer's mode label, with two blanks and the pending prefix when there is one.
+    std::string modeLabel() const;
+    /// The pending key prefix ("Ctrl+X"), empty when none.
+    const std::string& pendingPrefix() const { return held_.Prefix(); }
+
+    /// Where the keyboard engines plug in.
+    void setEngineProvider(EngineProvider provider) { engines_ = std::move(provider); }
+    /// The binding map; none only when even the defaults could not be built.
+    const keybind::Map* bindingMap() const { return map_ ? &*map_ : nullptr; }
+    /// The error of the last load of the binding file (ok when it loaded or was missing).
+    const Status& bindingLoadStatus() const { return loadStatus_; }
+
+private:
+    class TickClock final : public routing::Clock {
+    public:
+        std::uint64_t NowMs() const override { return GetTickCount64(); }
+    };
+
+    routing::Role roleOf(HWND w) const;
+    bool runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, bool ctrl, bool shift,
+                       bool alt);
+    /// restoreBindingText: types held text into the window where its sequence began.
+    static void restoreBindingText(const routing::HeldText& held);
+    /// Starts the expiry timer for the time the held text has left, or stops it.
+    void syncBindingTimer();
+    void stopBindingTimer();
+    static void CALLBACK expireBinding(HWND, UINT, UINT_PTR id, DWORD);
+
+    TickClock clock_;
+    routing::HeldKeys held_{clock_};
+    std::optional<keybind::Map> map_;
+    Status loadStatus_;
+    UINT_PTR timer_ = 0;
+    EngineProvider engines_;
 };
 
 }  // namespace tamsor::shell

@@ -77,6 +77,7 @@ int run() {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
         if (theApp.keyBindingEditor.filter(msg)) continue;
+        theApp.keys.mouseButton(msg);
         if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             theApp.keys.handleKey(msg.hwnd, msg.wParam)) {
             continue;

@@ -141,7 +141,7 @@ void showLanguageMenu() {
 }
 
 void toggleKeys() {
-    theApp.keys.resetPendingSequence();
+    theApp.keys.resetBindingPrefix();
     for (auto& t : theApp.tabs) theApp.keys.resetKeyboardStates(*t);
     theApp.settings.keyMode = commands::NextKeyMode(theApp.settings.keyMode);
     updateFooter();

@@ -6,6 +6,7 @@
 #include <tom.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "shell/winapi.h"
 
@@ -44,7 +45,23 @@ DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
     return 0;
 }
 
+// Revisions of the controls' texts (one UI thread: no lock).
+std::unordered_map<HWND, std::uint64_t>& revisions() {
+    static std::unordered_map<HWND, std::uint64_t> map;
+    return map;
+}
+
 }  // namespace
+
+std::uint64_t textRevision(HWND edit) {
+    const auto& map = revisions();
+    const auto it = map.find(edit);
+    return it == map.end() ? 0 : it->second;
+}
+
+void noteTextChange(HWND edit) {
+    ++revisions()[edit];
+}
 
 void selectRange(HWND edit, long a, long b) {
     CHARRANGE r{a, b};
@@ -145,6 +162,7 @@ void streamText(HWND edit, std::u16string_view units) {
     StreamSource src{reinterpret_cast<const char*>(units.data()), units.size() * 2};
     EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&src), 0, streamIn};
     send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
+    noteTextChange(edit);
 }
 
 void setTextLimit(HWND edit, long units) {

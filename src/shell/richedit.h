@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ bool textDocumentUndo(ITextDocument* doc, long value);
 /// `formatting` set while it runs (the owner's change handling ignores notifications then).
 /// False, without running it, when the control cannot suspend its undo collection.
 bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void()>& action);
+
+/// A counter per control that moves on every change of its text: the owner calls
+/// noteTextChange on EN_CHANGE, and the wrappers that change text call it themselves.
+std::uint64_t textRevision(HWND edit);
+void noteTextChange(HWND edit);
 
 /// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
 /// control does in linear time. The text must be in the control's form (no U+0000). Callers

@@ -28,6 +28,8 @@ public:
     /// Rebuilds the table font and rescales the column widths from the zoom before the change.
     void resizeFonts(int previousZoom);
     HFONT font() const { return font_.get(); }
+    /// The open cell editor, or none.
+    HWND cellEditor() const { return cell_; }
 
 private:
     UniqueFont font_;

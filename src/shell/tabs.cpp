@@ -177,7 +177,7 @@ void switchTab(int i) {
         cur && cur != theApp.tabs[static_cast<std::size_t>(i)].get()) {
         theApp.keys.resetKeyboardStates(*cur);
     }
-    theApp.keys.resetPendingSequence();
+    theApp.keys.resetBindingPrefix();
     theApp.active = i;
     SendMessageW(theApp.tabCtl, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
     for (std::size_t k = 0; k < theApp.tabs.size(); ++k) {
@@ -208,7 +208,7 @@ void titleBar() {
 
 void updateFooter() {
     if (!theApp.activeTab()) return;
-    theApp.keys.refreshModeLabel();
+    theApp.keys.updateModeLabel();
     titleBar();
     theApp.chrome.invalidate();
 }
@@ -252,7 +252,7 @@ void onChanged(HWND control) {
 }
 
 void syncTab(Tab& t) {
-    if (&t == theApp.activeTab()) theApp.keys.resetPendingSequence();
+    if (&t == theApp.activeTab()) theApp.keys.resetBindingPrefix();
     auto& d = *t.d;
     if (d.Visual && t.visualDirty) {
         // The Markdown visual merge arrives with the visual view; until then the visual view
@@ -269,7 +269,7 @@ void syncTab(Tab& t) {
 }
 
 bool closeTab(int i) {
-    theApp.keys.resetPendingSequence();
+    theApp.keys.resetBindingPrefix();
     if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return true;
     Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
     // Closing another tab than the active one (its close box) leaves the active tab active,
@@ -303,7 +303,7 @@ bool closeTab(int i) {
 }
 
 bool closeAll() {
-    theApp.keys.resetPendingSequence();
+    theApp.keys.resetBindingPrefix();
     for (int i = static_cast<int>(theApp.tabs.size()) - 1; i >= 0; --i) {
         Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
         if (!t.d->Dirty) continue;

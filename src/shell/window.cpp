@@ -16,6 +16,7 @@
 #include "shell/guard.h"
 #include "shell/menus.h"
 #include "shell/recovery.h"
+#include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
@@ -167,8 +168,16 @@ LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         return 0;
     }
     if (from && code == EN_CHANGE) {
+        noteTextChange(from);
         onChanged(from);
         return 0;
+    }
+    if (code == EN_KILLFOCUS && from) {
+        // A half-typed key sequence does not outlive the focus of its view.
+        if (const Tab* t = self.activeTab(); t && (from == t->edit || from == t->visual)) {
+            self.keys.resetBindingPrefix();
+            return 0;
+        }
     }
     if (id == kIdCellEditor && code == EN_KILLFOCUS) {
         self.tableView.commitCell();

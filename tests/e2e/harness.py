@@ -201,10 +201,10 @@ class Editor:
         self.test.assertEqual(len(boxes), 1, f"expected one message box, saw {boxes}")
         return boxes[0]
 
-    def answer(self, key="Return"):
-        """Presses a key in the message box captioned "Tamsor Editor"."""
+    def answer(self, key="Return", caption=APP):
+        """Presses a key in the message box with that caption."""
         box = wait_for("the message box window",
-                       lambda: self.wine.xdotool("search", "--name", f"^{APP}$").split(), 10)
+                       lambda: self.wine.xdotool("search", "--name", f"^{re.escape(caption)}$").split(), 10)
         self.wine.xdotool("windowfocus", "--sync", box[0])
         self.wine.xdotool("key", "--clearmodifiers", key)
         wait_for("the message box to close", lambda: not self.dialogs(), 10)
@@ -231,6 +231,15 @@ class Editor:
         window = self.window or self.main_window()
         self.focus()
         self.wine.xdotool("mousemove", "--window", window, "600", "400")
+        self.wine.xdotool("click", "1")
+
+    def click_control(self, control_id):
+        """Clicks the middle of the main window's visible child with that control id."""
+        code, out = self.wine.probe("center", str(control_id))
+        self.test.assertEqual(code, 0, f"no visible control {control_id}")
+        x, y = out.split()
+        self.focus()
+        self.wine.xdotool("mousemove", x, y)
         self.wine.xdotool("click", "1")
 
     def close(self):

@@ -20,6 +20,8 @@
 //   probe drop PATH...   drops the files on the editor window (WM_DROPFILES)
 //   probe tabitems       prints the items of the tab control: "1\ttext" for the selected one,
 //                        "0\ttext" for the others
+//   probe center ID      prints the screen point "x y" at the centre of the editor window's
+//                        visible child with control id ID (where a click lands on it)
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
@@ -329,6 +331,18 @@ int tabItems() {
     return 1;
 }
 
+int center(int id) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND child = GetDlgItem(w, id);
+        if (!child || !IsWindowVisible(child)) continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -361,6 +375,8 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();
+    if (cmd == L"center" && argc > 2)
+        return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;

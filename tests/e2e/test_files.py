@@ -121,7 +121,10 @@ class FailureGuard(unittest.TestCase):
             self.skipTest("built without TAMSOR_TEST_HOOKS: no fault trigger")
 
     def check_fault(self, kind, fault_pattern):
-        ed = Editor(self).start()
+        ed = Editor(self)
+        # Ctrl+N is the new-tab key of the Windows keyboard mode (in Emacs mode it is next-line).
+        ed.write("tamsor-editor.ini", b"[editor]\nkey_mode=Windows\n")
+        ed.start()
         ed.main_window()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         ed.fault(kind)

@@ -177,6 +177,12 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         {3001, Action::FindPrevious, 0},
         {3002, Action::NextTab, 0},
         {3003, Action::PreviousTab, 0},
+        {3004, Action::CellNext, 0},
+        {3005, Action::CellCommit, 0},
+        {3006, Action::CellCancel, 0},
+        {3007, Action::FormatApply, 0},
+        {3008, Action::FormatClose, 0},
+        {3009, Action::AIRun, 0},
         // Neighbours of the ranges, the find box's own control ids and the cell editor's: nothing.
         {0, Action::None, 0},
         {99, Action::None, 0},
@@ -201,7 +207,7 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         {1999, Action::None, 0},
         {2006, Action::None, 0},
         {2999, Action::None, 0},
-        {3004, Action::None, 0},
+        {3010, Action::None, 0},
         {65535, Action::None, 0},
     };
     for (const Case& c : cases)

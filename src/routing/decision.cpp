@@ -1,0 +1,82 @@
+// The routing decision.
+#include "routing/decision.h"
+
+#include "commands/shortcuts.h"
+#include "keybind/resolver.h"
+
+namespace tamsor::routing {
+namespace {
+
+using commands::CommandId;
+using settings::KeyMode;
+
+Decision pass() {
+    return {};
+}
+
+Decision consumeBy(CommandId id) {
+    return {Outcome::Command, id, {}};
+}
+
+bool isModifierKey(int vk) {
+    return vk == kVkShift || vk == kVkControl || vk == kVkMenu;
+}
+
+}  // namespace
+
+Decision ShortcutDecision(const KeyInput& in) {
+    const CommandId id = commands::ProgramShortcut(in.vk, in.ctrl, in.shift, in.alt, in.mode);
+    if (id == commands::kCmdNone) return pass();
+    return consumeBy(id);
+}
+
+Decision Decide(const KeyInput& in) {
+    // 1. The AI panel's controls keep every key except the run key of its two input fields.
+    if (in.role == Role::AIInputField || in.role == Role::AIOtherControl) {
+        if (in.role == Role::AIInputField && in.ctrl && in.vk == kVkEnter) {
+            return consumeBy(commands::kCmdAIRun);
+        }
+        return pass();
+    }
+    // 2. The format window's edit: Esc closes without merging, Ctrl+Enter merges.
+    if (in.role == Role::FormatEditor) {
+        if (in.vk == kVkEscape) return consumeBy(commands::kCmdFormatClose);
+        if (in.vk == kVkEnter && in.ctrl) return consumeBy(commands::kCmdFormatApply);
+    }
+    // 3. Without a tab nothing below applies.
+    if (!in.hasTab) return pass();
+    // 5. The cell editor: Tab (with or without Shift) moves on, Enter commits, Esc abandons.
+    if (in.role == Role::CellEditor) {
+        if (in.vk == kVkTab) return consumeBy(commands::kCmdCellNext);
+        if (in.vk == kVkEnter) return consumeBy(commands::kCmdCellCommit);
+        if (in.vk == kVkEscape) return consumeBy(commands::kCmdCellCancel);
+    }
+    // 6. The find bar's fields: the incremental search first, then Enter and Esc; nothing
+    // below sees their keys.
+    if (in.role == Role::FindField || in.role == Role::ReplaceField) {
+        CommandId fallback = commands::kCmdNone;
+        if (in.vk == kVkEnter) {
+            fallback =
+                in.role == Role::ReplaceField ? commands::kCmdReplaceOne : commands::kCmdFindNext;
+        } else if (in.vk == kVkEscape) {
+            fallback = commands::kCmdFindClose;
+        }
+        return {Outcome::OfferSearch, fallback, {}};
+    }
+    // 7. Keys of other top-level windows (dialogs, the binding editor, the format window) are
+    // theirs.
+    if (in.role == Role::OtherWindow || in.role == Role::FormatEditor) return pass();
+    // 8. The keyboard engine of the document view.
+    if (in.role == Role::DocumentView && !in.table && in.mode != KeyMode::Windows) {
+        if (isModifierKey(in.vk)) return pass();
+        // AltGr (Ctrl+Alt with the right Alt key) always types its character.
+        if (in.ctrl && in.alt && in.rightAlt) return pass();
+        std::string scope =
+            in.mode == KeyMode::Vim ? keybind::BindingScope(in.vimMode) : std::string("emacs");
+        return {Outcome::OfferEngine, ShortcutDecision(in).command, std::move(scope)};
+    }
+    // 9. The program-wide shortcuts.
+    return ShortcutDecision(in);
+}
+
+}  // namespace tamsor::routing

@@ -1,0 +1,49 @@
+// The engine step of key routing.
+#include "routing/router.h"
+
+namespace tamsor::routing {
+namespace {
+
+KeyOutcome answered(const EngineAnswer& a, KeyOutcome out) {
+    out.consume = a.consume;
+    out.command = a.effect;
+    out.modeLabel = a.modeLabel;
+    return out;
+}
+
+}  // namespace
+
+KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngine* engine,
+                         HeldKeys& held, const keybind::Map* map) {
+    KeyOutcome out;
+    if (engine) {
+        if (const EngineAnswer a = engine->PreKey(key.stroke, key.typed); a.taken) {
+            return answered(a, std::move(out));
+        }
+    }
+    if (map && !key.stroke.empty()) {
+        SequenceStep step = held.Feed(*map, decision.scope, key.stroke, key.typed, key.focus);
+        out.typed = std::move(step.typed);
+        out.prefixChanged = step.prefixChanged;
+        if (step.handled) {
+            // A bound key, a key inside a sequence or a swallowed one: never a character, never
+            // a program shortcut, whether or not the engine knows the command.
+            out.consume = true;
+            out.modeLabel = true;
+            if (!step.command.empty() && engine) out.command = engine->Run(step.command).effect;
+            return out;
+        }
+    }
+    if (engine) {
+        if (const EngineAnswer a = engine->Unbound(key.stroke, key.typed); a.taken) {
+            return answered(a, std::move(out));
+        }
+    }
+    if (decision.command != commands::kCmdNone) {
+        out.consume = true;
+        out.command = decision.command;
+    }
+    return out;
+}
+
+}  // namespace tamsor::routing

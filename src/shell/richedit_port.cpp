@@ -1,0 +1,140 @@
+// The text port over a rich edit control.
+#include "shell/richedit_port.h"
+
+#include <richedit.h>
+#include <richole.h>
+#include <tom.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shell/richedit.h"
+
+namespace tamsor::shell {
+namespace {
+
+// Code page 1200: lengths in UTF-16 units.
+constexpr UINT kCodePageUTF16 = 1200;
+
+LRESULT send(HWND edit, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+    return SendMessageW(edit, msg, w, l);
+}
+
+std::u16string units(const std::wstring& w) {
+    return std::u16string(w.begin(), w.end());
+}
+
+}  // namespace
+
+port::Pos16 RichEditPort::Length() const {
+    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
+    return static_cast<port::Pos16>(send(edit_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+}
+
+std::u16string RichEditPort::Text() const {
+    return units(selectedString(edit_, 0, Length()));
+}
+
+std::u16string RichEditPort::Range(port::Pos16 start, port::Pos16 end) const {
+    return units(selectedString(edit_, start, end));
+}
+
+port::Selection RichEditPort::GetSelection() const {
+    const auto [a, b] = currentRange(edit_);
+    if (last_.start() == a && last_.end() == b) return last_;
+    return {static_cast<port::Pos16>(a), static_cast<port::Pos16>(b)};
+}
+
+void RichEditPort::Select(port::Pos16 anchor, port::Pos16 caret) {
+    const port::Pos16 len = Length();
+    anchor = std::clamp<port::Pos16>(anchor, 0, len);
+    caret = std::clamp<port::Pos16>(caret, 0, len);
+    selectRange(edit_, anchor, caret);
+    last_ = {anchor, caret};
+}
+
+void RichEditPort::ScrollIntoView(port::Pos16 pos) {
+    const int line = LineOf(pos);
+    const int first = FirstVisibleLine();
+    const int visible = VisibleLines();
+    int by = 0;
+    if (line < first) {
+        by = line - first;
+    } else if (line >= first + visible) {
+        by = line - first - visible + 1;
+    }
+    if (by != 0) send(edit_, EM_LINESCROLL, 0, by);
+}
+
+void RichEditPort::Replace(port::Pos16 start, port::Pos16 end, std::u16string_view text) {
+    const port::Pos16 len = Length();
+    start = std::clamp<port::Pos16>(start, 0, len);
+    end = std::clamp<port::Pos16>(end, start, len);
+    CHARRANGE r{start, end};
+    send(edit_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    const std::wstring w(text.begin(), text.end());
+    send(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
+    send(edit_, EM_SCROLLCARET);
+    noteTextChange(edit_);
+    const auto caret = start + static_cast<port::Pos16>(text.size());
+    last_ = {caret, caret};
+}
+
+bool RichEditPort::Undo() {
+    if (!send(edit_, EM_CANUNDO)) return false;
+    const bool done = send(edit_, EM_UNDO) != 0;
+    noteTextChange(edit_);
+    return done;
+}
+
+bool RichEditPort::Redo() {
+    if (!send(edit_, EM_CANREDO)) return false;
+    const bool done = send(edit_, EM_REDO) != 0;
+    noteTextChange(edit_);
+    return done;
+}
+
+void RichEditPort::BeginGroup() {
+    if (groupDepth_++ > 0) return;
+    if (const ComPtr<ITextDocument> doc = textDocument(edit_)) {
+        collecting_ = doc->BeginEditCollection() == S_OK;
+    }
+}
+
+void RichEditPort::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    if (!collecting_) return;
+    collecting_ = false;
+    if (const ComPtr<ITextDocument> doc = textDocument(edit_)) doc->EndEditCollection();
+}
+
+bool RichEditPort::Modified() const {
+    return getModify(edit_);
+}
+
+void RichEditPort::SetModified(bool modified) {
+    setModify(edit_, modified);
+}
+
+std::uint64_t RichEditPort::Revision() const {
+    return textRevision(edit_);
+}
+
+int RichEditPort::VisibleLines() const {
+    RECT rc{};
+    send(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    POINTL bottom{rc.left + 1, std::max(rc.top, rc.bottom - 1)};
+    const auto pos =
+        static_cast<port::Pos16>(send(edit_, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&bottom)));
+    return std::max(1, LineOf(pos) - FirstVisibleLine() + 1);
+}
+
+int RichEditPort::FirstVisibleLine() const {
+    return static_cast<int>(send(edit_, EM_GETFIRSTVISIBLELINE));
+}
+
+int RichEditPort::LineOf(port::Pos16 pos) const {
+    return static_cast<int>(send(edit_, EM_EXLINEFROMCHAR, 0, pos));
+}
+
+}  // namespace tamsor::shell

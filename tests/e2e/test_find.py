@@ -1,0 +1,150 @@
+"""The find bar and key routing typed into the editor: replace all as one undo step, Enter in the
+two fields, finding with wrap-around both ways, Esc; in Emacs mode the footer's pending prefix
+and a broken key-binding file."""
+import subprocess
+import unittest
+
+from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+
+# Control ids of the find bar.
+FIND_EDIT, REPLACE_EDIT, REPLACE_ALL = 705, 706, 709
+KEY_BINDINGS_COMMAND = 127
+
+
+def start(test, settings, name, data, extra=()):
+    ed = Editor(test)
+    ed.write("tamsor-editor.ini", settings)
+    for file_name, content in extra:
+        ed.write(file_name, content)
+    doc = ed.write(name, data)
+    ed.start(doc)
+    ed.main_window()
+    ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+    ed.wait_text_focus()
+    return ed, doc
+
+
+def focus_class(ed):
+    return ed.wine.probe("state")[1]
+
+
+class FindBar(unittest.TestCase):
+    def test_replace_find_and_wrap_in_windows_mode(self):
+        ed, _ = start(self, b"[editor]\nkey_mode=Windows\n", "pets.txt", b"cat and cat and Cat\n")
+
+        # Ctrl+H: the bar in replace mode with the focus in the search field.
+        ed.key("ctrl+h")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("cat")
+        ed.click_control(REPLACE_EDIT)
+        ed.type("dog")
+        ed.screenshot("replace-bar")
+        ed.click_control(REPLACE_ALL)
+        self.assertEqual(ed.wait_dialog(), ("置換", "2件を置換しました"))
+        ed.answer("Return", caption="置換")
+        wait_for("the replaced text", lambda: ed.text() == "dog and dog and Cat\r\n", 10)
+
+        # One Ctrl+Z restores every replacement.
+        ed.key("ctrl+z")
+        wait_for("the text restored", lambda: ed.text() == "cat and cat and Cat\r\n", 10)
+
+        # Enter in the replace field: without a selected match it only moves to the next match;
+        # on a match it replaces it and moves on.
+        ed.click_text()
+        ed.key("ctrl+Home")
+        ed.click_control(REPLACE_EDIT)
+        ed.key("Return")
+        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        self.assertEqual(ed.text(), "cat and cat and Cat\r\n")
+        ed.click_control(REPLACE_EDIT)
+        ed.key("Return")
+        wait_for("one replacement", lambda: ed.text() == "dog and cat and Cat\r\n", 10)
+
+        # The focus is in the text on the next match ("cat" at 8): F3 goes on to "Cat", then
+        # wraps past the end to "cat" again; the typed letter replaces the selected match.
+        wait_for("the focus in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        ed.key("F3")
+        ed.key("F3")
+        ed.type("X")
+        wait_for("the wrapped match replaced", lambda: ed.text() == "dog and X and Cat\r\n", 10)
+        # Shift+F3 finds nothing before the caret and wraps to the last match.
+        ed.key("shift+F3")
+        ed.type("Y")
+        wait_for("the backward match replaced", lambda: ed.text() == "dog and X and Y\r\n", 10)
+
+        # Esc in the search field hides the bar and gives the text the focus.
+        ed.click_control(FIND_EDIT)
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.key("Escape")
+        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        code, _ = ed.wine.probe("center", str(FIND_EDIT))
+        self.assertNotEqual(code, 0, "the search field is still shown")
+
+        # Ctrl+F: the bar for finding only, the last search text selected in its field. Enter
+        # there finds (the focus goes to the match, which typing replaces); a text found nowhere
+        # is said in a message box captioned 検索.
+        ed.key("ctrl+f")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        code, _ = ed.wine.probe("center", str(REPLACE_EDIT))
+        self.assertNotEqual(code, 0, "the replace field is shown in find mode")
+        ed.type("dog")
+        ed.key("Return")
+        wait_for("the focus on the match", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        ed.type("Z")
+        wait_for("the found match replaced", lambda: ed.text() == "Z and X and Y\r\n", 10)
+        ed.key("ctrl+f")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("zebra")
+        ed.key("Return")
+        self.assertEqual(ed.wait_dialog(), ("検索", "見つかりませんでした: zebra"))
+        ed.answer("Return", caption="検索")
+        self.assertEqual(ed.text(), "Z and X and Y\r\n")
+
+
+class EmacsPrefix(unittest.TestCase):
+    def footer(self, ed, name):
+        """A screenshot, and the crop of the footer's left part as raw pixels."""
+        shot = ed.screenshot(name)
+        geometry = ed.wine.xdotool("getwindowgeometry", "--shell", ed.window)
+        g = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
+        x, y, h = int(g["X"]), int(g["Y"]), int(g["HEIGHT"])
+        crop = subprocess.run(["convert", shot, "-crop", f"320x20+{x + 8}+{y + h - 26}", "-depth", "8",
+                               "rgb:-"], capture_output=True, timeout=30)
+        self.assertEqual(crop.returncode, 0, crop.stderr)
+        return crop.stdout
+
+    def test_pending_prefix_in_the_footer_and_a_broken_binding_file(self):
+        broken = b'{"emacs": {"forward-char": 5}'  # not even whole JSON
+        ed, _ = start(self, b"[editor]\nkey_mode=Emacs\n", "notes.txt", b"",
+                      [("tamsor-keybindings.json", broken)])
+        ed.type("ab")
+        wait_for("the typed text", lambda: ed.text() == "ab", 10)
+        idle = self.footer(ed, "emacs-idle")
+
+        # Ctrl+X waits for the next key, shown in the footer; the defaults are in force.
+        ed.key("ctrl+x")
+        pending = wait_for("the footer to change", lambda: (lambda f: f if f != idle else None)(
+            self.footer(ed, "emacs-ctrl-x-pending")), 10)
+        self.assertNotEqual(pending, idle)
+        # An unbound key after the prefix is swallowed: nothing typed, the prefix gone.
+        ed.key("q")
+        wait_for("the footer without the prefix", lambda: self.footer(ed, "emacs-after-q") == idle, 10)
+        self.assertEqual(ed.text(), "ab")
+        # Keys without an Emacs binding still type, and Ctrl+Z is the program's undo.
+        ed.type("c")
+        wait_for("the typed text", lambda: ed.text() == "abc", 10)
+        ed.key("ctrl+z")
+        wait_for("the typing undone", lambda: ed.text() != "abc", 10)
+
+        # The broken file is reported when the key binding editor opens, and kept as it was.
+        ed.command(KEY_BINDINGS_COMMAND)
+        caption, text = ed.wait_dialog()
+        self.assertEqual(caption, "Tamsor Editor")
+        self.assertTrue(text.startswith("保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。\\n"),
+                        text)
+        ed.answer("Return")
+        self.assertEqual(ed.read("tamsor-keybindings.json"), broken)
+
+
+if __name__ == "__main__":
+    unittest.main()
