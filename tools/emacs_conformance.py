@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from editing_cases import parse_marked, read
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CASES = os.path.join(ROOT, "tests", "data", "emacs")
 INTENDED = os.path.join(CASES, "intended-differences.txt")
@@ -35,36 +37,7 @@ UNEXPRESSIBLE = {"Ctrl+Z", "Ctrl+X Ctrl+S", "Ctrl+X Ctrl+W", "Ctrl+X Ctrl+F", "C
                  "Ctrl+X Q"}
 
 
-def read(path, optional=False):
-    if optional and not os.path.exists(path):
-        return ""
-    with open(path, encoding="utf-8", newline="") as f:
-        text = f.read()
-    if text.endswith("\r\n"):
-        text = text[:-2]
-    elif text.endswith("\n"):
-        text = text[:-1]
-    return text
 
-
-def parse_marked(written):
-    """Marked text to (text, caret, anchor or None), positions in code points."""
-    out, caret, anchor, i = [], None, None, 0
-    written = written.replace("\r\n", "\n")
-    while i < len(written):
-        ch = written[i]
-        if ch == "\\" and i + 1 < len(written):
-            out.append(written[i + 1])
-            i += 2
-            continue
-        if ch == "|":
-            caret = len(out)
-        elif ch == "^":
-            anchor = len(out)
-        else:
-            out.append(ch)
-        i += 1
-    return "".join(out), caret or 0, anchor
 
 
 def stroke_to_kbd(stroke):

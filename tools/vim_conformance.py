@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from editing_cases import parse_marked, read
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CASES = os.path.join(ROOT, "tests", "data", "vim")
 INTENDED = os.path.join(CASES, "intended-differences.txt")
@@ -41,38 +43,7 @@ NAMED = {
 }
 
 
-def read(path, optional=False):
-    if optional and not os.path.exists(path):
-        return ""
-    with open(path, encoding="utf-8", newline="") as f:
-        text = f.read()
-    if text.endswith("\r\n"):
-        text = text[:-2]
-    elif text.endswith("\n"):
-        text = text[:-1]
-    return text
 
-
-def parse_marked(written):
-    """Text with "|" (caret) and "^" (anchor) markers, as in src/port/marked.h; positions are
-    code points here."""
-    text, caret, anchor = [], None, None
-    i = 0
-    while i < len(written):
-        c = written[i]
-        if c == "\\" and i + 1 < len(written) and written[i + 1] in "|^\\":
-            text.append(written[i + 1])
-            i += 2
-            continue
-        if c == "|":
-            caret = len(text)
-        elif c == "^":
-            anchor = len(text)
-        else:
-            text.append(c)
-        i += 1
-    s = "".join(text).replace("\r\n", "\n").replace("\r", "\n")
-    return s, caret or 0, anchor
 
 
 def row_col(text, pos):
