@@ -50,7 +50,9 @@ class EmacsKeys(unittest.TestCase):
 
         # A numeric argument repeats a typing key.
         name = self.open(b"")
-        ed.key("ctrl+u", "1", "2", "x")
+        ed.key("ctrl+u", "1", "2")
+        ed.screenshot("emacs-argument")  # the footer: "Emacs · 12"
+        ed.key("x")
         self.saved(name, b"x" * 12, "C-u 1 2 x")
 
         # Two kills in a row are one entry, line break included.
@@ -95,6 +97,17 @@ class EmacsKeys(unittest.TestCase):
         ed.key("ctrl+e")
         ed.type("c")
         self.saved(name, b"abc\n", "C-x q, then C-e c")
+
+        # Ctrl+X B: the tab menu at the top left of the text; the first item is the first tab.
+        ed.key("ctrl+x", "b")
+        _, (vx, vy, _, _) = ed.view()
+        cx, cy, _, _ = ed.client()
+        rect = ed.wait_menu("the tab menu")
+        ed.screenshot("emacs-buffer-menu")
+        self.assertEqual((rect[0], rect[1]), (cx + vx + 12, cy + vy + 12))
+        ed.key("Down", "Return")
+        ed.wait_no_menu()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
 
     def test_kills_and_the_clipboard(self):
         ed = self.ed
