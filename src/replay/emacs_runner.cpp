@@ -1,16 +1,21 @@
-// The Emacs mode's replay: the find bar and the rich edit control stood in for as far as the
-// engine's cases need them (typing, Enter, Tab, Backspace, Delete, paste; the search field).
+// The Emacs mode's replay: every key goes through key routing as the shell's does (the routing
+// decision with the focus in the document view or the search field, then the engine step with
+// the program's held keys and binding map); the find bar and the rich edit control are stood in
+// for as far as the engine's cases need them (typing, Enter, Tab, Backspace, Delete, paste,
+// undo; the search field).
 #include <sstream>
 
 #include "emacs/engine.h"
-#include "emacs/feed.h"
+#include "emacs/key_adapter.h"
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "port/marked.h"
 #include "port/memory_port.h"
+#include "replay/key_input.h"
 #include "replay/recording_services.h"
 #include "replay/replay.h"
 #include "replay/runners.h"
+#include "routing/router.h"
 #include "text/utf.h"
 
 namespace tamsor::replay {
@@ -75,10 +80,23 @@ std::string commandName(commands::CommandId id) {
             return "search";
         case commands::kCmdEmacsBufferMenu:
             return "buffer-menu";
+        case commands::kCmdUndo:
+            return "undo";
+        case commands::kCmdRedo:
+            return "redo";
         default:
             return std::to_string(id);
     }
 }
+
+/// Time stands still in a case: held text is typed only when a sequence breaks.
+class StillClock final : public routing::Clock {
+public:
+    std::uint64_t NowMs() const override { return 0; }
+};
+
+/// The windows that keys go to.
+constexpr routing::WindowId kDocumentView = 1;
 
 class EmacsRunner final : public Runner {
 public:
@@ -86,6 +104,7 @@ public:
 
 private:
     void key(const std::string& stroke);
+    void command(commands::CommandId id);
     void control(const std::string& stroke, const std::string& typed);
     void searchField(const std::string& stroke, const std::string& typed);
 
@@ -93,7 +112,8 @@ private:
     RecordingServices services_;
     emacs::Shared shared_;
     emacs::State state_;
-    keybind::Resolver resolver_;
+    StillClock clock_;
+    routing::HeldKeys held_{clock_};
     std::optional<keybind::Map> map_;
     bool findBar_ = false;
     std::u16string field_;
@@ -122,7 +142,15 @@ void EmacsRunner::control(const std::string& stroke, const std::string& typed) {
 }
 
 void EmacsRunner::searchField(const std::string& stroke, const std::string& typed) {
+    const routing::Decision d =
+        routing::Decide(KeyInputFor(stroke, routing::Role::FindField, settings::KeyMode::Emacs));
+    if (d.outcome != routing::Outcome::OfferSearch) return;
     const emacs::SearchKeyResult r = shared_.search.Key(view_, stroke, field_);
+    if (!r.taken && d.command != commands::kCmdNone) {
+        // Enter and Esc once the search declined them: the find bar's own commands.
+        commands_.push_back(std::to_string(d.command));
+        return;
+    }
     if (r.taken) {
         if (r.setField) {
             field_ = *r.setField;
@@ -144,36 +172,59 @@ void EmacsRunner::searchField(const std::string& stroke, const std::string& type
     findLabel_ = shared_.search.Change(view_, field_);
 }
 
+void EmacsRunner::command(commands::CommandId id) {
+    commands_.push_back(commandName(id));
+    if (id == commands::kCmdEmacsSearch) {
+        findBar_ = true;
+        field_.clear();
+    } else if (id == commands::kCmdUndo) {
+        view_.Undo();
+    } else if (id == commands::kCmdRedo) {
+        view_.Redo();
+    } else if (id == commands::kCmdPaste) {
+        // The control pastes the clipboard itself.
+        if (const auto clip = services_.GetClipboard()) {
+            std::u16string units;
+            for (std::size_t i = 0; i < clip->text.size(); ++i) {
+                if (clip->text[i] == u'\r' && i + 1 < clip->text.size() &&
+                    clip->text[i + 1] == u'\n') {
+                    continue;
+                }
+                units.push_back(clip->text[i] == u'\n' ? u'\r' : clip->text[i]);
+            }
+            view_.Type(units);
+        }
+    }
+}
+
 void EmacsRunner::key(const std::string& stroke) {
     const std::string typed = keybind::Literal(stroke).text;
     if (findBar_ && shared_.search.Running()) {
         searchField(stroke, typed);
         return;
     }
-    emacs::Context ctx{view_, services_, shared_};
-    const emacs::KeyOutcome out = emacs::FeedKey(ctx, state_, resolver_, *map_, stroke, typed);
-    const commands::CommandId id = out.effect.command;
-    if (id != commands::kCmdNone) {
-        commands_.push_back(commandName(id));
-        if (id == commands::kCmdEmacsSearch) {
-            findBar_ = true;
-            field_.clear();
-        } else if (id == commands::kCmdPaste) {
-            // The control pastes the clipboard itself.
-            if (const auto clip = services_.GetClipboard()) {
-                std::u16string units;
-                for (std::size_t i = 0; i < clip->text.size(); ++i) {
-                    if (clip->text[i] == u'\r' && i + 1 < clip->text.size() &&
-                        clip->text[i + 1] == u'\n') {
-                        continue;
-                    }
-                    units.push_back(clip->text[i] == u'\n' ? u'\r' : clip->text[i]);
-                }
-                view_.Type(units);
-            }
-        }
+    const routing::Decision d =
+        routing::Decide(KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
+    switch (d.outcome) {
+        case routing::Outcome::PassOn:
+        case routing::Outcome::OfferSearch:
+            control(stroke, typed);
+            return;
+        case routing::Outcome::Command:
+            command(d.command);
+            return;
+        case routing::Outcome::OfferEngine:
+            break;
     }
-    if (!out.consumed) control(stroke, typed);
+    emacs::KeyAdapter engine(state_, view_, services_, shared_);
+    const routing::KeyOutcome out =
+        routing::OfferToEngine(d, {stroke, typed, kDocumentView}, &engine, held_, &*map_);
+    for (const routing::HeldText& h : out.typed) {
+        // Held text of a broken sequence lands where the sequence began: the view.
+        if (h.target == kDocumentView) view_.Type(text::Utf8ToUtf16(h.text));
+    }
+    if (out.command != commands::kCmdNone) command(out.command);
+    if (!out.consume) control(stroke, typed);
 }
 
 Outcome EmacsRunner::Run(const port::EditingCase& c) {
@@ -221,7 +272,7 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
     out.got = port::FormatMarked(view_.units(), sel, !sel.empty());
     std::ostringstream log;
     log << "label: " << emacs::ModeLabel(&state_);
-    if (!resolver_.Prefix().empty()) log << "  " << resolver_.Prefix();
+    if (!held_.Prefix().empty()) log << "  " << held_.Prefix();
     log << "\nfind bar: " << (findBar_ ? "shown, \"" + text::Utf16ToUtf8(field_) + "\"" : "hidden")
         << ", label " << findLabel_ << "\ncommands:";
     for (const std::string& name : commands_) log << ' ' << name;
@@ -249,7 +300,7 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
     };
     if (const auto label = setting("expect-label"))
         expect("label", *label, emacs::ModeLabel(&state_));
-    if (const auto prefix = setting("expect-prefix")) expect("prefix", *prefix, resolver_.Prefix());
+    if (const auto prefix = setting("expect-prefix")) expect("prefix", *prefix, held_.Prefix());
     if (const auto label = setting("expect-find-label")) expect("find label", *label, findLabel_);
     if (const auto shown = setting("expect-find-bar")) {
         expect("find bar", *shown, findBar_ ? "shown" : "hidden");

@@ -1,6 +1,7 @@
 // Headless replay of keyboard-mode keys on the in-memory port: one editing case, or a text and
-// keys given on the command line, through the real resolver, the mode's key pipeline and its
-// engine. Used by the case test and by the tamsor-replay tool; a mode is one Runner.
+// keys given on the command line, through key routing (the routing decision, the resolver with
+// its held keys, the mode's engine) on the in-memory port. Used by the case test and by the
+// tamsor-replay tool; a mode is one Runner.
 #pragma once
 
 #include <map>

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "document/document.h"
+#include "emacs/engine.h"
 #include "settings/settings.h"
 #include "shell/ai_panel.h"
 #include "shell/chrome.h"
+#include "shell/emacs_mode.h"
 #include "shell/find_bar.h"
 #include "shell/format_window.h"
 #include "shell/gutter.h"
@@ -27,8 +29,7 @@
 
 namespace tamsor::shell {
 
-/// One open document and its views. The Vim and Emacs states join this record with their
-/// engines; until then resetting a tab's keyboard states has nothing to reset.
+/// One open document and its views, and the tab's keyboard-mode states.
 struct Tab {
     std::unique_ptr<document::Document> d = std::make_unique<document::Document>();
     HWND edit = nullptr;    ///< source view (rich edit)
@@ -36,6 +37,8 @@ struct Tab {
     HWND table = nullptr;   ///< table view (report list view)
     /// The visual view was edited since its text was last set.
     bool visualDirty = false;
+    /// The Emacs mode's state of this tab (point, mark, argument, kill and yank chains).
+    emacs::State emacs;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
@@ -61,6 +64,7 @@ struct App {
     Menus menus;
     Chrome chrome;
     KeyRouter keys;
+    EmacsMode emacsMode;
     Highlighter highlight;
     Gutter gutter;
     Wheel wheel;

@@ -209,9 +209,10 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
         std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
         in.document = std::move(doc);
     }
-    // The Vim and Emacs states join with their engines.
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     in.mode.pendingKeys = theApp.keys.pendingPrefix();
+    in.mode.emacsArg = EmacsMode::argument(theApp.activeTab());
+    in.mode.emacsMark = EmacsMode::marked(theApp.activeTab());
     in.zoom = theApp.settings.zoom;
     in.measure = [this, measureDc](chrome::Font font, std::string_view text) {
         const std::wstring units = wide(text);

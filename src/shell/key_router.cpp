@@ -65,7 +65,11 @@ bool KeyRouter::handleKey(HWND target, WPARAM vk) {
             appCommand(d.command);
             return true;
         case Outcome::OfferSearch:
-            // The Emacs incremental search takes its keys here once it exists.
+            // The Emacs incremental search first, then the find bar's own Enter and Esc.
+            if (theApp.emacsMode.searchKey(
+                    bindingStrokeName(static_cast<unsigned>(vk), in.ctrl, in.shift, in.alt))) {
+                return true;
+            }
             if (d.command == commands::kCmdNone) return false;
             appCommand(d.command);
             return true;
@@ -89,7 +93,9 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     for (const routing::HeldText& h : o.typed) restoreBindingText(h);
     syncBindingTimer();
     if (o.prefixChanged) theApp.chrome.invalidate();
-    if (o.command != commands::kCmdNone) appCommand(o.command);
+    if (o.command != commands::kCmdNone && !theApp.emacsMode.command(o.command)) {
+        appCommand(o.command);
+    }
     if (o.modeLabel) updateModeLabel();
     return o.consume;
 }
@@ -141,10 +147,12 @@ void KeyRouter::mouseButton(const MSG& msg) {
         restoreBindingText(*h);
         theApp.chrome.invalidate();
     }
-    const Tab* t = theApp.activeTab();
-    if (msg.message == WM_LBUTTONDOWN && t && msg.hwnd == documentView(*t) &&
-        !held_.Prefix().empty()) {
-        resetBindingPrefix();
+    Tab* t = theApp.activeTab();
+    if (msg.message != WM_LBUTTONDOWN || !t || msg.hwnd != documentView(*t)) return;
+    if (!held_.Prefix().empty()) resetBindingPrefix();
+    if (theApp.settings.keyMode == settings::KeyMode::Emacs) {
+        theApp.emacsMode.reset(*t);
+        theApp.chrome.invalidate();
     }
 }
 
@@ -155,6 +163,8 @@ std::string KeyRouter::modeLabel() const {
     m.table = t && t->d->Table;
     m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     m.pendingKeys = held_.Prefix();
+    m.emacsArg = EmacsMode::argument(t);
+    m.emacsMark = EmacsMode::marked(t);
     return chrome::modeLabel(m);
 }
 
@@ -167,8 +177,16 @@ void KeyRouter::updateModeLabel() {
     UpdateWindow(theApp.hwnd);
 }
 
-void KeyRouter::resetKeyboardStates(Tab&) {}
-void KeyRouter::emacsSearchFindChanged() {}
-void KeyRouter::endIncrementalSearch() {}
+void KeyRouter::resetKeyboardStates(Tab& t) {
+    theApp.emacsMode.reset(t);
+}
+
+void KeyRouter::emacsSearchFindChanged() {
+    theApp.emacsMode.searchFieldChanged();
+}
+
+void KeyRouter::endIncrementalSearch() {
+    theApp.emacsMode.endSearch();
+}
 
 }  // namespace tamsor::shell

@@ -44,6 +44,10 @@ int run() {
     setFailureLogFolder(folder);
     loadSettings();
     theApp.keys.loadBindings();
+    theApp.keys.setEngineProvider(
+        [](Tab& t, tamsor::settings::KeyMode mode) -> tamsor::routing::KeyEngine* {
+            return mode == tamsor::settings::KeyMode::Emacs ? theApp.emacsMode.engine(t) : nullptr;
+        });
 
     if (!registerMainWindowClass()) {
         fatal("ウィンドウクラスの登録に失敗しました");

@@ -345,6 +345,49 @@ int center(int id) {
 
 }  // namespace
 
+// The clipboard's text as another program reads it, exactly (CR LF untranslated).
+int clipboardGet() {
+    if (!OpenClipboard(nullptr)) return 1;
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    const std::string s = utf8(text);
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
+// Another program puts text on the clipboard; "\n" in the argument stands for CR LF.
+int clipboardSet(const wchar_t* arg) {
+    std::wstring text;
+    for (const wchar_t* p = arg; *p; ++p) {
+        if (p[0] == L'\\' && p[1] == L'n') {
+            text += L"\r\n";
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    if (!OpenClipboard(nullptr)) return 1;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (!mem) {
+        CloseClipboard();
+        return 1;
+    }
+    std::memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    const bool set = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+    if (!set) GlobalFree(mem);
+    CloseClipboard();
+    return set ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring cmd = argc > 1 ? argv[1] : L"";
     if (cmd == L"dialogs") return dialogs();
@@ -372,6 +415,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (cmd == L"client") return client();
+    if (cmd == L"clipget") return clipboardGet();
+    if (cmd == L"clipset" && argc > 2) return clipboardSet(argv[2]);
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();

@@ -200,7 +200,7 @@ class Chrome(CommandCase):
         ed.wine.xdotool("click", "1")
         ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
         ed.click_text()
-        ed.key("ctrl+s")
+        ed.key("ctrl+x", "ctrl+s")  # Emacs mode: Ctrl+S alone is the incremental search
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)
         self.assertEqual(ed.read("lf.txt"), b"one\r\ntwo\r\n")
 

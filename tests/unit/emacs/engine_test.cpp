@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "emacs/buffer_menu.h"
-#include "emacs/feed.h"
+#include "emacs/key_adapter.h"
 #include "emacs/search.h"
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "port/memory_port.h"
+#include "replay/key_input.h"
 #include "replay/recording_services.h"
+#include "routing/router.h"
 #include "text/utf.h"
 
 namespace tamsor::emacs {
@@ -208,7 +210,27 @@ TEST(EmacsBufferMenu, DoublesAmpersandsChecksTheTabAndMapsTheChoice) {
     EXPECT_EQ(BufferMenuChoice(4, 3), std::nullopt);
 }
 
-TEST(EmacsFeed, HeldTextOfABrokenSequenceIsTypedFirst) {
+/// Time stands still: held text is typed only when its sequence breaks.
+class StillClock final : public routing::Clock {
+public:
+    std::uint64_t NowMs() const override { return 0; }
+};
+
+constexpr routing::WindowId kView = 1;
+
+/// One key in the document view through key routing: the decision, then the engine step.
+routing::KeyOutcome route(State& state, port::TextPort& view, port::Services& services,
+                          Shared& shared, routing::HeldKeys& held, const keybind::Map& map,
+                          std::string_view stroke, std::string_view typed) {
+    KeyAdapter engine(state, view, services, shared);
+    const routing::Decision d = routing::Decide(
+        replay::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
+    EXPECT_EQ(d.outcome, routing::Outcome::OfferEngine) << stroke;
+    EXPECT_EQ(d.scope, kScope);
+    return routing::OfferToEngine(d, {stroke, typed, kView}, &engine, held, &map);
+}
+
+TEST(EmacsRouting, HeldTextOfABrokenSequenceGoesBackToItsWindow) {
     // A user binding of two typing keys: J then K runs the command, J then X types "jx".
     auto commands = keybind::ApplicationCommands();
     keybind::Commands rows = *commands;
@@ -226,24 +248,62 @@ TEST(EmacsFeed, HeldTextOfABrokenSequenceIsTypedFirst) {
     replay::RecordingServices services;
     Shared shared;
     State state;
-    keybind::Resolver resolver;
-    Context ctx{view, services, shared};
+    StillClock clock;
+    routing::HeldKeys held(clock);
     auto feed = [&](std::string_view stroke, std::string_view typed) {
-        return FeedKey(ctx, state, resolver, map.value(), stroke, typed);
+        return route(state, view, services, shared, held, map.value(), stroke, typed);
     };
-    EXPECT_TRUE(feed("J", "j").consumed);
+    EXPECT_TRUE(feed("J", "j").consume);
+    EXPECT_EQ(held.Prefix(), "J");
     EXPECT_EQ(view.units(), u"abc");
-    const KeyOutcome k = feed("K", "k");
-    EXPECT_EQ(k.command, "kill-line");
-    EXPECT_EQ(view.units(), u"");
+    EXPECT_TRUE(feed("K", "k").consume);
+    EXPECT_EQ(view.units(), u"");  // kill-line ran, the held "j" was dropped
 
     view.Type(u"abc");
     view.Select(0, 0);
-    EXPECT_TRUE(feed("J", "j").consumed);
-    const KeyOutcome x = feed("X", "x");
-    EXPECT_EQ(x.flush, "j");
-    EXPECT_FALSE(x.consumed);  // the X itself goes on to the control
-    EXPECT_EQ(view.units(), u"jabc");
+    EXPECT_TRUE(feed("J", "j").consume);
+    const routing::KeyOutcome x = feed("X", "x");
+    EXPECT_EQ(x.typed, (std::vector<routing::HeldText>{{kView, "j"}}));
+    EXPECT_FALSE(x.consume);  // the X itself goes on to the control
+    EXPECT_EQ(held.Prefix(), "");
+}
+
+TEST(EmacsRouting, ApplicationCommandsComeBackAsTheKeysCommand) {
+    auto map = keybind::Map::New(keybind::ApplicationCommands());
+    ASSERT_TRUE(map);
+    port::MemoryPort view(u"abc");
+    replay::RecordingServices services;
+    Shared shared;
+    State state;
+    StillClock clock;
+    routing::HeldKeys held(clock);
+    auto feed = [&](std::string_view stroke) {
+        return route(state, view, services, shared, held, map.value(), stroke,
+                     keybind::Literal(stroke).text);
+    };
+    // Ctrl+X waits for the rest, Ctrl+S then names save-buffer: the shell saves.
+    const routing::KeyOutcome x = feed("Ctrl+X");
+    EXPECT_TRUE(x.consume && x.prefixChanged);
+    EXPECT_EQ(x.command, commands::kCmdNone);
+    const routing::KeyOutcome s = feed("Ctrl+S");
+    EXPECT_TRUE(s.consume);
+    EXPECT_EQ(s.command, commands::kCmdSave);
+    // Ctrl+X then a key without a binding after it: swallowed, nothing typed, prefix gone.
+    feed("Ctrl+X");
+    const routing::KeyOutcome q = feed("Q");
+    EXPECT_TRUE(q.consume);
+    EXPECT_TRUE(q.typed.empty());
+    EXPECT_EQ(held.Prefix(), "");
+    EXPECT_EQ(view.units(), u"abc");
+    // A typing key without an argument reaches the control; with one the engine types it.
+    EXPECT_FALSE(feed("A").consume);
+    EXPECT_TRUE(feed("Ctrl+U").consume);
+    EXPECT_TRUE(feed("2").consume);
+    EXPECT_EQ(state.ModeLabel(), "Emacs · 2");
+    EXPECT_TRUE(feed("B").consume);
+    EXPECT_EQ(view.units(), u"bbabc");
+    // Ctrl+Z has no Emacs binding: the program's undo.
+    EXPECT_EQ(feed("Ctrl+Z").command, commands::kCmdUndo);
 }
 
 }  // namespace
@@ -297,7 +357,7 @@ bool splitsAPair(std::u16string_view text, port::Pos16 pos) {
     return before >= 0xD800 && before <= 0xDBFF && at >= 0xDC00 && at <= 0xDFFF;
 }
 
-TEST(EmacsFeed, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
+TEST(EmacsRouting, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
     // Every bound key, argument keys and typing keys, in a fixed pseudo-random order, on a text
     // with surrogate pairs, tabs and empty lines.
     const std::vector<std::string> strokes = {
@@ -314,15 +374,17 @@ TEST(EmacsFeed, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
     replay::RecordingServices services;
     Shared shared;
     State state;
-    keybind::Resolver resolver;
-    Context ctx{view, services, shared};
+    StillClock clock;
+    routing::HeldKeys held(clock);
     std::uint32_t seed = 12345;
     for (int i = 0; i < 5000; ++i) {
         seed = seed * 1103515245u + 12345u;
         const std::string& stroke = strokes[(seed >> 16) % strokes.size()];
         const std::string typed = keybind::Literal(stroke).text;
-        const KeyOutcome out = FeedKey(ctx, state, resolver, map.value(), stroke, typed);
-        if (!out.consumed && !typed.empty()) view.Type(text::Utf8ToUtf16(typed));
+        const routing::KeyOutcome out =
+            route(state, view, services, shared, held, map.value(), stroke, typed);
+        for (const routing::HeldText& h : out.typed) view.Type(text::Utf8ToUtf16(h.text));
+        if (!out.consume && !typed.empty()) view.Type(text::Utf8ToUtf16(typed));
         shared.search.End();  // the find bar is not part of this run
         const port::Selection sel = view.GetSelection();
         ASSERT_LE(sel.end(), view.Length()) << i << " " << stroke;

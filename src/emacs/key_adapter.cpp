@@ -1,0 +1,26 @@
+// The Emacs engine behind key routing.
+#include "emacs/key_adapter.h"
+
+namespace tamsor::emacs {
+
+routing::EngineAnswer KeyAdapter::PreKey(std::string_view stroke, std::string_view) {
+    routing::EngineAnswer a;
+    a.taken = state_.ArgumentKey(ctx_.services, stroke);
+    return a;
+}
+
+routing::EngineAnswer KeyAdapter::Run(std::string_view command) {
+    const Effect e = state_.Run(ctx_, command);
+    routing::EngineAnswer a;
+    a.taken = e.known;
+    a.effect = e.command;
+    return a;
+}
+
+routing::EngineAnswer KeyAdapter::Unbound(std::string_view stroke, std::string_view typed) {
+    routing::EngineAnswer a;
+    a.taken = state_.UnboundKey(ctx_, stroke, typed);
+    return a;
+}
+
+}  // namespace tamsor::emacs

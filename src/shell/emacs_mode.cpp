@@ -1,0 +1,140 @@
+// The Emacs keyboard mode in the window.
+#include "shell/emacs_mode.h"
+
+#include <string>
+#include <vector>
+
+#include "emacs/buffer_menu.h"
+#include "shell/app_state.h"
+#include "shell/tabs.h"
+#include "shell/winapi.h"
+
+namespace tamsor::shell {
+namespace {
+
+HWND documentView(const Tab& t) {
+    return t.d->Visual ? t.visual : t.edit;
+}
+
+std::u16string fieldText(HWND field) {
+    const int n = GetWindowTextLengthW(field);
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    w.resize(static_cast<std::size_t>(GetWindowTextW(field, w.data(), n + 1)));
+    return std::u16string(w.begin(), w.end());
+}
+
+void setField(HWND field, std::u16string_view text) {
+    const std::wstring w(text.begin(), text.end());
+    SetWindowTextW(field, w.c_str());
+}
+
+}  // namespace
+
+RichEditPort& EmacsMode::port(HWND view) {
+    // Views of closed tabs are gone; their ports go with them.
+    std::erase_if(ports_, [](const auto& entry) { return !IsWindow(entry.first); });
+    std::unique_ptr<RichEditPort>& p = ports_[view];
+    if (!p) p = std::make_unique<RichEditPort>(view);
+    return *p;
+}
+
+std::optional<int> EmacsMode::argument(const Tab* t) {
+    if (!t || !t->emacs.HasArgument()) return std::nullopt;
+    return static_cast<int>(t->emacs.Count());
+}
+
+bool EmacsMode::marked(const Tab* t) {
+    return t && t->emacs.Marked();
+}
+
+routing::KeyEngine* EmacsMode::engine(Tab& t) {
+    adapter_.emplace(t.emacs, port(documentView(t)), services_, shared_);
+    return &*adapter_;
+}
+
+bool EmacsMode::command(commands::CommandId id) {
+    switch (id) {
+        case commands::kCmdEmacsSearch:
+            beginSearchBar();
+            return true;
+        case commands::kCmdEmacsBufferMenu:
+            bufferMenu();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void EmacsMode::beginSearchBar() {
+    // The engine began the search; the find bar is its minibuffer, shown for finding with an
+    // empty field (which restores the selection the search began with).
+    showingSearchBar_ = true;
+    theApp.findBar.show(false);
+    showingSearchBar_ = false;
+    setField(theApp.findBar.findEdit, u"");
+    setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
+}
+
+bool EmacsMode::searchKey(std::string_view stroke) {
+    emacs::Search& search = shared_.search;
+    Tab* t = theApp.activeTab();
+    if (!t || !search.Running() || search.Tab() != &t->emacs || !theApp.findBar.visible) {
+        return false;
+    }
+    HWND field = theApp.findBar.findEdit;
+    const emacs::SearchKeyResult r = search.Key(port(documentView(*t)), stroke, fieldText(field));
+    if (!r.taken) return false;
+    if (r.setField) {
+        // The change notification searches again.
+        setField(field, *r.setField);
+        SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    } else {
+        setText(theApp.findBar.findLabel, std::string(search.Label()));
+    }
+    if (r.ended) theApp.findBar.hide();
+    return true;
+}
+
+void EmacsMode::searchFieldChanged() {
+    emacs::Search& search = shared_.search;
+    const std::u16string field = fieldText(theApp.findBar.findEdit);
+    Tab* t = theApp.activeTab();
+    if (!t || !search.Running() || search.Tab() != &t->emacs || !theApp.findBar.visible) {
+        // No search of this tab: the text is only remembered for the next Ctrl+S.
+        search.Remember(field);
+        return;
+    }
+    setText(theApp.findBar.findLabel, std::string(search.Change(port(documentView(*t)), field)));
+}
+
+void EmacsMode::endSearch() {
+    if (!showingSearchBar_) shared_.search.End();
+}
+
+void EmacsMode::reset(Tab& t) {
+    if (t.emacs.Reset(shared_) && theApp.findBar.visible) theApp.findBar.hide();
+}
+
+void EmacsMode::bufferMenu() {
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    std::vector<std::string> titles;
+    for (const auto& tab : theApp.tabs) titles.push_back(tab->d->Title);
+    const auto current = static_cast<std::size_t>(theApp.active);
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (const emacs::MenuItem& item : emacs::BufferMenu(titles, current)) {
+        const std::wstring label = wide(item.label);
+        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, label.c_str());
+    }
+    POINT at{12, 12};
+    ClientToScreen(documentView(*t), &at);
+    const auto chosen = static_cast<commands::CommandId>(
+        TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, theApp.hwnd, nullptr));
+    DestroyMenu(menu);
+    if (const auto index = emacs::BufferMenuChoice(chosen, theApp.tabs.size())) {
+        switchTab(static_cast<int>(*index));
+    }
+}
+
+}  // namespace tamsor::shell

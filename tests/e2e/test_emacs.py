@@ -1,0 +1,135 @@
+"""Emacs mode (the default keyboard mode) typed into the real editor, judged by the bytes that
+Ctrl+X Ctrl+S saves: kills and yanks, arguments, transpose, the region, the incremental search in
+the find bar, the pending prefix in the footer, an unbound key after Ctrl+X, and the kill ring's
+exchange with other programs through the clipboard. One editor start; every check opens its own
+file (a drop, as from Explorer), so each starts from a known text with the caret at its start."""
+import unittest
+
+from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+
+FIND_EDIT = 705
+
+
+class EmacsKeys(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.counter = 0
+
+    def setUp(self):
+        self.ed = Editor(self)
+        self.ed.write("tamsor-editor.ini", b"[editor]\nkey_mode=Emacs\n")
+        self.ed.start()
+        self.ed.main_window()
+        self.ed.wait_text_focus()
+
+    def open(self, data):
+        """A new file with that text, dropped on the editor; its name."""
+        EmacsKeys.counter += 1
+        name = f"case{EmacsKeys.counter}.txt"
+        path = self.ed.write(name, data)
+        self.ed.drop(path)
+        self.ed.wait_title(winpath(path) + TITLE_SUFFIX)
+        self.ed.wait_text_focus()
+        return name
+
+    def saved(self, name, expected, what):
+        """Ctrl+X Ctrl+S, then the file holds exactly `expected`."""
+        self.ed.key("ctrl+x", "ctrl+s")
+        wait_for(f"{what}: {expected!r} saved (now {self.ed.read(name)!r})",
+                 lambda: self.ed.read(name) == expected, 15)
+
+    def focus(self):
+        return self.ed.wine.probe("state")[1]
+
+    def test_editing_commands_saved(self):
+        ed = self.ed
+        # Kill a line, yank it twice.
+        name = self.open(b"one\ntwo\n")
+        ed.key("ctrl+k", "ctrl+y", "ctrl+y")
+        self.saved(name, b"oneone\ntwo\n", "C-k C-y C-y")
+
+        # A numeric argument repeats a typing key.
+        name = self.open(b"")
+        ed.key("ctrl+u", "1", "2")
+        ed.screenshot("emacs-argument")  # the footer: "Emacs · 12"
+        ed.key("x")
+        self.saved(name, b"x" * 12, "C-u 1 2 x")
+
+        # Two kills in a row are one entry, line break included.
+        name = self.open(b"a\nb\nc\n")
+        ed.key("ctrl+k", "ctrl+k", "ctrl+n", "ctrl+y")
+        self.saved(name, b"b\na\nc\n", "C-k C-k C-n C-y")
+
+        # Transpose the characters around the point.
+        name = self.open(b"abc\n")
+        ed.key("ctrl+f", "ctrl+t")
+        self.saved(name, b"bac\n", "C-f C-t")
+
+        # The region from the mark: kill a word, yank it at the line's end.
+        name = self.open(b"foo bar\nbaz\n")
+        ed.key("ctrl+space", "alt+f", "ctrl+w", "ctrl+e", "ctrl+y")
+        self.saved(name, b" barfoo\nbaz\n", "C-Space M-f C-w C-e C-y")
+
+    def test_incremental_search_prefix_and_unbound_key(self):
+        ed = self.ed
+        # C-s shows the find bar as the search's minibuffer; typing searches, C-s steps to the
+        # next match, Enter leaves the caret at its end, and typing goes on in the text.
+        name = self.open(b"x foo y foo z\n")
+        ed.key("ctrl+s")
+        wait_for("the search field focused", lambda: "focus=Edit" in self.focus(), 10)
+        ed.type("foo")
+        ed.key("ctrl+s", "Return")
+        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in self.focus(), 10)
+        code, _ = ed.wine.probe("center", str(FIND_EDIT))
+        self.assertNotEqual(code, 0, "the find bar is still shown")
+        ed.type("!")
+        self.saved(name, b"x foo y foo! z\n", "C-s foo C-s Enter !")
+
+        # Ctrl+X waits for the next key and the footer shows it (screenshot emacs-ctrl-x).
+        name = self.open(b"ab\n")
+        ed.key("ctrl+x")
+        ed.screenshot("emacs-ctrl-x")
+        # An unbound key after it: swallowed, nothing typed, no message box, the prefix gone.
+        ed.key("q")
+        ed.screenshot("emacs-after-ctrl-x-q")
+        self.assertEqual(ed.dialogs(), [])
+        self.assertEqual(ed.text(), "ab\r\n")
+        ed.key("ctrl+e")
+        ed.type("c")
+        self.saved(name, b"abc\n", "C-x q, then C-e c")
+
+        # Ctrl+X B: the tab menu at the top left of the text; the first item is the first tab.
+        ed.key("ctrl+x", "b")
+        _, (vx, vy, _, _) = ed.view()
+        cx, cy, _, _ = ed.client()
+        rect = ed.wait_menu("the tab menu")
+        ed.screenshot("emacs-buffer-menu")
+        self.assertEqual((rect[0], rect[1]), (cx + vx + 12, cy + vy + 12))
+        ed.key("Down", "Return")
+        ed.wait_no_menu()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+
+    def test_kills_and_the_clipboard(self):
+        ed = self.ed
+        # A kill reaches other programs with CR LF line breaks.
+        name = self.open(b"k1\nk2\nrest\n")
+        ed.key("ctrl+k", "ctrl+k", "ctrl+k")
+        wait_for("the kill on the clipboard",
+                 lambda: ed.wine.probe("clipget")[1] == "k1\r\nk2", 10)
+        self.saved(name, b"\nrest\n", "C-k C-k C-k")
+
+        # Text another program put there is yanked, and taken into the ring once: M-y right
+        # after goes on to the kill before it, not to a second copy of the same text.
+        name = self.open(b"[]\n")
+        code, _ = ed.wine.probe("clipset", "ext\\nline")
+        self.assertEqual(code, 0)
+        ed.key("ctrl+f", "ctrl+y")
+        wait_for("the clipboard yanked", lambda: ed.text() == "[ext\r\nline]\r\n", 10)
+        ed.key("alt+y")
+        wait_for("the kill before it", lambda: ed.text() == "[k1\r\nk2]\r\n", 10)
+        ed.key("ctrl+e", "ctrl+y")
+        self.saved(name, b"[k1\nk2]ext\nline\n", "C-y M-y C-e C-y with text from another program")
+
+
+if __name__ == "__main__":
+    unittest.main()
