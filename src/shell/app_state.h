@@ -22,13 +22,13 @@
 #include "shell/menus.h"
 #include "shell/modal_caret.h"
 #include "shell/table_view.h"
+#include "shell/vim_mode.h"
 #include "shell/visual_view.h"
 #include "shell/wheel.h"
 
 namespace tamsor::shell {
 
-/// One open document and its views. The Vim and Emacs states join this record with their
-/// engines; until then resetting a tab's keyboard states has nothing to reset.
+/// One open document and its views, with its keyboard-mode states.
 struct Tab {
     std::unique_ptr<document::Document> d = std::make_unique<document::Document>();
     HWND edit = nullptr;    ///< source view (rich edit)
@@ -36,6 +36,8 @@ struct Tab {
     HWND table = nullptr;   ///< table view (report list view)
     /// The visual view was edited since its text was last set.
     bool visualDirty = false;
+    /// The Vim state of the document view.
+    VimTab vim;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
@@ -71,6 +73,7 @@ struct App {
     KeyBindingEditor keyBindingEditor;
     AIPanel aiPanel;
     ModalCaret modalCaret;
+    VimMode vim;
 
     /// The active tab, or none when `active` lies outside `tabs`.
     Tab* activeTab();

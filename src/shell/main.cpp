@@ -44,6 +44,11 @@ int run() {
     setFailureLogFolder(folder);
     loadSettings();
     theApp.keys.loadBindings();
+    theApp.keys.setEngineProvider(
+        [](Tab& t, tamsor::settings::KeyMode mode) -> tamsor::routing::KeyEngine* {
+            if (mode == tamsor::settings::KeyMode::Vim) return theApp.vim.engine(t);
+            return nullptr;
+        });
 
     if (!registerMainWindowClass()) {
         fatal("ウィンドウクラスの登録に失敗しました");
