@@ -73,18 +73,20 @@ class VimEditing(unittest.TestCase):
         want = ("\n".join(lines) + "\n").encode()
         wait_for("the saved file", lambda: ed.read("vim.txt") == want, 10)
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        # One u takes back the typing of A (the control's own undo step).
+        lines[10] = "k4"
+        step(["u"], lines, "u undoing the typed text")
 
-        # :wq on the only tab saves and closes the window (x first takes the "!" away).
-        ed.type("x")
+        # :wq on the only tab saves and closes the window.
         ed.type(":wq")
         ed.key("Return")
         ed.wait_exit()
-        self.assertEqual(ed.read("vim.txt"), want.replace(b"k4!", b"k4", 1))
+        self.assertEqual(ed.read("vim.txt"), ("\n".join(lines) + "\n").encode())
 
 
 class VimCaret(unittest.TestCase):
     def test_block_caret_and_rectangle(self):
-        ed, _ = start(self, "caret.txt", "ab\n全角です\n\nshort\nlonger line\na\n".encode())
+        ed, _ = start(self, "caret.txt", "ab\n全角です\n\nshort\na\nlonger line\n".encode())
 
         # Normal mode: the caret's cell is outlined on an ASCII character, a full-width one and
         # an empty row.
@@ -115,8 +117,8 @@ class VimCaret(unittest.TestCase):
         ed.wait_text_focus()
         wait_for("the outline back in the text", lambda: accent_pixels(ed) > 0, 10)
 
-        # A visual-block rectangle over rows of different lengths: "short", "longer line" and
-        # "a" from column 2 to 6; the last row, shorter than the rectangle, shows a thin cell.
+        # A visual-block rectangle over rows of different lengths: "short", "a" and "longer line"
+        # from column 2 to 6; the middle row, shorter than the rectangle, shows a thin cell.
         ed.type("jll")
         ed.key("ctrl+v")
         ed.type("jjllll")
