@@ -63,7 +63,7 @@ void ModalCaret::Imm::Attach(Handle control, Handle context) {
     ImmAssociateContext(reinterpret_cast<HWND>(control), reinterpret_cast<HIMC>(context));
 }
 
-void ModalCaret::install(HWND edit) {
+void ModalCaret::installModalEditor(HWND edit) {
     if (edit) SetWindowSubclass(edit, modalEditProc, kSubclassId, 0);
 }
 

@@ -19,8 +19,8 @@ struct Tab;
 class ModalCaret {
 public:
     ModalCaret() : ime_(imm_) {}
-    /// installModalEditor: subclasses a newly created text view (nothing for none).
-    void install(HWND edit);
+    /// Subclasses a newly created text view (nothing for none).
+    void installModalEditor(HWND edit);
     /// updateModalIME: detaches the view's input method outside insert mode in Vim mode, gives
     /// it back otherwise.
     void updateModalIME(HWND edit, const Tab& t);
