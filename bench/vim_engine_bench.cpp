@@ -12,8 +12,9 @@
 #include "keybind/resolver.h"
 #include "port/memory_port.h"
 #include "port/services.h"
+#include "routing/router.h"
 #include "text/utf.h"
-#include "vim/feed.h"
+#include "vim/key_engine.h"
 
 namespace {
 
@@ -76,10 +77,17 @@ struct Editor {
     /// control would.
     void Key(const char* stroke, const char* typed) {
         static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
-        const vim::KeyResult r = vim::Feed(state, context, resolver, map, stroke, typed);
-        if (r.passOn) port.Type(text::Utf8ToUtf16(typed));
+        vim::KeyEngine engine(state, context);
+        const routing::Decision d{routing::Outcome::OfferEngine, commands::kCmdNone,
+                                  vim::BindingScope(state.mode)};
+        const routing::KeyOutcome o =
+            routing::OfferToEngine(d, {stroke, typed, 1}, &engine, held, &map);
+        if (!o.consume) port.Type(text::Utf8ToUtf16(typed));
     }
-    keybind::Resolver resolver;
+    struct StillClock final : routing::Clock {
+        std::uint64_t NowMs() const override { return 0; }
+    } clock;
+    routing::HeldKeys held{clock};
 };
 
 // The first command of a tab builds the snapshot from the port's whole text.

@@ -19,6 +19,7 @@ struct Mode {
 // A new mode is one line here and one runner file.
 constexpr Mode kModes[] = {
     {"emacs", &MakeEmacsRunner},
+    {"vim", &MakeVimRunner},
 };
 
 }  // namespace

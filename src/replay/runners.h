@@ -8,5 +8,6 @@
 namespace tamsor::replay {
 
 std::unique_ptr<Runner> MakeEmacsRunner();
+std::unique_ptr<Runner> MakeVimRunner();
 
 }  // namespace tamsor::replay

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "commands/command_ids.h"
 
@@ -17,6 +18,9 @@ struct EngineAnswer {
     /// An application command the engine asks for (save, open, close tab, the binding
     /// editor...), run by the shell after the key; kCmdNone for none.
     commands::CommandId effect = commands::kCmdNone;
+    /// Commands that follow `effect` in order, each only when the one before succeeded (save,
+    /// then close).
+    std::vector<commands::CommandId> then;
 };
 
 class KeyEngine {

@@ -7,6 +7,7 @@ namespace {
 KeyOutcome answered(const EngineAnswer& a, KeyOutcome out) {
     out.consume = a.consume;
     out.command = a.effect;
+    out.then = a.then;
     out.modeLabel = a.modeLabel;
     return out;
 }
@@ -22,7 +23,11 @@ KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngi
         }
     }
     if (map && !key.stroke.empty()) {
-        SequenceStep step = held.Feed(*map, decision.scope, key.stroke, key.typed, key.focus);
+        // Text is held back only where keys type: in Vim's normal and visual modes a broken
+        // sequence types nothing.
+        const bool types = decision.scope != "normal" && decision.scope != "visual";
+        SequenceStep step = held.Feed(*map, decision.scope, key.stroke,
+                                      types ? key.typed : std::string_view{}, key.focus);
         out.typed = std::move(step.typed);
         out.prefixChanged = step.prefixChanged;
         if (step.handled) {
@@ -30,7 +35,11 @@ KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngi
             // a program shortcut, whether or not the engine knows the command.
             out.consume = true;
             out.modeLabel = true;
-            if (!step.command.empty() && engine) out.command = engine->Run(step.command).effect;
+            if (!step.command.empty() && engine) {
+                EngineAnswer a = engine->Run(step.command);
+                out.command = a.effect;
+                out.then = std::move(a.then);
+            }
             return out;
         }
     }

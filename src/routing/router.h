@@ -27,6 +27,8 @@ struct EngineKey {
 struct KeyOutcome {
     bool consume = false;
     commands::CommandId command = commands::kCmdNone;
+    /// Commands after `command`, in order, each only when the one before succeeded.
+    std::vector<commands::CommandId> then;
     std::vector<HeldText> typed;
     bool modeLabel = false;      ///< updateModeLabel
     bool prefixChanged = false;  ///< the footer's pending prefix changed

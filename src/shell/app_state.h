@@ -24,6 +24,7 @@
 #include "shell/menus.h"
 #include "shell/modal_caret.h"
 #include "shell/table_view.h"
+#include "shell/vim_mode.h"
 #include "shell/visual_view.h"
 #include "shell/wheel.h"
 
@@ -39,6 +40,8 @@ struct Tab {
     bool visualDirty = false;
     /// The Emacs mode's state of this tab (point, mark, argument, kill and yank chains).
     emacs::State emacs;
+    /// The Vim state of the document view.
+    VimTab vim;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
@@ -75,6 +78,7 @@ struct App {
     KeyBindingEditor keyBindingEditor;
     AIPanel aiPanel;
     ModalCaret modalCaret;
+    VimMode vim;
 
     /// The active tab, or none when `active` lies outside `tabs`.
     Tab* activeTab();

@@ -209,6 +209,7 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
         std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
         in.document = std::move(doc);
     }
+    if (const Tab* t = theApp.activeTab()) in.mode.vimMode = VimMode::modeName(*t);
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     in.mode.pendingKeys = theApp.keys.pendingPrefix();
     in.mode.emacsArg = EmacsMode::argument(theApp.activeTab());

@@ -9,6 +9,7 @@
 #include "shell/commands.h"
 #include "shell/keybind_windows.h"
 #include "shell/richedit.h"
+#include "shell/tabs.h"
 
 namespace tamsor::shell {
 namespace {
@@ -22,6 +23,20 @@ bool down(int vk) {
 
 HWND documentView(const Tab& t) {
     return t.d->Visual ? t.visual : t.edit;
+}
+
+/// Runs commands in order; a save that fails or is cancelled stops the rest (":wq" closes only
+/// a saved document).
+void runCommands(commands::CommandId first, const std::vector<commands::CommandId>& then) {
+    std::vector<commands::CommandId> all{first};
+    all.insert(all.end(), then.begin(), then.end());
+    for (const commands::CommandId id : all) {
+        if (id == commands::kCmdSave) {
+            if (!theApp.activeTab() || !saveCurrent(false)) return;
+        } else {
+            appCommand(id);
+        }
+    }
 }
 
 }  // namespace
@@ -57,6 +72,7 @@ bool KeyRouter::handleKey(HWND target, WPARAM vk) {
     in.mode = theApp.settings.keyMode;
     in.hasTab = t != nullptr;
     in.table = t && t->d->Table;
+    if (t) in.vimMode = VimMode::modeName(*t);
     const routing::Decision d = routing::Decide(in);
     switch (d.outcome) {
         case Outcome::PassOn:
@@ -94,7 +110,7 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     syncBindingTimer();
     if (o.prefixChanged) theApp.chrome.invalidate();
     if (o.command != commands::kCmdNone && !theApp.emacsMode.command(o.command)) {
-        appCommand(o.command);
+        runCommands(o.command, o.then);
     }
     if (o.modeLabel) updateModeLabel();
     return o.consume;
@@ -162,6 +178,7 @@ std::string KeyRouter::modeLabel() const {
     m.hasTab = t != nullptr;
     m.table = t && t->d->Table;
     m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
+    if (t) m.vimMode = VimMode::modeName(*t);
     m.pendingKeys = held_.Prefix();
     m.emacsArg = EmacsMode::argument(t);
     m.emacsMark = EmacsMode::marked(t);
@@ -175,10 +192,12 @@ void KeyRouter::updateModeLabel() {
     rc.top = rc.bottom - theApp.chrome.footerHeight();
     InvalidateRect(theApp.hwnd, &rc, FALSE);
     UpdateWindow(theApp.hwnd);
+    theApp.modalCaret.refresh();
 }
 
 void KeyRouter::resetKeyboardStates(Tab& t) {
     theApp.emacsMode.reset(t);
+    theApp.vim.reset(t);
 }
 
 void KeyRouter::emacsSearchFindChanged() {

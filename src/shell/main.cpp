@@ -46,7 +46,9 @@ int run() {
     theApp.keys.loadBindings();
     theApp.keys.setEngineProvider(
         [](Tab& t, tamsor::settings::KeyMode mode) -> tamsor::routing::KeyEngine* {
-            return mode == tamsor::settings::KeyMode::Emacs ? theApp.emacsMode.engine(t) : nullptr;
+            if (mode == tamsor::settings::KeyMode::Emacs) return theApp.emacsMode.engine(t);
+            if (mode == tamsor::settings::KeyMode::Vim) return theApp.vim.engine(t);
+            return nullptr;
         });
 
     if (!registerMainWindowClass()) {

@@ -101,8 +101,8 @@ void addTab(std::unique_ptr<document::Document> doc) {
     tab->visual = view(MSFTEDIT_CLASS, kVisualStyle);
     theApp.wheel.install(tab->visual, WheelKind::Text);
     setTextLimit(tab->visual, kTextLimit);
-    theApp.modalCaret.install(tab->edit);
-    theApp.modalCaret.install(tab->visual);
+    theApp.modalCaret.installModalEditor(tab->edit);
+    theApp.modalCaret.installModalEditor(tab->visual);
     setEventMask(tab->visual, kEventMask);
     tab->table = view(WC_LISTVIEWW, kTableStyle);
     theApp.wheel.install(tab->table, WheelKind::Table);

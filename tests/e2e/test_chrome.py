@@ -10,6 +10,7 @@ import unittest
 from harness import TITLE_SUFFIX, wait_for, winpath
 from test_commands import CMD_THEME, CommandCase, wait_setting
 
+CMD_SAVE = 102
 MENU_BOTTOM = 46
 TAB_BOTTOM = 82
 FOOTER_HEIGHT = 29
@@ -199,6 +200,7 @@ class Chrome(CommandCase):
         ed.move_to(rect[0] - cx + 20, rect[1] - cy + 10)
         ed.wine.xdotool("click", "1")
         ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+        # Saved through the command (in Emacs mode Ctrl+S is the incremental search).
         ed.click_text()
         ed.key("ctrl+x", "ctrl+s")  # Emacs mode: Ctrl+S alone is the incremental search
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)

@@ -2,6 +2,8 @@
 //
 //   tamsor-replay emacs <case-folder>                 one editing case: result and PASS/FAIL
 //   tamsor-replay emacs --text 'ab|c' --keys 'Ctrl+K Ctrl+Y'
+//   tamsor-replay vim <case-folder>                   the same for the Vim mode
+//   tamsor-replay vim --text '|one two' --keys 'D W'
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -25,6 +25,7 @@ constexpr WindowId kDoc = 0x100;
 struct Result {
     bool consumed = false;
     CommandId command = kCmdNone;
+    std::vector<CommandId> then;
     std::string typedFirst;  ///< held text typed before the key
     bool reachesControl() const { return !consumed; }
 };
@@ -60,6 +61,7 @@ protected:
                 KeyOutcome o = OfferToEngine(d, {stroke, typed, kDoc}, &engine, held, &map);
                 r.consumed = o.consume;
                 r.command = o.command;
+                r.then = o.then;
                 for (const HeldText& t : o.typed) r.typedFirst += t.text;
                 break;
             }
@@ -93,6 +95,25 @@ TEST_F(Routing, AnEngineCommandAskingForASaveRunsIt) {
     const Result r = press(Role::DocumentView, KeyMode::Emacs, 'S', "Ctrl+S");
     EXPECT_TRUE(r.consumed);
     EXPECT_EQ(r.command, kCmdSave);
+}
+
+TEST_F(Routing, AnEngineCanAskForCommandsInOrder) {
+    // ":wq" in Vim's normal mode: save, then close.
+    for (const char* stroke : {":", "W", "Q"}) {
+        EXPECT_TRUE(press(Role::DocumentView, KeyMode::Vim, 0xBA, stroke).consumed) << stroke;
+    }
+    const Result r = press(Role::DocumentView, KeyMode::Vim, kVkEnter, "Enter");
+    EXPECT_TRUE(r.consumed);
+    EXPECT_EQ(r.command, kCmdSave);
+    EXPECT_EQ(r.then, std::vector<CommandId>{kCmdExit});
+    EXPECT_EQ(engine.calls.back(), "run write-quit");
+}
+
+TEST_F(Routing, ABrokenSequenceTypesNothingWhereKeysAreCommands) {
+    // ":" then a key that continues no binding: in Vim's normal mode the ":" is not typed back.
+    press(Role::DocumentView, KeyMode::Vim, 0xBA, ":");
+    const Result r = press(Role::DocumentView, KeyMode::Vim, 'Z', "Shift+Z");
+    EXPECT_EQ(r.typedFirst, "");
 }
 
 TEST_F(Routing, WindowsModeNeverReachesTheResolver) {

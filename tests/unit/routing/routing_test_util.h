@@ -33,6 +33,10 @@ public:
         calls.push_back("run " + std::string(command));
         EngineAnswer a{.taken = true};
         if (command == "save-buffer") a.effect = commands::kCmdSave;
+        if (command == "write-quit") {
+            a.effect = commands::kCmdSave;
+            a.then = {commands::kCmdExit};
+        }
         return a;
     }
     EngineAnswer Unbound(std::string_view stroke, std::string_view typed) override {

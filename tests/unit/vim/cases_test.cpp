@@ -1,22 +1,7 @@
-// Every Vim editing case of tests/data/vim run through the real resolver and engine on the
-// in-memory port.
-//
-// setup.txt of a case understands:
-//   visible-lines=N          lines the view shows (page motions)
-//   tabs=N                   open tabs (":q" on the last one closes the window)
-//   register=TEXT            the register before the keys ("\n" a line break, "\\" a backslash)
-//   register-kind=KIND       visual (default), visual-line or visual-block (rows split at "\n")
-//   register-repeat=N        the register text repeated N times (large puts)
-//   mode=MODE                the mode to start in: insert (typing begins at the caret), or
-//                            visual, visual-line, visual-block with the anchor on the
-//                            character after "^" and the head on the one after "|"
-// and checks, after the keys:
-//   expect-mode=MODE         normal, insert, visual, visual-line, visual-block
-//   expect-register=TEXT     the register's rows joined by "\n"
-//   expect-register-kind=KIND
-//   expect-message=TEXT      a message shown to the user
-//   expect-commands=IDS      application command ids asked for, comma-separated
-//   expect-undo-depth=N      undo steps on the port
+// Every Vim editing case of tests/data/vim through the real key routing (the decision for the
+// document view in Vim mode, the held keys with the application's binding map in the mode's
+// scope, the engine) on the in-memory port. The setup and expectation lines a case may have are
+// listed in src/replay/vim_runner.cpp.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -24,140 +9,25 @@
 #include <vector>
 
 #include "port/editing_case.h"
-#include "port/marked.h"
-#include "vim/case_runner.h"
+#include "replay/replay.h"
+#include "replay/vim_runner.h"
 
-namespace tamsor::vim {
+namespace tamsor::replay {
 namespace {
 
-using testing::Session;
-
-std::u32string unescape(std::string_view written) {
-    std::string out;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == '\\' && i + 1 < written.size()) {
-            ++i;
-            out.push_back(written[i] == 'n' ? '\n' : written[i]);
-        } else {
-            out.push_back(written[i]);
-        }
-    }
-    std::u32string cps;
-    for (std::size_t i = 0; i < out.size();) {
-        const text::Decoded d = text::DecodeUtf8(out, i);
-        cps.push_back(d.cp);
-        i += d.len;
-    }
-    return cps;
-}
-
-std::u32string joined(const Register& reg) {
-    std::u32string out;
-    for (std::size_t i = 0; i < reg.Rows.size(); ++i) {
-        if (i > 0) out += U"\n";
-        out += reg.Rows[i];
-    }
-    return out;
-}
-
-std::string utf8(std::u32string_view s) {
-    std::string out;
-    for (const char32_t c : s) text::AppendUtf8(out, c);
-    return out;
-}
-
-std::string casesDir() {
-    return std::string(TAMSOR_TEST_DATA_DIR) + "/vim";
+std::vector<std::string> folders() {
+    return port::CaseFolders(std::string(TAMSOR_TEST_DATA_DIR) + "/vim");
 }
 
 class VimCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(VimCase, GivesTheExpectedTextCaretAndState) {
-    auto loaded = port::LoadCase(GetParam());
-    ASSERT_TRUE(loaded) << loaded.error().message();
-    const port::EditingCase& c = loaded.value();
-    const auto setup = [&](const std::string& key) -> const std::string* {
-        const auto it = c.setup.find(key);
-        return it == c.setup.end() ? nullptr : &it->second;
-    };
-
-    Session s;
-    s.port = port::MemoryPort(c.before.text);
-    s.port.Select(c.before.selection.anchor, c.before.selection.caret);
-    if (const auto* v = setup("visible-lines")) s.port.SetVisibleLines(std::stoi(*v));
-    if (const auto* v = setup("tabs")) s.tabs = std::stoi(*v);
-    if (const auto* v = setup("register")) {
-        std::u32string text = unescape(*v);
-        if (const auto* n = setup("register-repeat")) {
-            std::u32string big;
-            for (int i = 0; i < std::stoi(*n); ++i) big += text;
-            text = std::move(big);
-        }
-        s.reg.Mode = ParseSelectionKind(setup("register-kind") ? *setup("register-kind") : "");
-        if (s.reg.Mode == SelectionKind::Block) {
-            std::size_t from = 0;
-            for (std::size_t at; (at = text.find(U'\n', from)) != std::u32string::npos;
-                 from = at + 1) {
-                s.reg.Rows.push_back(text.substr(from, at - from));
-            }
-            s.reg.Rows.push_back(text.substr(from));
-        } else {
-            s.reg.Rows = {text};
-        }
-    }
-    if (const auto* v = setup("mode")) {
-        const Snapshot& t = vimBuffer(s.state, s.port);
-        const Cp head = t.Index(c.before.selection.caret);
-        const Mode modes[] = {Mode::Insert, Mode::Visual, Mode::VisualLine, Mode::VisualBlock};
-        for (const Mode m : modes) {
-            if (ModeName(m) == *v) s.state.mode = m;
-        }
-        ASSERT_EQ(ModeName(s.state.mode), *v) << c.name << ": no such mode";
-        if (s.state.mode == Mode::Insert) {
-            s.state.insertStart = t.ToUtf16(head);
-        } else {
-            s.state.anchor = t.Index(c.before.selection.anchor);
-        }
-        setVimCursor(s.state, s.port, t, head);
-    }
-    s.port.ClearCalls();
-
-    for (const std::string& key : c.keys) s.Key(key);
-
-    const port::Selection sel = s.port.GetSelection();
-    const bool withAnchor = c.after.hasAnchor;
-    EXPECT_EQ(
-        port::FormatMarked(s.port.units(), withAnchor ? sel : port::Selection{sel.caret, sel.caret},
-                           withAnchor),
-        port::FormatMarked(c.after.text, c.after.selection, withAnchor))
-        << c.name;
-    if (!withAnchor) {
-        EXPECT_TRUE(sel.empty()) << c.name << ": the selection is not empty";
-    }
-
-    if (const auto* v = setup("expect-mode")) {
-        EXPECT_EQ(ModeName(s.state.mode), *v) << c.name;
-    }
-    if (const auto* v = setup("expect-register")) {
-        EXPECT_EQ(utf8(joined(s.reg)), utf8(unescape(*v))) << c.name;
-    }
-    if (const auto* v = setup("expect-register-kind")) {
-        EXPECT_EQ(SelectionKindName(s.reg.Mode), *v) << c.name;
-    }
-    if (const auto* v = setup("expect-message")) {
-        EXPECT_EQ(s.services.calls, std::vector<std::string>{"message " + *v}) << c.name;
-    } else {
-        EXPECT_EQ(s.services.calls, std::vector<std::string>{}) << c.name;
-    }
-    std::string commands;
-    for (const commands::CommandId id : s.commands) {
-        if (!commands.empty()) commands += ",";
-        commands += std::to_string(id);
-    }
-    EXPECT_EQ(commands, setup("expect-commands") ? *setup("expect-commands") : "") << c.name;
-    if (const auto* v = setup("expect-undo-depth")) {
-        EXPECT_EQ(s.port.UndoDepth(), static_cast<std::size_t>(std::stoi(*v))) << c.name;
-    }
+    auto c = port::LoadCase(GetParam());
+    ASSERT_TRUE(c) << c.error().message();
+    auto runner = RunnerFor("vim");
+    ASSERT_NE(runner, nullptr);
+    const Outcome out = runner->Run(c.value());
+    for (const std::string& f : out.failures) ADD_FAILURE() << f << "\n" << out.log;
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
@@ -168,12 +38,32 @@ std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, VimCase, ::testing::ValuesIn(port::CaseFolders(casesDir())),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Data, VimCase, ::testing::ValuesIn(folders()), caseName);
 
 TEST(VimCases, FolderIsNotEmpty) {
-    EXPECT_FALSE(port::CaseFolders(casesDir()).empty());
+    EXPECT_FALSE(folders().empty());
+}
+
+// The strokes of the key notation come back as the key codes the window system sends.
+TEST(VimCases, StrokesMapToKeyCodes) {
+    const struct {
+        const char* stroke;
+        StrokeKey want;
+    } cases[] = {
+        {"A", {'A', false, false, false}},          {"Shift+4", {'4', false, true, false}},
+        {"Ctrl+Shift+V", {'V', true, true, false}}, {"Alt+Backspace", {0x08, false, false, true}},
+        {"Esc", {0x1B, false, false, false}},       {"Ctrl+[", {0xDB, true, false, false}},
+        {"Shift+;", {0xBA, false, true, false}},    {"F3", {0x72, false, false, false}},
+        {"Ctrl++", {0, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        const StrokeKey got = KeyOfStroke(c.stroke);
+        EXPECT_EQ(got.vk, c.want.vk) << c.stroke;
+        EXPECT_EQ(got.ctrl, c.want.ctrl) << c.stroke;
+        EXPECT_EQ(got.shift, c.want.shift) << c.stroke;
+        EXPECT_EQ(got.alt, c.want.alt) << c.stroke;
+    }
 }
 
 }  // namespace
-}  // namespace tamsor::vim
+}  // namespace tamsor::replay

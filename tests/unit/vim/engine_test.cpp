@@ -7,13 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "vim/case_runner.h"
+#include "replay/vim_runner.h"
+#include "text/utf.h"
 #include "vim/commands.h"
 
 namespace tamsor::vim {
 namespace {
 
-using testing::Session;
+using Session = replay::VimSession;
 
 static_assert(!std::is_convertible_v<U16, Cp> && !std::is_convertible_v<Cp, U16>);
 static_assert(!std::is_convertible_v<Col, Cp> && !std::is_convertible_v<Cp, Col>);

@@ -1,0 +1,289 @@
+// The Vim mode's replay: the keys of a case through the routing into the engine on the
+// in-memory port, then the case's expectations.
+//
+// setup.txt of a case understands:
+//   visible-lines=N          lines the view shows (page motions)
+//   tabs=N                   open tabs (":q" on the last one closes the window)
+//   register=TEXT            the register before the keys ("\n" a line break, "\\" a backslash)
+//   register-kind=KIND       visual (default), visual-line or visual-block (rows split at "\n")
+//   register-repeat=N        the register text repeated N times (large puts)
+//   mode=MODE                the mode to start in: insert (typing begins at the caret), or
+//                            visual, visual-line, visual-block with the anchor on the
+//                            character after "^" and the head on the one after "|"
+// and checks, after the keys:
+//   expect-mode=MODE         normal, insert, visual, visual-line, visual-block
+//   expect-register=TEXT     the register's rows joined by "\n"
+//   expect-register-kind=KIND
+//   expect-message=TEXT      a message shown to the user
+//   expect-commands=IDS      application command ids asked for, comma-separated
+//   expect-undo-depth=N      undo steps on the port
+#include "replay/vim_runner.h"
+
+#include <optional>
+#include <sstream>
+
+#include "keybind/map.h"
+#include "keybind/notation.h"
+#include "port/marked.h"
+#include "replay/replay.h"
+#include "replay/runners.h"
+#include "routing/decision.h"
+#include "routing/router.h"
+#include "text/utf.h"
+#include "vim/key_engine.h"
+
+namespace tamsor::replay {
+
+namespace {
+
+const keybind::Map& defaultMap() {
+    static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
+    return map;
+}
+
+int vkOfName(std::string_view key) {
+    if (key.size() == 1) {
+        const char c = key[0];
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+        // The punctuation keys of a US layout.
+        constexpr std::string_view kOem = ";=,-./`";
+        if (const auto at = kOem.find(c); at != std::string_view::npos) {
+            return 0xBA + static_cast<int>(at);
+        }
+        constexpr std::string_view kOem2 = "[\\]'";
+        if (const auto at = kOem2.find(c); at != std::string_view::npos) {
+            return 0xDB + static_cast<int>(at);
+        }
+        return 0;
+    }
+    constexpr struct {
+        std::string_view name;
+        int vk;
+    } kNamed[] = {{"Backspace", 0x08}, {"Tab", 0x09},    {"Enter", 0x0D},    {"Esc", 0x1B},
+                  {"Space", 0x20},     {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23},
+                  {"Home", 0x24},      {"Left", 0x25},   {"Up", 0x26},       {"Right", 0x27},
+                  {"Down", 0x28},      {"Insert", 0x2D}, {"Delete", 0x2E}};
+    for (const auto& n : kNamed) {
+        if (key == n.name) return n.vk;
+    }
+    if (key.size() >= 2 && key[0] == 'F') {
+        int n = 0;
+        for (const char c : key.substr(1)) {
+            if (c < '0' || c > '9') return 0;
+            n = n * 10 + (c - '0');
+        }
+        if (n >= 1 && n <= 24) return 0x6F + n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+StrokeKey KeyOfStroke(std::string_view stroke) {
+    StrokeKey k;
+    for (;;) {
+        const auto plus = stroke.find('+');
+        // A last "+" is the key itself.
+        if (plus == std::string_view::npos || plus + 1 == stroke.size()) break;
+        const std::string_view mod = stroke.substr(0, plus);
+        if (mod == "Ctrl") {
+            k.ctrl = true;
+        } else if (mod == "Shift") {
+            k.shift = true;
+        } else if (mod == "Alt") {
+            k.alt = true;
+        } else {
+            break;
+        }
+        stroke.remove_prefix(plus + 1);
+    }
+    k.vk = vkOfName(stroke);
+    return k;
+}
+
+void VimSession::Key(std::string_view stroke) {
+    const std::string typed = keybind::Literal(stroke).text;
+    const StrokeKey k = KeyOfStroke(stroke);
+    routing::KeyInput in;
+    in.role = routing::Role::DocumentView;
+    in.vk = k.vk;
+    in.ctrl = k.ctrl;
+    in.shift = k.shift;
+    in.alt = k.alt;
+    in.mode = settings::KeyMode::Vim;
+    in.hasTab = true;
+    in.vimMode = vim::ModeName(state.mode);
+    const routing::Decision d = routing::Decide(in);
+    bool consumed = false;
+    if (d.outcome == routing::Outcome::OfferEngine) {
+        vim::KeyEngine engine(state, vim::Context{port, services, reg, tabs});
+        const routing::KeyOutcome o =
+            routing::OfferToEngine(d, {stroke, typed, 1}, &engine, held, &defaultMap());
+        for (const routing::HeldText& h : o.typed) port.Type(text::Utf8ToUtf16(h.text));
+        if (o.command != commands::kCmdNone) commands.push_back(o.command);
+        commands.insert(commands.end(), o.then.begin(), o.then.end());
+        consumed = o.consume;
+    } else if (d.outcome == routing::Outcome::Command) {
+        commands.push_back(d.command);
+        consumed = true;
+    }
+    if (consumed || state.mode != vim::Mode::Insert) return;
+    if (stroke == "Enter") {
+        port.Type(u"\r");
+    } else if (stroke == "Tab") {
+        port.Type(u"\t");
+    } else if (stroke == "Backspace") {
+        const port::Selection sel = port.GetSelection();
+        if (sel.empty() && sel.caret > 0) port.Select(sel.caret - 1, sel.caret);
+        port.Type(u"");
+    } else if (!typed.empty()) {
+        port.Type(text::Utf8ToUtf16(typed));
+    }
+}
+
+namespace {
+
+std::u32string unescape(std::string_view written) {
+    std::string out;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\\' && i + 1 < written.size()) {
+            ++i;
+            out.push_back(written[i] == 'n' ? '\n' : written[i]);
+        } else {
+            out.push_back(written[i]);
+        }
+    }
+    std::u32string cps;
+    for (std::size_t i = 0; i < out.size();) {
+        const text::Decoded d = text::DecodeUtf8(out, i);
+        cps.push_back(d.cp);
+        i += d.len;
+    }
+    return cps;
+}
+
+std::string utf8(std::u32string_view s) {
+    std::string out;
+    for (const char32_t c : s) text::AppendUtf8(out, c);
+    return out;
+}
+
+std::string joined(const vim::Register& reg) {
+    std::u32string out;
+    for (std::size_t i = 0; i < reg.Rows.size(); ++i) {
+        if (i > 0) out += U"\n";
+        out += reg.Rows[i];
+    }
+    return utf8(out);
+}
+
+class VimRunner final : public Runner {
+public:
+    Outcome Run(const port::EditingCase& c) override;
+};
+
+Outcome VimRunner::Run(const port::EditingCase& c) {
+    Outcome out;
+    const auto setup = [&](const std::string& key) -> std::optional<std::string> {
+        const auto it = c.setup.find(key);
+        if (it == c.setup.end()) return std::nullopt;
+        return it->second;
+    };
+    VimSession s;
+    s.port = port::MemoryPort(c.before.text);
+    s.port.Select(c.before.selection.anchor, c.before.selection.caret);
+    if (const auto v = setup("visible-lines")) s.port.SetVisibleLines(std::stoi(*v));
+    if (const auto v = setup("tabs")) s.tabs = std::stoi(*v);
+    if (const auto v = setup("register")) {
+        std::u32string text = unescape(*v);
+        if (const auto n = setup("register-repeat")) {
+            std::u32string big;
+            for (int i = 0; i < std::stoi(*n); ++i) big += text;
+            text = std::move(big);
+        }
+        s.reg.Mode = vim::ParseSelectionKind(setup("register-kind").value_or(""));
+        if (s.reg.Mode == vim::SelectionKind::Block) {
+            std::size_t from = 0;
+            for (std::size_t at; (at = text.find(U'\n', from)) != std::u32string::npos;
+                 from = at + 1) {
+                s.reg.Rows.push_back(text.substr(from, at - from));
+            }
+            s.reg.Rows.push_back(text.substr(from));
+        } else {
+            s.reg.Rows = {text};
+        }
+    }
+    if (const auto v = setup("mode")) {
+        const vim::Snapshot& t = vim::vimBuffer(s.state, s.port);
+        const vim::Cp head = t.Index(c.before.selection.caret);
+        constexpr vim::Mode kModes[] = {vim::Mode::Insert, vim::Mode::Visual, vim::Mode::VisualLine,
+                                        vim::Mode::VisualBlock};
+        for (const vim::Mode m : kModes) {
+            if (vim::ModeName(m) == *v) s.state.mode = m;
+        }
+        if (vim::ModeName(s.state.mode) != *v) {
+            out.failures.push_back("no such mode: " + *v);
+            return out;
+        }
+        if (s.state.mode == vim::Mode::Insert) {
+            s.state.insertStart = t.ToUtf16(head);
+        } else {
+            s.state.anchor = t.Index(c.before.selection.anchor);
+        }
+        vim::setVimCursor(s.state, s.port, t, head);
+    }
+    s.port.ClearCalls();
+
+    for (const std::string& key : c.keys) s.Key(key);
+
+    const port::Selection sel = s.port.GetSelection();
+    const bool withAnchor = c.after.hasAnchor;
+    out.got = port::FormatMarked(
+        s.port.units(), withAnchor ? sel : port::Selection{sel.caret, sel.caret}, withAnchor);
+    std::string commands;
+    for (const commands::CommandId id : s.commands) {
+        if (!commands.empty()) commands += ",";
+        commands += std::to_string(id);
+    }
+    std::ostringstream log;
+    log << "mode: " << vim::ModeName(s.state.mode) << "\nregister ("
+        << vim::SelectionKindName(s.reg.Mode) << "): [" << joined(s.reg)
+        << "]\ncommands: " << commands << "\nmessages:";
+    for (const std::string& m : s.services.messages) log << " [" << m << ']';
+    log << "\nundo depth: " << s.port.UndoDepth() << '\n';
+    out.log = log.str();
+
+    const auto expect = [&out](const std::string& what, const std::string& want,
+                               const std::string& got) {
+        if (want != got) {
+            out.failures.push_back(what + ": expected [" + want + "], got [" + got + "]");
+        }
+    };
+    expect("text", port::FormatMarked(c.after.text, c.after.selection, withAnchor), out.got);
+    if (!withAnchor && !sel.empty()) out.failures.push_back("the selection is not empty");
+    if (const auto v = setup("expect-mode"))
+        expect("mode", *v, std::string(vim::ModeName(s.state.mode)));
+    if (const auto v = setup("expect-register"))
+        expect("register", utf8(unescape(*v)), joined(s.reg));
+    if (const auto v = setup("expect-register-kind")) {
+        expect("register kind", *v, std::string(vim::SelectionKindName(s.reg.Mode)));
+    }
+    std::string messages;
+    for (const std::string& m : s.services.messages) messages += (messages.empty() ? "" : "|") + m;
+    expect("messages", setup("expect-message").value_or(""), messages);
+    expect("beeps", "0", std::to_string(s.services.beeps));
+    expect("clipboard writes", "0", std::to_string(s.services.clipboardWrites));
+    expect("commands", setup("expect-commands").value_or(""), commands);
+    if (const auto v = setup("expect-undo-depth")) {
+        expect("undo depth", *v, std::to_string(s.port.UndoDepth()));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Runner> MakeVimRunner() {
+    return std::make_unique<VimRunner>();
+}
+
+}  // namespace tamsor::replay
