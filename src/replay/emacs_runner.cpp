@@ -218,11 +218,14 @@ void EmacsRunner::key(const std::string& stroke) {
     }
     emacs::KeyAdapter engine(state_, view_, services_, shared_);
     const routing::KeyOutcome out =
-        routing::OfferToEngine(d, {stroke, typed, kDocumentView}, &engine, held_, &*map_);
-    for (const routing::HeldText& h : out.typed) {
-        // Held text of a broken sequence lands where the sequence began: the view.
-        if (h.target == kDocumentView) view_.Type(text::Utf8ToUtf16(h.text));
-    }
+        routing::OfferToEngine(d, {stroke, typed, kDocumentView}, &engine, held_, &*map_,
+                               [this](const routing::HeldText& h) {
+                                   // Held text of a broken sequence lands where the sequence
+                                   // began: the view.
+                                   if (h.target == kDocumentView) {
+                                       view_.Type(text::Utf8ToUtf16(h.text));
+                                   }
+                               });
     if (out.command != commands::kCmdNone) command(out.command);
     if (!out.consume) control(stroke, typed);
 }

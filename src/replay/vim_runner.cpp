@@ -117,9 +117,9 @@ void VimSession::Key(std::string_view stroke) {
     bool consumed = false;
     if (d.outcome == routing::Outcome::OfferEngine) {
         vim::KeyEngine engine(state, vim::Context{port, services, reg, tabs});
-        const routing::KeyOutcome o =
-            routing::OfferToEngine(d, {stroke, typed, 1}, &engine, held, &defaultMap());
-        for (const routing::HeldText& h : o.typed) port.Type(text::Utf8ToUtf16(h.text));
+        const routing::KeyOutcome o = routing::OfferToEngine(
+            d, {stroke, typed, 1}, &engine, held, &defaultMap(),
+            [this](const routing::HeldText& h) { port.Type(text::Utf8ToUtf16(h.text)); });
         if (o.command != commands::kCmdNone) commands.push_back(o.command);
         commands.insert(commands.end(), o.then.begin(), o.then.end());
         consumed = o.consume;

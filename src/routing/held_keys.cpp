@@ -21,6 +21,10 @@ SequenceStep HeldKeys::Feed(const keybind::Map& map, std::string_view scope,
     out.command = std::move(r.command);
     out.handled = r.handled;
     out.prefixChanged = resolver_.Prefix() != before;
+    if (!before.empty() && out.handled && out.command.empty() && resolver_.Prefix().empty() &&
+        out.typed.empty()) {
+        out.undefined = before + " " + std::string(stroke);
+    }
     return out;
 }
 

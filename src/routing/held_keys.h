@@ -37,6 +37,9 @@ struct SequenceStep {
     bool handled = false;         ///< the key belongs to the binding system
     std::vector<HeldText> typed;  ///< held text to type now, in order, before anything else
     bool prefixChanged = false;   ///< the pending prefix the footer shows changed
+    /// The swallowed sequence ("Ctrl+X Q") when the stroke broke a pending prefix, continued
+    /// no binding and was dropped with it; empty otherwise.
+    std::string undefined;
 };
 
 /// The program's one resolver with its held-text window and expiry time.

@@ -15,7 +15,7 @@ KeyOutcome answered(const EngineAnswer& a, KeyOutcome out) {
 }  // namespace
 
 KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngine* engine,
-                         HeldKeys& held, const keybind::Map* map) {
+                         HeldKeys& held, const keybind::Map* map, const TypeHeld& type) {
     KeyOutcome out;
     if (engine) {
         if (const EngineAnswer a = engine->PreKey(key.stroke, key.typed); a.taken) {
@@ -28,8 +28,11 @@ KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngi
         const bool types = decision.scope != "normal" && decision.scope != "visual";
         SequenceStep step = held.Feed(*map, decision.scope, key.stroke,
                                       types ? key.typed : std::string_view{}, key.focus);
-        out.typed = std::move(step.typed);
+        for (const HeldText& h : step.typed) {
+            if (type) type(h);
+        }
         out.prefixChanged = step.prefixChanged;
+        out.undefined = std::move(step.undefined);
         if (step.handled) {
             // A bound key, a key inside a sequence or a swallowed one: never a character, never
             // a program shortcut, whether or not the engine knows the command.

@@ -4,6 +4,8 @@
 // active tab; tests with a recording one.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,21 +24,27 @@ struct EngineKey {
     WindowId focus = 0;       ///< the window with the keyboard focus
 };
 
-/// What the shell does with the key, in this order: type `typed` (held text), run `command`
+/// Types held text into the window where its sequence began, at once: held text always lands
+/// before the command of the key that broke its sequence runs.
+using TypeHeld = std::function<void(const HeldText&)>;
+
+/// What the shell does with the key after OfferToEngine has typed any held text: run `command`
 /// when set, refresh the mode label when asked, and drop the key when `consume`.
 struct KeyOutcome {
     bool consume = false;
     commands::CommandId command = commands::kCmdNone;
     /// Commands after `command`, in order, each only when the one before succeeded.
     std::vector<commands::CommandId> then;
-    std::vector<HeldText> typed;
     bool modeLabel = false;      ///< updateModeLabel
     bool prefixChanged = false;  ///< the footer's pending prefix changed
+    /// A pending sequence broken by a key that continues no binding ("Ctrl+X Q"): the key was
+    /// swallowed and the footer says so. Empty otherwise.
+    std::string undefined;
 };
 
 /// Carries out Decision::OfferEngine. `engine` may be absent (the mode's engine is not there)
 /// and `map` too (no binding map could be built): the steps that need them are skipped.
 KeyOutcome OfferToEngine(const Decision& decision, const EngineKey& key, KeyEngine* engine,
-                         HeldKeys& held, const keybind::Map* map);
+                         HeldKeys& held, const keybind::Map* map, const TypeHeld& type);
 
 }  // namespace tamsor::routing

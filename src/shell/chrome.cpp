@@ -211,7 +211,7 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
     }
     if (const Tab* t = theApp.activeTab()) in.mode.vimMode = VimMode::modeName(*t);
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
-    in.mode.pendingKeys = theApp.keys.pendingPrefix();
+    in.mode.pendingKeys = theApp.keys.footerKeys();
     in.mode.emacsArg = EmacsMode::argument(theApp.activeTab());
     in.mode.emacsMark = EmacsMode::marked(theApp.activeTab());
     in.zoom = theApp.settings.zoom;

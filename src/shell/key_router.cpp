@@ -105,8 +105,13 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     routing::KeyEngine* engine = engines_ ? engines_(t, theApp.settings.keyMode) : nullptr;
     const routing::KeyOutcome o =
         routing::OfferToEngine(d, {stroke, typed, reinterpret_cast<routing::WindowId>(GetFocus())},
-                               engine, held_, bindingMap());
-    for (const routing::HeldText& h : o.typed) restoreBindingText(h);
+                               engine, held_, bindingMap(), restoreBindingText);
+    // Like Emacs's echo area: a swallowed sequence is named in the footer until the next key.
+    std::string notice = o.undefined.empty() ? std::string() : o.undefined + " は未定義です";
+    if (notice != notice_) {
+        notice_ = std::move(notice);
+        theApp.chrome.invalidate();
+    }
     syncBindingTimer();
     if (o.prefixChanged) theApp.chrome.invalidate();
     if (o.command != commands::kCmdNone && !theApp.emacsMode.command(o.command)) {
@@ -158,6 +163,10 @@ void KeyRouter::resetBindingPrefix() {
 
 void KeyRouter::mouseButton(const MSG& msg) {
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_RBUTTONDOWN) return;
+    if (!notice_.empty()) {
+        notice_.clear();
+        theApp.chrome.invalidate();
+    }
     if (std::optional<routing::HeldText> h = held_.MouseButton()) {
         stopBindingTimer();
         restoreBindingText(*h);
@@ -179,7 +188,7 @@ std::string KeyRouter::modeLabel() const {
     m.table = t && t->d->Table;
     m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     if (t) m.vimMode = VimMode::modeName(*t);
-    m.pendingKeys = held_.Prefix();
+    m.pendingKeys = footerKeys();
     m.emacsArg = EmacsMode::argument(t);
     m.emacsMark = EmacsMode::marked(t);
     return chrome::modeLabel(m);

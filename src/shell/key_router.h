@@ -50,8 +50,11 @@ public:
 
     /// The footer's mode label, with two blanks and the pending prefix when there is one.
     std::string modeLabel() const;
-    /// The pending key prefix ("Ctrl+X"), empty when none.
-    const std::string& pendingPrefix() const { return held_.Prefix(); }
+    /// What the footer shows after the mode: the pending key prefix ("Ctrl+X"), else the notice
+    /// of a sequence that was just swallowed ("Ctrl+X Q は未定義です"), else nothing.
+    const std::string& footerKeys() const {
+        return held_.Prefix().empty() ? notice_ : held_.Prefix();
+    }
 
     /// Where the keyboard engines plug in.
     void setEngineProvider(EngineProvider provider) { engines_ = std::move(provider); }
@@ -82,6 +85,7 @@ private:
     Status loadStatus_;
     UINT_PTR timer_ = 0;
     EngineProvider engines_;
+    std::string notice_;  // the swallowed sequence's notice, until the next key or click
 };
 
 }  // namespace tamsor::shell

@@ -89,7 +89,8 @@ class EmacsKeys(unittest.TestCase):
         name = self.open(b"ab\n")
         ed.key("ctrl+x")
         ed.screenshot("emacs-ctrl-x")
-        # An unbound key after it: swallowed, nothing typed, no message box, the prefix gone.
+        # An unbound key after it: swallowed, nothing typed, no message box, the prefix gone; the
+        # footer says "Ctrl+X Q は未定義です" (screenshot emacs-after-ctrl-x-q).
         ed.key("q")
         ed.screenshot("emacs-after-ctrl-x-q")
         self.assertEqual(ed.dialogs(), [])

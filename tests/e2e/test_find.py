@@ -126,13 +126,16 @@ class EmacsPrefix(unittest.TestCase):
         pending = wait_for("the footer to change", lambda: (lambda f: f if f != idle else None)(
             self.footer(ed, "emacs-ctrl-x-pending")), 10)
         self.assertNotEqual(pending, idle)
-        # An unbound key after the prefix is swallowed: nothing typed, the prefix gone.
+        # An unbound key after the prefix is swallowed: nothing typed, the prefix gone, and the
+        # footer names the swallowed keys until the next key.
         ed.key("q")
-        wait_for("the footer without the prefix", lambda: self.footer(ed, "emacs-after-q") == idle, 10)
+        wait_for("the footer naming Ctrl+X Q", lambda: (lambda f: f if f not in (idle, pending) else None)(
+            self.footer(ed, "emacs-after-q")), 10)
         self.assertEqual(ed.text(), "ab")
         # Keys without an Emacs binding still type, and Ctrl+Z is the program's undo.
         ed.type("c")
         wait_for("the typed text", lambda: ed.text() == "abc", 10)
+        wait_for("the footer with the mode alone", lambda: self.footer(ed, "emacs-typing") == idle, 10)
         ed.key("ctrl+z")
         wait_for("the typing undone", lambda: ed.text() != "abc", 10)
 

@@ -218,8 +218,9 @@ public:
 
 constexpr routing::WindowId kView = 1;
 
-/// One key in the document view through key routing: the decision, then the engine step.
-routing::KeyOutcome route(State& state, port::TextPort& view, port::Services& services,
+/// One key in the document view through key routing: the decision, then the engine step; held
+/// text of a broken sequence is typed into the view.
+routing::KeyOutcome route(State& state, port::MemoryPort& view, port::Services& services,
                           Shared& shared, routing::HeldKeys& held, const keybind::Map& map,
                           std::string_view stroke, std::string_view typed) {
     KeyAdapter engine(state, view, services, shared);
@@ -227,7 +228,11 @@ routing::KeyOutcome route(State& state, port::TextPort& view, port::Services& se
         replay::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
     EXPECT_EQ(d.outcome, routing::Outcome::OfferEngine) << stroke;
     EXPECT_EQ(d.scope, kScope);
-    return routing::OfferToEngine(d, {stroke, typed, kView}, &engine, held, &map);
+    return routing::OfferToEngine(d, {stroke, typed, kView}, &engine, held, &map,
+                                  [&view](const routing::HeldText& h) {
+                                      EXPECT_EQ(h.target, kView);
+                                      view.Type(text::Utf8ToUtf16(h.text));
+                                  });
 }
 
 TEST(EmacsRouting, HeldTextOfABrokenSequenceGoesBackToItsWindow) {
@@ -263,9 +268,17 @@ TEST(EmacsRouting, HeldTextOfABrokenSequenceGoesBackToItsWindow) {
     view.Select(0, 0);
     EXPECT_TRUE(feed("J", "j").consume);
     const routing::KeyOutcome x = feed("X", "x");
-    EXPECT_EQ(x.typed, (std::vector<routing::HeldText>{{kView, "j"}}));
-    EXPECT_FALSE(x.consume);  // the X itself goes on to the control
+    EXPECT_EQ(view.units(), u"jabc");  // the held "j" went back where it was typed
+    EXPECT_FALSE(x.consume);           // the X itself goes on to the control
     EXPECT_EQ(held.Prefix(), "");
+
+    // A bound key that breaks the sequence runs after the held text is typed: J then Ctrl+F
+    // types "j" at the caret and then moves over the next character.
+    view.Select(1, 1);
+    EXPECT_TRUE(feed("J", "j").consume);
+    EXPECT_TRUE(feed("Ctrl+F", "").consume);
+    EXPECT_EQ(view.units(), u"jjabc");
+    EXPECT_EQ(view.GetSelection(), (port::Selection{3, 3}));
 }
 
 TEST(EmacsRouting, ApplicationCommandsComeBackAsTheKeysCommand) {
@@ -292,7 +305,7 @@ TEST(EmacsRouting, ApplicationCommandsComeBackAsTheKeysCommand) {
     feed("Ctrl+X");
     const routing::KeyOutcome q = feed("Q");
     EXPECT_TRUE(q.consume);
-    EXPECT_TRUE(q.typed.empty());
+    EXPECT_EQ(q.undefined, "Ctrl+X Q");  // the footer names what was swallowed
     EXPECT_EQ(held.Prefix(), "");
     EXPECT_EQ(view.units(), u"abc");
     // A typing key without an argument reaches the control; with one the engine types it.
@@ -383,7 +396,6 @@ TEST(EmacsRouting, LongRandomRunsKeepTheSelectionInsideTheTextAndPairsWhole) {
         const std::string typed = keybind::Literal(stroke).text;
         const routing::KeyOutcome out =
             route(state, view, services, shared, held, map.value(), stroke, typed);
-        for (const routing::HeldText& h : out.typed) view.Type(text::Utf8ToUtf16(h.text));
         if (!out.consume && !typed.empty()) view.Type(text::Utf8ToUtf16(typed));
         shared.search.End();  // the find bar is not part of this run
         const port::Selection sel = view.GetSelection();

@@ -58,11 +58,11 @@ protected:
                 break;
             case Outcome::OfferEngine: {
                 const std::string typed = keybind::Literal(stroke).text;
-                KeyOutcome o = OfferToEngine(d, {stroke, typed, kDoc}, &engine, held, &map);
+                KeyOutcome o = OfferToEngine(d, {stroke, typed, kDoc}, &engine, held, &map,
+                                             [&r](const HeldText& t) { r.typedFirst += t.text; });
                 r.consumed = o.consume;
                 r.command = o.command;
                 r.then = o.then;
-                for (const HeldText& t : o.typed) r.typedFirst += t.text;
                 break;
             }
         }
@@ -185,15 +185,15 @@ TEST_F(Routing, WithoutAnEngineBoundKeysStillTypeNothing) {
     in.hasTab = true;
     in.ctrl = true;
     in.vk = 'X';
-    const KeyOutcome x = OfferToEngine(Decide(in), {"Ctrl+X", "", kDoc}, nullptr, held, &map);
+    const KeyOutcome x = OfferToEngine(Decide(in), {"Ctrl+X", "", kDoc}, nullptr, held, &map, {});
     EXPECT_TRUE(x.consume);
     EXPECT_TRUE(x.prefixChanged);
     EXPECT_EQ(held.Prefix(), "Ctrl+X");
     in.vk = 'Z';
-    const KeyOutcome z = OfferToEngine(Decide(in), {"Ctrl+Z", "", kDoc}, nullptr, held, &map);
+    const KeyOutcome z = OfferToEngine(Decide(in), {"Ctrl+Z", "", kDoc}, nullptr, held, &map, {});
     EXPECT_TRUE(z.consume);  // swallowed: it broke the sequence
     EXPECT_EQ(z.command, kCmdNone);
-    const KeyOutcome z2 = OfferToEngine(Decide(in), {"Ctrl+Z", "", kDoc}, nullptr, held, &map);
+    const KeyOutcome z2 = OfferToEngine(Decide(in), {"Ctrl+Z", "", kDoc}, nullptr, held, &map, {});
     EXPECT_EQ(z2.command, kCmdUndo);
 }
 
