@@ -25,6 +25,7 @@
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "port/marked.h"
+#include "replay/key_input.h"
 #include "replay/replay.h"
 #include "replay/runners.h"
 #include "routing/decision.h"
@@ -41,77 +42,11 @@ const keybind::Map& defaultMap() {
     return map;
 }
 
-int vkOfName(std::string_view key) {
-    if (key.size() == 1) {
-        const char c = key[0];
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
-        // The punctuation keys of a US layout.
-        constexpr std::string_view kOem = ";=,-./`";
-        if (const auto at = kOem.find(c); at != std::string_view::npos) {
-            return 0xBA + static_cast<int>(at);
-        }
-        constexpr std::string_view kOem2 = "[\\]'";
-        if (const auto at = kOem2.find(c); at != std::string_view::npos) {
-            return 0xDB + static_cast<int>(at);
-        }
-        return 0;
-    }
-    constexpr struct {
-        std::string_view name;
-        int vk;
-    } kNamed[] = {{"Backspace", 0x08}, {"Tab", 0x09},    {"Enter", 0x0D},    {"Esc", 0x1B},
-                  {"Space", 0x20},     {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23},
-                  {"Home", 0x24},      {"Left", 0x25},   {"Up", 0x26},       {"Right", 0x27},
-                  {"Down", 0x28},      {"Insert", 0x2D}, {"Delete", 0x2E}};
-    for (const auto& n : kNamed) {
-        if (key == n.name) return n.vk;
-    }
-    if (key.size() >= 2 && key[0] == 'F') {
-        int n = 0;
-        for (const char c : key.substr(1)) {
-            if (c < '0' || c > '9') return 0;
-            n = n * 10 + (c - '0');
-        }
-        if (n >= 1 && n <= 24) return 0x6F + n;
-    }
-    return 0;
-}
-
 }  // namespace
-
-StrokeKey KeyOfStroke(std::string_view stroke) {
-    StrokeKey k;
-    for (;;) {
-        const auto plus = stroke.find('+');
-        // A last "+" is the key itself.
-        if (plus == std::string_view::npos || plus + 1 == stroke.size()) break;
-        const std::string_view mod = stroke.substr(0, plus);
-        if (mod == "Ctrl") {
-            k.ctrl = true;
-        } else if (mod == "Shift") {
-            k.shift = true;
-        } else if (mod == "Alt") {
-            k.alt = true;
-        } else {
-            break;
-        }
-        stroke.remove_prefix(plus + 1);
-    }
-    k.vk = vkOfName(stroke);
-    return k;
-}
 
 void VimSession::Key(std::string_view stroke) {
     const std::string typed = keybind::Literal(stroke).text;
-    const StrokeKey k = KeyOfStroke(stroke);
-    routing::KeyInput in;
-    in.role = routing::Role::DocumentView;
-    in.vk = k.vk;
-    in.ctrl = k.ctrl;
-    in.shift = k.shift;
-    in.alt = k.alt;
-    in.mode = settings::KeyMode::Vim;
-    in.hasTab = true;
+    routing::KeyInput in = KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
     in.vimMode = vim::ModeName(state.mode);
     const routing::Decision d = routing::Decide(in);
     bool consumed = false;

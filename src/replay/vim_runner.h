@@ -23,15 +23,6 @@ public:
     std::uint64_t now = 0;
 };
 
-/// The virtual-key code and modifiers of a canonical stroke ("Ctrl+Shift+V", "Esc", "A").
-struct StrokeKey {
-    int vk = 0;
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-};
-StrokeKey KeyOfStroke(std::string_view stroke);
-
 struct VimSession {
     port::MemoryPort port;
     RecordingServices services;
