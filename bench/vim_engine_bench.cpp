@@ -80,8 +80,9 @@ struct Editor {
         vim::KeyEngine engine(state, context);
         const routing::Decision d{routing::Outcome::OfferEngine, commands::kCmdNone,
                                   vim::BindingScope(state.mode)};
-        const routing::KeyOutcome o =
-            routing::OfferToEngine(d, {stroke, typed, 1}, &engine, held, &map);
+        const routing::KeyOutcome o = routing::OfferToEngine(
+            d, {stroke, typed, 1}, &engine, held, &map,
+            [this](const routing::HeldText& h) { port.Type(text::Utf8ToUtf16(h.text)); });
         if (!o.consume) port.Type(text::Utf8ToUtf16(typed));
     }
     struct StillClock final : routing::Clock {
