@@ -36,13 +36,14 @@ void showError(HWND owner, std::string_view text) {
     mbox(owner, text, app::kAppName, MB_ICONERROR);
 }
 
-HWND createChild(const ChildSpec& spec) {
-    const std::wstring t = wide(spec.text);
-    HWND hwnd = CreateWindowExW(spec.exStyle, spec.cls, spec.text.empty() ? nullptr : t.c_str(),
-                                spec.style, spec.x, spec.y, spec.width, spec.height, spec.parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)),
-                                GetModuleHandleW(nullptr), spec.object);
-    if (!hwnd) logLastError("CreateWindowExW (" + utf8(spec.cls) + ")");
+HWND createChild(const ChildParams& params) {
+    const std::wstring t = wide(params.text);
+    HWND hwnd =
+        CreateWindowExW(params.exStyle, params.cls, params.text.empty() ? nullptr : t.c_str(),
+                        params.style, params.x, params.y, params.width, params.height,
+                        params.parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)),
+                        GetModuleHandleW(nullptr), params.object);
+    if (!hwnd) logLastError("CreateWindowExW (" + utf8(params.cls) + ")");
     return hwnd;
 }
 

@@ -18,7 +18,7 @@ int mbox(HWND owner, std::string_view text, std::string_view caption, UINT flags
 void showError(HWND owner, std::string_view text);
 
 /// A window to create with CreateWindowExW and the module instance.
-struct ChildSpec {
+struct ChildParams {
     const wchar_t* cls = nullptr;
     std::string_view text;  ///< none when empty
     DWORD style = 0;
@@ -30,7 +30,7 @@ struct ChildSpec {
     void* object = nullptr;
 };
 /// Creates the window; none, with the failure logged, when that fails.
-HWND createChild(const ChildSpec& spec);
+HWND createChild(const ChildParams& params);
 
 void show(HWND w, bool visible);
 void setText(HWND w, std::string_view text);

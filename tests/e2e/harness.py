@@ -356,3 +356,18 @@ class Editor:
         want = "active=TamsorEditorWindow focus=RichEdit50W"
         return wait_for(f"the keyboard focus in the text (now {self.wine.probe('state')[1].strip()!r})",
                         lambda: want in self.wine.probe("state")[1], timeout)
+
+
+def start_on_file(test, settings, name, data, extra=()):
+    """An editor started on one file with the given settings file (and extra files beside it),
+    its window up and the keyboard in the text. Gives the editor and the file's path."""
+    ed = Editor(test)
+    ed.write("tamsor-editor.ini", settings)
+    for file_name, content in extra:
+        ed.write(file_name, content)
+    doc = ed.write(name, data)
+    ed.start(doc)
+    ed.main_window()
+    ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+    ed.wait_text_focus()
+    return ed, doc

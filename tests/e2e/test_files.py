@@ -1,4 +1,4 @@
-"""Opening, editing and saving files; recovery copies; the failure guard (issue 2's scenarios)."""
+"""Opening, editing and saving files; recovery copies; the failure guard."""
 import hashlib
 import os
 import re

@@ -4,24 +4,12 @@ and a broken key-binding file."""
 import subprocess
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from harness import start_on_file as start, wait_for
 
 # Control ids of the find bar.
 FIND_EDIT, REPLACE_EDIT, REPLACE_ALL = 705, 706, 709
 KEY_BINDINGS_COMMAND = 127
 
-
-def start(test, settings, name, data, extra=()):
-    ed = Editor(test)
-    ed.write("tamsor-editor.ini", settings)
-    for file_name, content in extra:
-        ed.write(file_name, content)
-    doc = ed.write(name, data)
-    ed.start(doc)
-    ed.main_window()
-    ed.wait_title(winpath(doc) + TITLE_SUFFIX)
-    ed.wait_text_focus()
-    return ed, doc
 
 
 def focus_class(ed):

@@ -4,7 +4,7 @@ visual-block rectangle on screen, and the caret gone in insert mode, with the fi
 and after switching to Emacs mode."""
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from harness import TITLE_SUFFIX, start_on_file, wait_for, winpath
 
 SETTINGS = b"[editor]\nkey_mode=Vim\ndark=true\n"
 FIND_COMMAND = 112
@@ -13,14 +13,7 @@ ACCENT = (217, 171, 99)
 
 
 def start(test, name, data):
-    ed = Editor(test)
-    ed.write("tamsor-editor.ini", SETTINGS)
-    doc = ed.write(name, data)
-    ed.start(doc)
-    ed.main_window()
-    ed.wait_title(winpath(doc) + TITLE_SUFFIX)
-    ed.wait_text_focus()
-    return ed, doc
+    return start_on_file(test, SETTINGS, name, data)
 
 
 def crlf(lines):
