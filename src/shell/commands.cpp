@@ -35,7 +35,7 @@ void toggleTheme() {
     theApp.chrome.refreshTheme();
     theApp.gutter.repaint();
     theApp.aiPanel.refreshTheme();
-    theApp.keyBindingEditor.refreshTheme();
+    theApp.keyBindingEditor.kbRefreshTheme();
     saveSettings();
 }
 
@@ -156,7 +156,7 @@ void appCommand(commands::CommandId id) {
             showHelp();
             break;
         case Action::KeyBindings:
-            theApp.keyBindingEditor.show();
+            theApp.keyBindingEditor.showKeybindings();
             break;
         case Action::About:
             showAbout();

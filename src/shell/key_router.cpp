@@ -48,6 +48,12 @@ void KeyRouter::loadBindings() {
     loadStatus_ = std::move(loaded.status);
 }
 
+void KeyRouter::setBindingMap(keybind::Map map) {
+    resetBindingPrefix();
+    map_ = std::move(map);
+    loadStatus_ = Status();
+}
+
 Role KeyRouter::roleOf(HWND w) const {
     const FindBar& bar = theApp.findBar;
     if (bar.visible && w && w == bar.findEdit) return Role::FindField;
