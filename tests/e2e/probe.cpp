@@ -382,7 +382,10 @@ int keybindings() {
         std::printf("item\t%s\n", tabsEscaped(item).c_str());
     }
     std::printf("selected\t%d\n", static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
-    std::printf("key\t%s\n", escaped(textOf(GetDlgItem(w, 9452))).c_str());
+    // An edit control keeps its text itself: ask it (GetWindowText does not, across processes).
+    wchar_t keyText[512] = {};
+    SendMessageW(GetDlgItem(w, 9452), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(keyText));
+    std::printf("key\t%s\n", escaped(keyText).c_str());
     std::printf("record\t%s\n", escaped(textOf(GetDlgItem(w, 9453))).c_str());
     // The detail and status lines are the statics without an id, in that order.
     std::vector<HWND> statics;
