@@ -11,6 +11,10 @@ import unittest
 from harness import TITLE_SUFFIX, Editor, WineDesktop, start_on_file, wait_for
 
 KEY_BINDINGS = 127
+TOGGLE_THEME = 119
+# The window background of the dark and the light theme.
+DARK_BACKGROUND = (24, 26, 29)
+LIGHT_BACKGROUND = (248, 247, 243)
 TITLE = "キー割り当て — Tamsor Editor"
 CAPTION = "キー割り当て"
 BINDINGS_FILE = "tamsor-keybindings.json"
@@ -290,7 +294,7 @@ class VimInsertScope(unittest.TestCase):
 
 
 class Guard(unittest.TestCase):
-    def test_fault_in_the_window_is_logged_as_keybindings(self):
+    def test_fault_is_logged_as_keybindings_and_the_window_follows_the_theme(self):
         if not WineDesktop.get().hooks:
             self.skipTest("built without TAMSOR_TEST_HOOKS: no fault trigger")
         ed, _ = start_on_file(self, b"[editor]\nkey_mode=Emacs\n", "doc.txt", b"text\n")
@@ -307,6 +311,15 @@ class Guard(unittest.TestCase):
         # The window still works: another scope is listed.
         kb.click(SCOPE_BUTTON)
         kb.wait("the normal scope", lambda s: s["items"] and s["items"][0] == "ノーマルモード\tEsc")
+
+        # The theme command recolours the open window: the gap under the scope buttons shows the
+        # window background of the light theme.
+        x, y = (int(v) for v in ed.wine.probe("kbcenter", str(SCOPE_BUTTON))[1].split())
+        gap = (x, y + 24)  # 17 below the buttons' middle is their edge; the list starts 14 lower
+        self.assertEqual(ed.pixel(*gap), DARK_BACKGROUND)
+        ed.command(TOGGLE_THEME)
+        wait_for("the light background", lambda: ed.pixel(*gap) == LIGHT_BACKGROUND, 10)
+        ed.screenshot("light-theme")
 
 
 if __name__ == "__main__":
