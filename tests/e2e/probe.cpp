@@ -22,7 +22,8 @@
 //                        "0\ttext" for the others
 //   probe center ID      prints the screen point "x y" at the centre of the editor window's
 //                        visible child with control id ID (where a click lands on it)
-//   probe kb             prints the key binding window: "title", "item" (one per list entry,
+//   probe kb             prints the key binding window: "windows" (how many), "title", "item" (one
+//   per list entry,
 //                        its tab as \t), "selected", "key", "record", "detail", "status" and
 //                        "focus" (control id of the focused control) lines, "name\tvalue"
 //   probe kbcenter ID    prints the screen point "x y" at the centre of that control of the key
@@ -370,6 +371,7 @@ std::string tabsEscaped(const std::wstring& w) {
 int keybindings() {
     HWND w = keybindingWindow();
     if (!w) return 1;
+    std::printf("windows\t%d\n", static_cast<int>(topLevel(L"TamsorKeybindings").size()));
     std::printf("title\t%s\n", escaped(textOf(w)).c_str());
     HWND list = GetDlgItem(w, 9451);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);

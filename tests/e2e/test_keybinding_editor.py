@@ -251,6 +251,10 @@ class VimInsertScope(unittest.TestCase):
         self.assertEqual(st["items"][0], "ノーマルモード\tEsc")
         self.assertIn("保存（:w）\t: W Enter", st["items"])
         normal_rows = len(st["items"])
+        # Opening it again brings the same window to the front: still one.
+        ed.command(KEY_BINDINGS)
+        time.sleep(1)
+        self.assertEqual(kb.state()["windows"], "1")
         kb.click(SCOPE_BUTTON + 1)
         st = kb.wait("the insert scope", lambda s: len(s["items"]) != normal_rows)
         self.assertEqual(st["items"], [
