@@ -270,7 +270,10 @@ TEST(StampFile, MissingIsNothingAndEveryWriteChangesTheStamp) {
                                                        std::chrono::seconds(10));
     const std::optional<FileStamp> older = StampFile(path).value();
     EXPECT_EQ(older->size, 5u);
-    EXPECT_EQ(older->modified, first->modified - 10'000'000'000);
+    // (The C runtime of the Windows build sets whole seconds.)
+    EXPECT_NEAR(static_cast<double>(older->modified),
+                static_cast<double>(first->modified - 10'000'000'000), 1e9);
+    EXPECT_NE(older, first);
 
     // A replace gives another file under the same name.
     ASSERT_TRUE(WriteFileAtomically(path, "12345").ok());
