@@ -67,6 +67,7 @@ int run() {
     initUI();
     DragAcceptFiles(theApp.hwnd, TRUE);
 
+    theApp.recovery.start();
     int argc = 0;
     if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i < argc; ++i) openPath(utf8(argv[i]));
@@ -77,6 +78,7 @@ int run() {
     layout();
     ShowWindow(theApp.hwnd, SW_SHOW);
     UpdateWindow(theApp.hwnd);
+    theApp.recovery.offer();
 
     MSG msg;
     for (;;) {

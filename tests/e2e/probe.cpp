@@ -478,6 +478,8 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"tabs") return tabs();
     if (cmd == L"state") return state();
     if (cmd == L"close") return post(WM_CLOSE, 0);
+    // What the system sends when the user comes back to the editor from another program.
+    if (cmd == L"activateapp") return post(WM_ACTIVATEAPP, TRUE);
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
