@@ -9,6 +9,8 @@ import unittest
 from harness import APP, start_on_file as start, wait_for
 
 APPLY, CLOSE, PREVIOUS, NEXT = 9201, 9202, 9203, 9204
+CLOSE_TAB = 104
+EDITOR = 0  # the format window's editor has no control id of its own
 JSON_TITLE = "Tamsor Editor · JSON整形編集"
 
 
@@ -35,9 +37,9 @@ class FormatWindow(unittest.TestCase):
         return lf(out)
 
     def format_keys(self, ed, *keys):
-        ids = self.windows(ed)
-        self.assertTrue(ids, "no format window")
-        ed.wine.xdotool("windowfocus", "--sync", ids[0])
+        # A click into the editor, as a user does: Wine activates a window on a click even when
+        # the X focus is on it already.
+        self.click_format(ed, EDITOR)
         wait_for("the format window's editor focused",
                  lambda: "active=TamsorFormatWindow focus=RichEdit50W" in ed.wine.probe("state")[1], 10)
         ed.wine.xdotool("key", "--clearmodifiers", *keys)
@@ -170,9 +172,7 @@ class FormatWindow(unittest.TestCase):
         ed.key("F6")
         self.wait_format_title(ed, "Tamsor Editor · XML整形編集")
         self.assertEqual(self.format_text(ed), "<r>\n  <c></c>\n</r>")
-        ed.focus()
-        ed.wait_text_focus()
-        ed.key("ctrl+w")
+        ed.command(CLOSE_TAB)  # the menu's close command, the format window staying in front
         wait_for("the XML tab closed", lambda: ed.tabs() == 3, 10)
         self.assertEqual(self.format_text(ed), "<r>\n  <c></c>\n</r>")
         self.assertEqual(self.button_state(ed, APPLY), "disabled")
