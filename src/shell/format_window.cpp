@@ -9,6 +9,7 @@
 #include "shell/app_state.h"
 #include "shell/appearance.h"
 #include "shell/failure_log.h"
+#include "shell/guard.h"
 #include "shell/richedit.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
@@ -34,6 +35,11 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
 constexpr COLORREF kDarkText = RGB(225, 228, 232);
 constexpr COLORREF kDarkBackground = RGB(27, 30, 34);
 
+// The window procedure: the object's handler under the failure guard.
+LRESULT CALLBACK formatWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    return guardedCall("formatWndProc", objectWindowProc<FormatWindow>, w, msg, wp, lp);
+}
+
 void place(HWND w, const app::Box& b) {
     move(w, b.x, b.y, b.width, b.height);
 }
@@ -49,7 +55,7 @@ bool FormatWindow::registerClass() {
     if (registered_) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = objectWindowProc<FormatWindow>;
+    wc.lpfnWndProc = formatWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(kIconResource));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
