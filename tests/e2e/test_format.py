@@ -169,12 +169,30 @@ class FormatWindow(unittest.TestCase):
         ed.drop(xml_ok)
         wait_for("the XML tab", lambda: ed.tabs() == 4, 10)
         ed.wait_text_focus()
+        # Applying the formatted text unchanged replaces the compact document's text by it.
         ed.key("F6")
         self.wait_format_title(ed, "Tamsor Editor · XML整形編集")
         self.assertEqual(self.format_text(ed), "<r>\n  <c></c>\n</r>")
+        self.format_keys(ed, "ctrl+Return")
+        self.wait_closed(ed)
+        wait_for("the formatted XML applied", lambda: lf(ed.text()) == "<r>\n  <c></c>\n</r>", 10)
+        self.assertEqual(ed.tab_items()[3], ("ok.xml *", True))
+        ed.focus()
+        ed.wait_text_focus()
+        ed.key("ctrl+s")
+        wait_for("ok.xml saved", lambda: ed.tab_items()[3] == ("ok.xml", True), 10)
+        saved = ed.read("ok.xml")
+        self.assertEqual(lf(saved.decode()), "<r>\n  <c></c>\n</r>")
+
+        ed.focus()
+        ed.wait_text_focus()
+        ed.key("F6")
+        self.wait_format_title(ed, "Tamsor Editor · XML整形編集")
         ed.command(CLOSE_TAB)  # the menu's close command, the format window staying in front
         wait_for("the XML tab closed", lambda: ed.tabs() == 3, 10)
-        self.assertEqual(self.format_text(ed), "<r>\n  <c></c>\n</r>")
+        # Formatting the indented text copies its white space and adds the printer's own.
+        shown = "<r>\n  \n  <c></c>\n\n</r>"
+        self.assertEqual(self.format_text(ed), shown)
         self.assertEqual(self.button_state(ed, APPLY), "disabled")
         self.format_keys(ed, "ctrl+Return")
         self.assertEqual(ed.wait_dialog(), ("反映できません",
@@ -182,9 +200,21 @@ class FormatWindow(unittest.TestCase):
         ed.answer("Return", caption="反映できません")
         self.format_keys(ed, "Escape")
         self.wait_closed(ed)
-        self.assertEqual(ed.read("ok.xml"), b"<r><c/></r>")
+        self.assertEqual(ed.read("ok.xml"), saved)
         # Nothing else changed in the other tabs.
         self.assertEqual([t for t, _ in ed.tab_items()], ["data.json *", "dtd.xml", "log.jsonl"])
+
+        # Applying without a change to a document already in that form leaves it clean.
+        pretty = ed.write("pretty.json", b'{\n  "a": [\n    1\n  ]\n}\n')
+        ed.drop(pretty)
+        wait_for("the pretty JSON tab", lambda: ed.tabs() == 4, 10)
+        ed.wait_text_focus()
+        ed.key("F6")
+        self.wait_format_title(ed, JSON_TITLE)
+        self.format_keys(ed, "ctrl+Return")
+        self.wait_closed(ed)
+        self.assertEqual(ed.tab_items()[3], ("pretty.json", True))
+        self.assertNotIn("•", ed.title())
 
 
 if __name__ == "__main__":
