@@ -25,6 +25,10 @@ inline constexpr std::string_view kCannotApplyCaption = "反映できません";
 inline constexpr std::string_view kRecordChangedQuestion =
     "現在のレコードに変更があります。反映して移動しますか？";
 inline constexpr std::string_view kJSONLCaption = "JSONL";
+/// Said when the window's tab now shows its document otherwise (another language, the table or
+/// the visual view): the text would go where the tab no longer reads it.
+inline constexpr std::string_view kTabChanged =
+    "このウィンドウのタブは言語または表示が変わりました。内容は反映できません。";
 /// Said when the window's tab was closed and an apply or a move is asked for.
 inline constexpr std::string_view kTabClosed =
     "このウィンドウのタブは閉じられています。内容は反映できません。";

@@ -170,6 +170,10 @@ bool FormatWindow::apply() {
         mbox(hwnd_, app::kTabClosed, app::kCannotApplyCaption, MB_ICONWARNING);
         return false;
     }
+    if (tab_->d->Language != language_ || tab_->d->Table || tab_->d->Visual) {
+        mbox(hwnd_, app::kTabChanged, app::kCannotApplyCaption, MB_ICONWARNING);
+        return false;
+    }
     const std::string edited = app::normalizeLines(getDocumentText(editor_));
     const std::string source = sourceText();
     Result<std::string> result = app::ApplyFormattedText(language_, source, record_, edited);

@@ -10,6 +10,7 @@ from harness import APP, start_on_file as start, wait_for
 
 APPLY, CLOSE, PREVIOUS, NEXT = 9201, 9202, 9203, 9204
 CLOSE_TAB = 104
+LANGUAGE_PLAIN_TEXT = 400
 EDITOR = 0  # the format window's editor has no control id of its own
 JSON_TITLE = "Tamsor Editor · JSON整形編集"
 
@@ -215,6 +216,22 @@ class FormatWindow(unittest.TestCase):
         self.wait_closed(ed)
         self.assertEqual(ed.tab_items()[3], ("pretty.json", True))
         self.assertNotIn("•", ed.title())
+
+        # The tab's language changed under an open window: applying is refused.
+        ed.focus()
+        ed.wait_text_focus()
+        ed.key("F6")
+        self.wait_format_title(ed, JSON_TITLE)
+        ed.command(LANGUAGE_PLAIN_TEXT)
+        wait_for("the language changed", lambda: ed.tab_items()[3] == ("pretty.json", True), 10)
+        self.format_type(ed, "[2]")
+        self.format_keys(ed, "ctrl+Return")
+        self.assertEqual(ed.wait_dialog(), ("反映できません",
+                                            "このウィンドウのタブは言語または表示が変わりました。内容は反映できません。"))
+        ed.answer("Return", caption="反映できません")
+        self.format_keys(ed, "Escape")
+        self.wait_closed(ed)
+        self.assertEqual(lf(ed.text()), '{\n  "a": [\n    1\n  ]\n}\n')
 
 
 if __name__ == "__main__":
