@@ -41,6 +41,8 @@ struct Tab {
     HWND table = nullptr;   ///< table view (report list view)
     /// The visual view was edited since its text was last set.
     bool visualDirty = false;
+    /// The visual view's text as last produced or merged: the base its edits are merged against.
+    std::string visualText;
     /// The Emacs mode's state of this tab (point, mark, argument, kill and yank chains).
     emacs::State emacs;
     /// The Vim state of the document view.

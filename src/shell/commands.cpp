@@ -112,9 +112,13 @@ void appCommand(commands::CommandId id) {
             // Moving on to the next cell arrives with the table view; committing works now.
             theApp.tableView.commitCell();
             break;
-        case Action::CellCancel:
         case Action::FormatApply:
+            (void)theApp.formatWindow.apply();
+            break;
         case Action::FormatClose:
+            theApp.formatWindow.close();
+            break;
+        case Action::CellCancel:
         case Action::AIRun:
             // These keys belong to windows that are not built yet; they never reach here.
             break;

@@ -329,8 +329,7 @@ void syncTab(Tab& t) {
     if (&t == theApp.activeTab()) theApp.keys.resetBindingPrefix();
     auto& d = *t.d;
     if (d.Visual && t.visualDirty) {
-        // The Markdown visual merge arrives with the visual view; until then the visual view
-        // is never shown, so it cannot have been edited.
+        theApp.visualView.sync(t);
         return;
     }
     if (d.Table) {
@@ -359,6 +358,7 @@ bool closeTab(int i) {
         }
     }
     theApp.tableView.forgetTab(t);
+    theApp.formatWindow.forgetTab(t);
     for (HWND w : {t.edit, t.visual, t.table}) {
         if (w) DestroyWindow(w);
     }

@@ -30,6 +30,9 @@
 //                        binding window
 //   probe kbitem N       scrolls list entry N into view and prints the screen point at its centre
 //   probe kbfault KIND   posts the test-only fault message to the key binding window
+//   probe formattext     prints the whole text of the format window's editor
+//   probe formatcenter ID  the same as center for a visible child of the format window,
+//                        followed by "enabled" or "disabled"
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
@@ -424,6 +427,29 @@ int keybindingItem(int index) {
     POINT p{40, static_cast<LONG>((index - top) * height + height / 2)};
     ClientToScreen(list, &p);
     std::printf("%ld %ld\n", p.x, p.y);
+HWND formatWindow() {
+    const auto found = topLevel(L"TamsorFormatWindow");
+    return found.empty() ? nullptr : found.front();
+}
+
+int formatText() {
+    HWND w = formatWindow();
+    HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
+    if (!editor) return 1;
+    const std::string s = utf8(controlText(editor));
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
+int formatCenter(int id) {
+    HWND w = formatWindow();
+    HWND child = w ? GetDlgItem(w, id) : nullptr;
+    if (!child || !IsWindowVisible(child)) return 1;
+    RECT r;
+    GetWindowRect(child, &r);
+    std::printf("%ld %ld %s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                IsWindowEnabled(child) ? "enabled" : "disabled");
     return 0;
 }
 
@@ -520,6 +546,9 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"tabitems") return tabItems();
     if (cmd == L"center" && argc > 2)
         return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+    if (cmd == L"formattext") return formatText();
+    if (cmd == L"formatcenter" && argc > 2)
+        return formatCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;
