@@ -108,11 +108,14 @@ void appCommand(commands::CommandId id) {
             theApp.findBar.hide();
             break;
         case Action::CellNext:
+            theApp.tableView.nextCell();
+            break;
         case Action::CellCommit:
-            // Moving on to the next cell arrives with the table view; committing works now.
             theApp.tableView.commitCell();
             break;
         case Action::CellCancel:
+            theApp.tableView.cancelCell();
+            break;
         case Action::FormatApply:
         case Action::FormatClose:
         case Action::AIRun:
