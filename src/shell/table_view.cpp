@@ -278,6 +278,10 @@ void TableView::resizeFonts(int previousZoom) {
                 SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(j),
                              table::RescaledColumnWidth(width, previousZoom, zoom));
             }
+            // Wine's header keeps traces of the old column edges otherwise.
+            if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0))) {
+                InvalidateRect(header, nullptr, TRUE);
+            }
         }
         const auto now = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
         if (now != top) theApp.wheel.scrollTableRows(list, top - now);

@@ -171,6 +171,30 @@ class TableView(unittest.TestCase):
         ed.wine.xdotool("click", "4")
         grid.wait("the grid back at the top", lambda g: g["top"] == 0)
 
+        # The open cell editor moves with its cell, and out of sight above the grid when its row
+        # scrolls out at the top; the wheel over the editor scrolls the grid.
+        grid.double_click(5, 1)
+        grid.wait_editor("value 5")
+        editor_y = lambda: int(ed.wine.probe("celledit")[1].split("\t")[3])
+        cell_y = lambda: int(ed.wine.probe("cell", "5", "1")[1].split()[1])
+        before_editor, before_cell = editor_y(), cell_y()
+        ed.wine.xdotool("click", "5")
+        grid.wait("the grid scrolled under the editor", lambda g: g["top"] == 3)
+        self.assertEqual(before_editor - editor_y(), before_cell - cell_y())
+        ed.wine.xdotool("click", "5", "click", "5")
+        grid.wait("the edited row scrolled out", lambda g: g["top"] == 9)
+        self.assertLess(editor_y(), 0)
+        ed.key("Escape")
+        grid.wait_no_editor()
+        ed.move_to(300, 400)
+        ed.wine.xdotool("click", "4", "click", "4", "click", "4")
+        grid.wait("the grid at the top again", lambda g: g["top"] == 0)
+
+        # Ctrl+wheel over the grid zooms: the columns grow with the zoom.
+        ed.wine.xdotool("keydown", "ctrl", "click", "4", "keyup", "ctrl")
+        grid.wait("wider columns at 110 %", lambda g: g["widths"] == [154, 154])
+        ed.screenshot("grid-zoomed")
+
         grid.double_click(0, 1)
         grid.wait_editor("value 0")
         ed.wine.xdotool("type", "--delay", "30", "zero")
