@@ -62,11 +62,12 @@ bool subItemRect(HWND list, int row, int col, RECT& r) {
                         reinterpret_cast<LPARAM>(&r)) != 0;
 }
 
-// The cell editor's WM_COMMAND notifications reach the list view, its parent; the main window
-// handles them (EN_KILLFOCUS commits).
+// The cell editor's notifications reach the list view, its parent; the one that matters,
+// EN_KILLFOCUS (commit), goes on to the main window.
 LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     if (msg == WM_COMMAND && LOWORD(wp) == kIdCellEditor) {
-        return SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
+        if (HIWORD(wp) == EN_KILLFOCUS) SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
+        return 0;
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(w, listProc, kListSubclass);
     return DefSubclassProc(w, msg, wp, lp);
