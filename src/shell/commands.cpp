@@ -34,6 +34,7 @@ void toggleTheme() {
     setDarkCaption();
     theApp.chrome.refreshTheme();
     theApp.gutter.repaint();
+    theApp.tableView.refreshTheme();
     theApp.aiPanel.refreshTheme();
     theApp.keyBindingEditor.refreshTheme();
     saveSettings();

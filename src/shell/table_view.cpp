@@ -69,13 +69,45 @@ LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWOR
         if (HIWORD(wp) == EN_KILLFOCUS) SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
         return 0;
     }
+    if (msg == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(lp) == theApp.tableView.cellEditor()) {
+        if (HBRUSH b = theApp.tableView.cellColors(reinterpret_cast<HDC>(wp))) {
+            return reinterpret_cast<LRESULT>(b);
+        }
+    }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(w, listProc, kListSubclass);
     return DefSubclassProc(w, msg, wp, lp);
 }
 
+// The grid's colours by the theme: the dark ones, or the system's window colours (so a grid
+// built in the dark theme turns light again).
+void applyColors(HWND list) {
+    const bool dark = theApp.settings.dark;
+    const COLORREF background = dark ? kDarkGridBackground : GetSysColor(COLOR_WINDOW);
+    SendMessageW(list, LVM_SETBKCOLOR, 0, background);
+    SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, background);
+    SendMessageW(list, LVM_SETTEXTCOLOR, 0, dark ? kDarkGridText : GetSysColor(COLOR_WINDOWTEXT));
+}
+
 }  // namespace
 
-bool TableView::load(Tab& t) {
+void TableView::refreshTheme() {
+    for (auto& tab : theApp.tabs) {
+        if (!tab->table || !tab->d->Table) continue;
+        applyColors(tab->table);
+        InvalidateRect(tab->table, nullptr, TRUE);
+    }
+    if (cell_) InvalidateRect(cell_, nullptr, TRUE);
+}
+
+HBRUSH TableView::cellColors(HDC dc) {
+    if (!theApp.settings.dark) return nullptr;
+    if (!cellBrush_) cellBrush_.reset(CreateSolidBrush(kDarkGridBackground));
+    SetTextColor(dc, kDarkGridText);
+    SetBkColor(dc, kDarkGridBackground);
+    return cellBrush_.get();
+}
+
+Status TableView::load(Tab& t) {
     auto& d = *t.d;
     // The grid reads the text as the source view gives it back: line breaks as LF (a file of
     // CR line ends is rows, not one long line). The save keeps the file's own breaks.
@@ -84,12 +116,12 @@ bool TableView::load(Tab& t) {
     if (!read) {
         d.Data.clear();
         layouts_.erase(&t);
-        return false;
+        return read.error();
     }
     table::Parsed parsed = std::move(read).value();
     d.Data = std::move(parsed.rows);
     layouts_[&t] = {std::move(parsed.layout), false};
-    return true;
+    return {};
 }
 
 void TableView::fill(Tab& t) {
@@ -110,11 +142,7 @@ void TableView::refresh(Tab& t) {
     for (int j = 0; j < columns; ++j) insertColumn(list, j);
     const std::size_t shown = std::min(rows.size(), table::kMaxShownRows);
     SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(shown), 0);
-    if (theApp.settings.dark) {
-        SendMessageW(list, LVM_SETBKCOLOR, 0, kDarkGridBackground);
-        SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, kDarkGridBackground);
-        SendMessageW(list, LVM_SETTEXTCOLOR, 0, kDarkGridText);
-    }
+    applyColors(list);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }
@@ -163,9 +191,9 @@ void TableView::toggle() {
         applyLineHeight(t->edit);
     } else {
         d.Text = app::normalizeLines(getDocumentText(t->edit));
-        if (!load(*t)) {
-            mbox(theApp.hwnd, "CSV/TSVを表として読み込めません: row limit exceeded", app::kAppName,
-                 MB_ICONWARNING);
+        if (Status read = load(*t); !read) {
+            mbox(theApp.hwnd, "CSV/TSVを表として読み込めません: " + read.error().message(),
+                 app::kAppName, MB_ICONWARNING);
             return;
         }
         d.Table = true;

@@ -10,6 +10,7 @@
 
 #include <unordered_map>
 
+#include "base/error.h"
 #include "shell/handles.h"
 #include "table/table.h"
 
@@ -22,15 +23,19 @@ inline constexpr int kIdCellEditor = 711;
 
 class TableView {
 public:
-    /// Reads the tab's text (line breaks as LF) into its rows and where they lie; false, with
-    /// no rows, when the text has too many rows.
-    bool load(Tab& t);
+    /// Reads the tab's text (line breaks as LF) into its rows and where they lie; the reader's
+    /// error, with no rows, when the text has too many rows.
+    Status load(Tab& t);
     /// Reads the tab's text (`load`) and builds its grid.
     void fill(Tab& t);
     /// Rebuilds the tab's grid from its rows (refreshTable).
     void refresh(Tab& t);
     /// Gives the grid the text of one cell it paints (LVN_GETDISPINFOW).
     void cellText(const Tab& t, NMLVDISPINFOW& info) const;
+    /// The grids' colours follow a change of theme.
+    void refreshTheme();
+    /// Colours of the cell editor (WM_CTLCOLOREDIT): the dark theme's, or none for the system's.
+    HBRUSH cellColors(HDC dc);
     /// Switches the active tab between the table and its text (toggleTable).
     void toggle();
     /// Opens the cell editor on an item and sub-item (startEditCell; also a double click).
@@ -57,6 +62,7 @@ private:
     void setCell(Tab& t, std::size_t row);
 
     UniqueFont font_;
+    UniqueBrush cellBrush_;
     Tab* editingTab_ = nullptr;  ///< the tab whose cell editor is open
     HWND cell_ = nullptr;        ///< that cell editor
     int row_ = 0, col_ = 0;      ///< the cell being edited

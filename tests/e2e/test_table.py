@@ -6,6 +6,8 @@ import unittest
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
+CMD_THEME = 119
+DARK_GRID = (27, 30, 34)
 
 # Unneeded quotes, a blank line, a short row, CR LF inside quotes and no final line break: none
 # of them may change when a cell is edited.
@@ -140,6 +142,21 @@ class TableView(unittest.TestCase):
         g = grid.wait("the grid again", lambda g: g["rows"] == 5, rows=5)
         self.assertEqual(g["cells"][2], ["PEAR", "6", "new"])
         self.assertEqual(ed.title(), clean)
+
+        # The grid follows the theme both ways, the cell editor too.
+        kind, (x, y, width, height) = ed.view()
+        empty = (x + width - 40, y + height - 20)  # below the rows, right of the columns
+        background = lambda: tuple(ed.grab(*empty, 1, 1)[:3])
+        self.assertEqual(background(), DARK_GRID)
+        ed.command(CMD_THEME)
+        wait_for("a light grid", lambda: min(background()) > 200, 10)
+        grid.double_click(0, 0)
+        grid.wait_editor("name")
+        ed.screenshot("light-grid")
+        ed.key("Escape")
+        grid.wait_no_editor()
+        ed.command(CMD_THEME)
+        wait_for("a dark grid again", lambda: background() == DARK_GRID, 10)
         self.assertEqual(ed.dialogs(), [])
 
     def test_tsv_cell_with_a_tab_is_quoted(self):
