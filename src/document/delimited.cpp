@@ -38,99 +38,125 @@ std::size_t Find(std::string_view text, char c, std::size_t from, std::size_t to
 
 }  // namespace
 
-Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
-    const char sep = tsv ? '\t' : ',';
-    Rows rows;
-    std::size_t pos = 0;
+std::size_t NextRecordStart(std::string_view text, std::size_t pos) {
+    // Blank lines produce no record: a line holding nothing but its line end.
     while (pos < text.size()) {
-        Line line = LineAt(text, pos);
-        if (line.begin == line.end) {  // blank lines produce no record
-            pos = line.next;
-            continue;
+        if (text[pos] == '\n') {
+            ++pos;
+        } else if (text[pos] == '\r' && (pos + 1 == text.size() || text[pos + 1] == '\n')) {
+            pos += 2;
+        } else {
+            return pos;
         }
-        std::vector<std::string> record;
-        if (!rows.empty()) record.reserve(rows.back().size());  // rows tend to be alike
-        std::size_t p = line.begin;
-        bool recordDone = false;
-        while (!recordDone) {
-            if (p < line.end && text[p] == '"') {
-                std::string field;
-                ++p;
-                // After a stray quote the field has left its quotes: a separator or the line
-                // end now ends it, so one stray quote cannot swallow the rest of the file.
-                bool stray = false;
-                for (;;) {
-                    const std::size_t q = Find(text, '"', p, line.end);
-                    if (stray) {
-                        const std::size_t s = Find(text, sep, p, q);
-                        if (s < q || q == line.end) {
-                            field.append(text, p, s - p);
-                            if (s < line.end) {
-                                p = s + 1;
-                            } else {
-                                recordDone = true;
-                            }
-                            break;
-                        }
-                    }
-                    field.append(text, p, q - p);
-                    if (q < line.end) {
-                        const std::size_t after = q + 1;
-                        if (after == line.end) {
-                            recordDone = true;
-                            p = after;
-                            break;
-                        }
-                        if (text[after] == sep) {
-                            p = after + 1;
-                            break;
-                        }
-                        // A doubled quote stands for one; a quote before anything else is
-                        // kept as it is (lenient quotes).
-                        field.push_back('"');
-                        if (text[after] == '"') {
-                            p = after + 1;
+    }
+    return text.size();
+}
+
+RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
+                        std::vector<std::string>& record, std::vector<FieldExtent>* extents) {
+    const char sep = tsv ? '\t' : ',';
+    record.clear();
+    if (extents) extents->clear();
+    Line line = LineAt(text, begin);
+    std::size_t p = line.begin;
+    std::size_t fieldEnd = p;
+    bool recordDone = false;
+    while (!recordDone) {
+        const std::size_t fieldBegin = p;
+        if (p < line.end && text[p] == '"') {
+            std::string field;
+            ++p;
+            // After a stray quote the field has left its quotes: a separator or the line
+            // end now ends it, so one stray quote cannot swallow the rest of the file.
+            bool stray = false;
+            for (;;) {
+                const std::size_t q = Find(text, '"', p, line.end);
+                if (stray) {
+                    const std::size_t s = Find(text, sep, p, q);
+                    if (s < q || q == line.end) {
+                        field.append(text, p, s - p);
+                        fieldEnd = s;
+                        if (s < line.end) {
+                            p = s + 1;
                         } else {
-                            p = after;
-                            stray = true;
+                            recordDone = true;
                         }
-                        continue;
-                    }
-                    // The quoted field goes on past the end of this line.
-                    if (!line.hasBreak) {
-                        recordDone = true;
                         break;
                     }
-                    field.push_back('\n');
-                    if (line.next >= text.size()) {  // input ends inside the quotes
-                        line = {line.next, line.next, line.next, false};
-                        recordDone = true;
-                        break;
-                    }
-                    line = LineAt(text, line.next);
-                    p = line.begin;
                 }
-                record.push_back(std::move(field));
-            } else {
-                const std::size_t q = Find(text, sep, p, line.end);
-                record.emplace_back(text.substr(p, q - p));
+                field.append(text, p, q - p);
                 if (q < line.end) {
-                    p = q + 1;
-                } else {
-                    recordDone = true;
+                    const std::size_t after = q + 1;
+                    if (after == line.end) {
+                        recordDone = true;
+                        p = after;
+                        fieldEnd = after;
+                        break;
+                    }
+                    if (text[after] == sep) {
+                        p = after + 1;
+                        fieldEnd = after;
+                        break;
+                    }
+                    // A doubled quote stands for one; a quote before anything else is
+                    // kept as it is (lenient quotes).
+                    field.push_back('"');
+                    if (text[after] == '"') {
+                        p = after + 1;
+                    } else {
+                        p = after;
+                        stray = true;
+                    }
+                    continue;
                 }
+                // The quoted field goes on past the end of this line.
+                if (!line.hasBreak) {
+                    recordDone = true;
+                    fieldEnd = line.end;
+                    break;
+                }
+                field.push_back('\n');
+                if (line.next >= text.size()) {  // input ends inside the quotes
+                    line = {line.next, line.next, line.next, false};
+                    recordDone = true;
+                    fieldEnd = line.next;
+                    break;
+                }
+                line = LineAt(text, line.next);
+                p = line.begin;
+            }
+            record.push_back(std::move(field));
+        } else {
+            const std::size_t q = Find(text, sep, p, line.end);
+            record.emplace_back(text.substr(p, q - p));
+            fieldEnd = q;
+            if (q < line.end) {
+                p = q + 1;
+            } else {
+                recordDone = true;
             }
         }
+        if (extents) extents->push_back({fieldBegin, fieldEnd});
+    }
+    return {begin, fieldEnd, line.next};
+}
+
+Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
+    Rows rows;
+    std::size_t pos = 0;
+    std::vector<std::string> record;
+    while ((pos = NextRecordStart(text, pos)) < text.size()) {
+        if (!rows.empty()) record.reserve(rows.back().size());  // rows tend to be alike
+        pos = ReadRecord(text, pos, tsv, record, nullptr).next;
         rows.push_back(std::move(record));
+        record = {};
         if (rows.size() > kMaxRows) return Error("row limit exceeded");
-        pos = line.next;
     }
     return rows;
 }
 
-namespace {
-
-bool NeedsQuotes(std::string_view field, char sep) {
+bool NeedsQuotes(std::string_view field, bool tsv) {
+    const char sep = tsv ? '\t' : ',';
     if (field.empty()) return false;
     if (field == "\\.") return true;
     for (const char c : field) {
@@ -138,8 +164,6 @@ bool NeedsQuotes(std::string_view field, char sep) {
     }
     return text::IsSpace(text::DecodeUtf8(field, 0).cp);
 }
-
-}  // namespace
 
 std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline) {
     const char sep = tsv ? '\t' : ',';
@@ -153,7 +177,7 @@ std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline)
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) out.push_back(sep);
             const std::string& field = row[i];
-            if (!NeedsQuotes(field, sep)) {
+            if (!NeedsQuotes(field, tsv)) {
                 out += field;
                 continue;
             }

@@ -34,6 +34,7 @@ void toggleTheme() {
     setDarkCaption();
     theApp.chrome.refreshTheme();
     theApp.gutter.repaint();
+    theApp.tableView.refreshTheme();
     theApp.aiPanel.refreshTheme();
     theApp.keyBindingEditor.kbRefreshTheme();
     saveSettings();
@@ -108,9 +109,13 @@ void appCommand(commands::CommandId id) {
             theApp.findBar.hide();
             break;
         case Action::CellNext:
+            theApp.tableView.nextCell();
+            break;
         case Action::CellCommit:
-            // Moving on to the next cell arrives with the table view; committing works now.
             theApp.tableView.commitCell();
+            break;
+        case Action::CellCancel:
+            theApp.tableView.cancelCell();
             break;
         case Action::FormatApply:
             (void)theApp.formatWindow.apply();

@@ -1,19 +1,38 @@
-// The gutter window. Until line numbers are drawn it is an empty strip in the editor's background
-// colour, so it does not stand out as a white bar in the dark theme.
+// The gutter window: the numbers of the source view's visible lines, the caret's line in the
+// accent colour, drawn from the active tab's source view at each paint.
 #include "shell/gutter.h"
 
+#include <richedit.h>
+
+#include <algorithm>
+#include <string>
+
+#include "chrome/layout.h"
 #include "shell/app_state.h"
 #include "shell/failure_log.h"
 #include "shell/handles.h"
+#include "shell/richedit.h"
 #include "shell/winapi.h"
 #include "shell/window_object.h"
 #include "typography/typography.h"
+#include "view/gutter.h"
 
 namespace tamsor::shell {
 namespace {
 
 constexpr wchar_t kGutterClass[] = L"TamsorEditorGutter";
 constexpr int kInitialSize = 50;
+
+COLORREF roleRef(const chrome::ChromeColors& colors, chrome::Role role) {
+    return chrome::roleColor(colors, role).colorref();
+}
+
+// The source view whose numbers the gutter shows, or none in table or visual mode.
+HWND sourceView() {
+    const Tab* t = theApp.activeTab();
+    if (!t || t->d->Table || t->d->Visual) return nullptr;
+    return t->edit;
+}
 
 }  // namespace
 
@@ -42,23 +61,73 @@ void Gutter::repaint() {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void Gutter::draw(HWND w) {
+    PaintScope paint(w);
+    HDC dc = paint.dc();
+    RECT client;
+    GetClientRect(w, &client);
+    const auto colors = chrome::chromeColors(theApp.settings.dark);
+    UniqueBrush background(CreateSolidBrush(roleRef(colors, chrome::Role::WindowBackground)));
+    UniqueBrush rule(CreateSolidBrush(roleRef(colors, chrome::Role::Rule)));
+    if (!background || !rule) {
+        logLastError("CreateSolidBrush (gutter)");
+        return;
+    }
+    FillRect(dc, &client, background.get());
+    RECT edge{client.right - 1, 0, client.right, client.bottom};
+    FillRect(dc, &edge, rule.get());
+
+    HWND edit = sourceView();
+    if (!edit) return;
+    const settings::Settings& s = theApp.settings;
+    const int dpi = editorDPI(theApp.hwnd);
+    const int points = view::GutterFontPoints(s.fontSize, s.zoom);
+    const std::wstring face = wide(s.fontFace);
+    UniqueFont font(CreateFontW(typography::UIFontHeight(points, dpi), 0, 0, 0, FW_NORMAL, FALSE,
+                                FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, static_cast<DWORD>(s.fontQuality),
+                                DEFAULT_PITCH, face.c_str()));
+    if (!font) {
+        logLastError("CreateFontW (gutter)");
+        return;
+    }
+    HGDIOBJ old = SelectObject(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+
+    const int count = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    const int first =
+        std::max(0, static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+    CHARRANGE sel{};
+    SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
+    const auto current =
+        static_cast<int>(SendMessageW(edit, EM_EXLINEFROMCHAR, 0, static_cast<LPARAM>(sel.cpMin)));
+    const int box = view::GutterLineBox(s.fontSize, s.lineHeight, dpi, s.zoom);
+    for (int i = first; i < count && i < first + view::kGutterMaxLines; ++i) {
+        const auto index = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        if (index < 0) break;
+        const int y = modalPoint(edit, static_cast<long>(index)).y;
+        if (y > client.bottom) break;
+        if (y < -view::kGutterTopSlack) continue;
+        const chrome::Role role = i == current ? chrome::Role::Accent : chrome::Role::SecondaryText;
+        SetTextColor(dc, roleRef(colors, role));
+        RECT r{0, y, client.right - view::kGutterRightPad, y + box};
+        const std::wstring number = std::to_wstring(i + 1);
+        DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &r,
+                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    }
+    SelectObject(dc, old);
+}
+
 LRESULT Gutter::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PaintScope paint(w);
-            UniqueBrush brush(CreateSolidBrush(
-                typography::EditorTheme(theApp.settings.dark).background.colorref()));
-            if (!brush) {
-                logLastError("CreateSolidBrush (gutter)");
-                return 0;
-            }
-            RECT r;
-            GetClientRect(w, &r);
-            FillRect(paint.dc(), &r, brush.get());
+        case WM_PAINT:
+            draw(w);
             return 0;
-        }
+        case WM_MOUSEWHEEL:
+            if (HWND edit = sourceView()) return SendMessageW(edit, WM_MOUSEWHEEL, wp, lp);
+            return 0;
         default:
             return DefWindowProcW(w, msg, wp, lp);
     }

@@ -1,6 +1,7 @@
 // The line-number gutter left of the source view: a window of its own class
-// ("TamsorEditorGutter") whose procedure forwards to this object. Stand-in: an empty strip in
-// the editor's background colour.
+// ("TamsorEditorGutter") whose procedure forwards to this object. It shows the numbers of the
+// active tab's visible source lines (the caret's line in the accent colour) and hands a wheel
+// turn over it to the source view.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +21,9 @@ public:
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    /// Paints the numbers (drawGutter).
+    void draw(HWND w);
+
     HWND hwnd_ = nullptr;
 };
 

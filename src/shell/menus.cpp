@@ -164,11 +164,9 @@ void languageCommand(Tab& t, int index) {
     d.Language = plan->language;
     if (plan->parseDelimited) {
         syncTab(t);
-        auto rows = document::ParseDelimited(d.Text, plan->tabSeparated);
         // A text that does not parse stays in text mode; the error is not shown.
-        d.Data = rows ? std::move(rows.value()) : document::Rows{};
-        d.Table = !d.Data.empty();
-        theApp.tableView.fill(t);
+        d.Table = theApp.tableView.load(t) && !d.Data.empty();
+        theApp.tableView.refresh(t);
     }
     activateView(t);
     updateFooter();

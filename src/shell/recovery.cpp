@@ -107,14 +107,22 @@ std::string Recovery::copyPath(std::string_view path, std::string_view title) co
 
 void Recovery::start() {
     owner_ = newInstanceId();
-    if (!platform::CreateFolders(folder())) return;
+}
+
+// The folder and the lock come with the first copy: an editor that never writes one leaves no
+// trace beside the executable.
+bool Recovery::prepare() {
+    if (!platform::CreateFolders(folder())) return false;
+    if (lock_) return true;
     Result<platform::FileLock> lock =
         platform::FileLock::Acquire(platform::JoinPath(folder(), app::InstanceLockName(owner_)));
     if (lock) {
         lock_.emplace(std::move(lock.value()));
     } else {
+        // Copies are still written; another editor may then offer them while this one runs.
         logFailure("recovery", lock.error().message());
     }
+    return true;
 }
 
 void Recovery::write(Tab& t) {
@@ -126,7 +134,7 @@ void Recovery::write(Tab& t) {
         d.Text = app::normalizeLines(getDocumentText(t.edit));
     }
     if (!app::WantsRecovery(d.Dirty, d.Text.size())) return;
-    if (!platform::CreateFolders(folder())) return;
+    if (!prepare()) return;
     // Each file through its own atomic replace: a crash while a copy is rewritten leaves the
     // previous good copy, never half of each.
     const std::string copy = copyPath(d.Path, d.Title);

@@ -23,8 +23,8 @@ struct Tab;
 
 class Recovery {
 public:
-    /// Takes this editor's instance id and its lock in the recovery folder (without the lock,
-    /// copies still get written; another editor may then offer them while this one runs).
+    /// Takes this editor's instance id (its lock in the recovery folder comes with the first
+    /// copy it writes).
     void start();
     /// Writes the tab's copy and metadata when its document is dirty (errors are ignored).
     void write(Tab& t);
@@ -43,6 +43,7 @@ public:
 
 private:
     std::string folder() const;
+    bool prepare();
     void fillList();
     std::vector<std::size_t> chosen() const;
     void openChosen();

@@ -1,20 +1,336 @@
-// The table view: stand-in until the list view shows the rows.
+// The table view: the grid of a CSV or TSV tab, the cell editor over one cell, and the switch
+// between the grid and the text.
 #include "shell/table_view.h"
 
-namespace tamsor::shell {
+#include <commctrl.h>
 
-void TableView::fill(Tab&) {}
-void TableView::toggle() {}
-void TableView::openCellEditor(Tab&, int, int) {}
-void TableView::commitCell() {}
+#include <algorithm>
+
+#include "app/lines.h"
+#include "app/titles.h"
+#include "shell/app_state.h"
+#include "shell/appearance.h"
+#include "shell/failure_log.h"
+#include "shell/richedit.h"
+#include "shell/tabs.h"
+#include "shell/winapi.h"
+#include "shell/window.h"
+
+namespace tamsor::shell {
+namespace {
+
+constexpr DWORD kCellStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+// The cell editor's size where the cell is too small to type in.
+constexpr int kMinCellWidth = 40, kFallbackCellWidth = 100;
+constexpr int kMinCellHeight = 20, kFallbackCellHeight = 24;
+// Dark theme colours of the grid.
+constexpr COLORREF kDarkGridBackground = RGB(27, 30, 34);
+constexpr COLORREF kDarkGridText = RGB(225, 228, 234);
+// The subclass of a list view that hands its cell editor's notifications to the main window.
+constexpr UINT_PTR kListSubclass = 2;
+// Columns are deleted one by one; a grid never has more than this.
+constexpr int kMaxColumnDeletes = 1024;
+
+bool isDelimited(const document::Document& d) {
+    return d.Language == "CSV" || d.Language == "TSV";
+}
+
+bool isTsv(const document::Document& d) {
+    return d.Language == "TSV";
+}
+
+int columnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+void insertColumn(HWND list, int j) {
+    std::wstring caption = wide(table::ColumnCaption(j));
+    LVCOLUMNW col{};
+    col.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    col.cx = table::ColumnWidth(theApp.settings.zoom);
+    col.pszText = caption.data();
+    col.iSubItem = j;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(j), reinterpret_cast<LPARAM>(&col));
+}
+
+bool subItemRect(HWND list, int row, int col, RECT& r) {
+    r = {};
+    r.top = col;
+    r.left = LVIR_LABEL;
+    return SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&r)) != 0;
+}
+
+// The cell editor's notifications reach the list view, its parent; the one that matters,
+// EN_KILLFOCUS (commit), goes on to the main window.
+LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_COMMAND && LOWORD(wp) == kIdCellEditor) {
+        if (HIWORD(wp) == EN_KILLFOCUS) SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
+        return 0;
+    }
+    if (msg == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(lp) == theApp.tableView.cellEditor()) {
+        if (HBRUSH b = theApp.tableView.cellColors(reinterpret_cast<HDC>(wp))) {
+            return reinterpret_cast<LRESULT>(b);
+        }
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(w, listProc, kListSubclass);
+    return DefSubclassProc(w, msg, wp, lp);
+}
+
+// The grid's colours by the theme: the dark ones, or the system's window colours (so a grid
+// built in the dark theme turns light again).
+void applyColors(HWND list) {
+    const bool dark = theApp.settings.dark;
+    const COLORREF background = dark ? kDarkGridBackground : GetSysColor(COLOR_WINDOW);
+    SendMessageW(list, LVM_SETBKCOLOR, 0, background);
+    SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, background);
+    SendMessageW(list, LVM_SETTEXTCOLOR, 0, dark ? kDarkGridText : GetSysColor(COLOR_WINDOWTEXT));
+}
+
+}  // namespace
+
+void TableView::refreshTheme() {
+    for (auto& tab : theApp.tabs) {
+        if (!tab->table || !tab->d->Table) continue;
+        applyColors(tab->table);
+        InvalidateRect(tab->table, nullptr, TRUE);
+    }
+    if (cell_) InvalidateRect(cell_, nullptr, TRUE);
+}
+
+HBRUSH TableView::cellColors(HDC dc) {
+    if (!theApp.settings.dark) return nullptr;
+    if (!cellBrush_) cellBrush_.reset(CreateSolidBrush(kDarkGridBackground));
+    SetTextColor(dc, kDarkGridText);
+    SetBkColor(dc, kDarkGridBackground);
+    return cellBrush_.get();
+}
+
+Status TableView::load(Tab& t) {
+    auto& d = *t.d;
+    // The grid reads the text as the source view gives it back: line breaks as LF (a file of
+    // CR line ends is rows, not one long line). The save keeps the file's own breaks.
+    if (d.Text.find('\r') != std::string::npos) d.Text = app::normalizeLines(d.Text);
+    Result<table::Parsed> read = table::Read(d.Text, isTsv(d));
+    if (!read) {
+        d.Data.clear();
+        layouts_.erase(&t);
+        return read.error();
+    }
+    table::Parsed parsed = std::move(read).value();
+    d.Data = std::move(parsed.rows);
+    layouts_[&t] = {std::move(parsed.layout), false};
+    return {};
+}
+
+void TableView::fill(Tab& t) {
+    (void)load(t);
+    refresh(t);
+}
+
+void TableView::refresh(Tab& t) {
+    HWND list = t.table;
+    if (!list || !t.d->Table) return;
+    const auto& rows = t.d->Data;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (int k = 0; k < kMaxColumnDeletes; ++k) {
+        if (!SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) break;
+    }
+    const int columns = static_cast<int>(table::ColumnCount(rows));
+    for (int j = 0; j < columns; ++j) insertColumn(list, j);
+    const std::size_t shown = std::min(rows.size(), table::kMaxShownRows);
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(shown), 0);
+    applyColors(list);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+// After a commit only the edited row changes: it is painted again (and columns are added when it
+// grew past them), so the grid keeps its scroll position and selection.
+void TableView::setCell(Tab& t, std::size_t row) {
+    HWND list = t.table;
+    const int columns = columnCount(list);
+    const int wanted = static_cast<int>(std::min(t.d->Data[row].size(), table::kMaxShownColumns));
+    for (int j = columns; j < wanted; ++j) insertColumn(list, j);
+    if (row < table::kMaxShownRows) {
+        SendMessageW(list, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
+    }
+}
+
+void TableView::cellText(const Tab& t, NMLVDISPINFOW& info) const {
+    LVITEMW& item = info.item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+    item.pszText[0] = L'\0';
+    const auto& rows = t.d->Data;
+    if (item.iItem < 0 || item.iSubItem < 0) return;
+    const auto row = static_cast<std::size_t>(item.iItem);
+    const auto col = static_cast<std::size_t>(item.iSubItem);
+    if (row >= rows.size() || col >= rows[row].size()) return;
+    const std::wstring text = wide(rows[row][col]);
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    std::copy_n(text.data(), n, item.pszText);
+    item.pszText[n] = L'\0';
+}
+
+void TableView::toggle() {
+    Tab* t = theApp.activeTab();
+    if (!t || !isDelimited(*t->d)) return;
+    auto& d = *t->d;
+    if (d.Table) {
+        commitCell();
+        // The text is current after every commit: it goes into the source view as it is, and
+        // only when a commit changed it (the view still holds it otherwise).
+        d.Table = false;
+        if (auto it = layouts_.find(t); it != layouts_.end() && it->second.edited) {
+            const ScopedFlag suppress(theApp.suppressChange);
+            streamText(t->edit, app::ControlText(d.Text));
+            it->second.edited = false;
+        }
+        applyLineHeight(t->edit);
+    } else {
+        d.Text = app::normalizeLines(getDocumentText(t->edit));
+        if (Status read = load(*t); !read) {
+            mbox(theApp.hwnd, "CSV/TSVを表として読み込めません: " + read.error().message(),
+                 app::kAppName, MB_ICONWARNING);
+            return;
+        }
+        d.Table = true;
+        refresh(*t);
+    }
+    activateView(*t);
+    updateFooter();
+}
+
+void TableView::openCellEditor(Tab& t, int item, int subItem) {
+    if (item < 0 || subItem < 0) return;
+    if (static_cast<std::size_t>(item) >= t.d->Data.size() ||
+        static_cast<std::size_t>(subItem) >= table::kMaxShownColumns) {
+        return;
+    }
+    commitCell();
+    HWND list = t.table;
+    if (subItem >= columnCount(list)) return;
+    RECT r;
+    if (!subItemRect(list, item, subItem, r)) return;
+    const int width = r.right - r.left < kMinCellWidth ? kFallbackCellWidth : r.right - r.left;
+    const int height = r.bottom - r.top < kMinCellHeight ? kFallbackCellHeight : r.bottom - r.top;
+    const auto& row = t.d->Data[static_cast<std::size_t>(item)];
+    const auto col = static_cast<std::size_t>(subItem);
+    HWND cell = createChild({.cls = L"EDIT",
+                             .text = col < row.size() ? std::string_view(row[col]) : "",
+                             .style = kCellStyle,
+                             .x = r.left,
+                             .y = r.top,
+                             .width = width,
+                             .height = height,
+                             .parent = list,
+                             .id = kIdCellEditor});
+    if (!cell) return;
+    SetWindowSubclass(list, listProc, kListSubclass, 0);
+    theApp.wheel.install(cell, WheelKind::CellEditor, list);
+    row_ = item;
+    col_ = subItem;
+    editingTab_ = &t;
+    cell_ = cell;
+    if (font_) setFont(cell, font_.get());
+    SendMessageW(cell, EM_SETSEL, 0, -1);
+    SetFocus(cell);
+}
+
+void TableView::commitCell() {
+    if (!editingTab_ || !cell_) return;
+    Tab& t = *editingTab_;
+    HWND cell = cell_;
+    // Cleared first: destroying the editor takes its focus, and that EN_KILLFOCUS finds
+    // nothing open.
+    editingTab_ = nullptr;
+    cell_ = nullptr;
+    const std::string value = getText(cell);
+    DestroyWindow(cell);
+    auto& d = *t.d;
+    const auto row = static_cast<std::size_t>(row_);
+    auto layout = layouts_.find(&t);
+    if (row < d.Data.size() && layout != layouts_.end()) {
+        table::Sheet sheet{d.Text, d.Data, layout->second.layout, isTsv(d)};
+        if (sheet.Commit(row, static_cast<std::size_t>(col_), value).changed) {
+            layout->second.edited = true;
+            d.Dirty = true;
+            updateTabTitle(t);
+            titleBar();
+            setCell(t, row);
+        }
+    }
+    if (&t == theApp.activeTab()) SetFocus(t.table);
+}
+
+void TableView::cancelCell() {
+    if (!editingTab_ || !cell_) return;
+    Tab& t = *editingTab_;
+    HWND cell = cell_;
+    editingTab_ = nullptr;
+    cell_ = nullptr;
+    DestroyWindow(cell);
+    SetFocus(t.table);
+}
+
+void TableView::nextCell() {
+    if (!editingTab_ || !cell_) return;
+    Tab& t = *editingTab_;
+    const int row = row_, col = col_;
+    commitCell();
+    openCellEditor(t, row, col + 1);
+}
 
 void TableView::forgetTab(const Tab& t) {
+    layouts_.erase(&t);
     if (editingTab_ != &t) return;
     if (cell_) DestroyWindow(cell_);
     cell_ = nullptr;
     editingTab_ = nullptr;
 }
 
-void TableView::resizeFonts(int) {}
+void TableView::resizeFonts(int previousZoom) {
+    const int zoom = theApp.settings.zoom;
+    UniqueFont font = makeFont(theApp.settings.fontFace, theApp.settings.fontSize, zoom);
+    if (!font) return;
+    for (auto& tab : theApp.tabs) {
+        HWND list = tab->table;
+        if (!list) continue;
+        const auto top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        if (tab->d->Table && previousZoom != zoom) {
+            const int columns = columnCount(list);
+            for (int j = 0; j < columns; ++j) {
+                const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, j, 0));
+                SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(j),
+                             table::RescaledColumnWidth(width, previousZoom, zoom));
+            }
+            // Wine's header keeps traces of the old column edges otherwise.
+            if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0))) {
+                InvalidateRect(header, nullptr, TRUE);
+            }
+        }
+        const auto now = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+        if (now != top) theApp.wheel.scrollTableRows(list, top - now);
+        if (editingTab_ == tab.get() && cell_) {
+            setFont(cell_, font.get());
+            positionEditor(list);
+        }
+    }
+    font_ = std::move(font);
+}
+
+void TableView::positionEditor(HWND list) {
+    if (!editingTab_ || !cell_ || editingTab_->table != list) return;
+    RECT r;
+    if (!subItemRect(list, row_, col_, r)) return;
+    const int height = std::max<int>(1, r.bottom - r.top);
+    const auto top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    if (row_ < top) r.top = -(height + 1);  // scrolled out upward: above the visible area
+    SetWindowPos(cell_, nullptr, r.left, r.top, std::max<int>(1, r.right - r.left), height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 }  // namespace tamsor::shell

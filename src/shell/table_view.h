@@ -1,10 +1,18 @@
 // The table view of CSV and TSV documents (a report list view per tab) and its cell editor.
-// Stand-in: the list view exists but is never filled or shown.
+// The grid shows the document's rows; a committed cell is written into the document's text at
+// once as a splice of that cell's bytes (table::Sheet), so the text is always current and
+// switching views never rewrites it.
 #pragma once
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <unordered_map>
+
+#include "base/error.h"
 #include "shell/handles.h"
+#include "table/table.h"
 
 namespace tamsor::shell {
 
@@ -15,26 +23,54 @@ inline constexpr int kIdCellEditor = 711;
 
 class TableView {
 public:
-    /// Fills a tab's list view from its document's rows.
+    /// Reads the tab's text (line breaks as LF) into its rows and where they lie; the reader's
+    /// error, with no rows, when the text has too many rows.
+    Status load(Tab& t);
+    /// Reads the tab's text (`load`) and builds its grid.
     void fill(Tab& t);
-    /// Switches the active tab between the table and its text.
+    /// Rebuilds the tab's grid from its rows (refreshTable).
+    void refresh(Tab& t);
+    /// Gives the grid the text of one cell it paints (LVN_GETDISPINFOW).
+    void cellText(const Tab& t, NMLVDISPINFOW& info) const;
+    /// The grids' colours follow a change of theme.
+    void refreshTheme();
+    /// Colours of the cell editor (WM_CTLCOLOREDIT): the dark theme's, or none for the system's.
+    HBRUSH cellColors(HDC dc);
+    /// Switches the active tab between the table and its text (toggleTable).
     void toggle();
-    /// Opens the cell editor on an item and sub-item (a double click).
+    /// Opens the cell editor on an item and sub-item (startEditCell; also a double click).
     void openCellEditor(Tab& t, int item, int subItem);
-    /// Writes the open cell edit back (its editor lost the focus).
+    /// Writes the open cell edit back (commitCell: Enter, or the editor lost the focus).
     void commitCell();
-    /// A tab goes away: its cell editor with it.
+    /// Closes the open cell editor, dropping its text (cancelCell: Esc).
+    void cancelCell();
+    /// Commits the open cell and opens the next column's cell of the same row (Tab).
+    void nextCell();
+    /// A tab goes away: its cell editor and its rows' places with it.
     void forgetTab(const Tab& t);
-    /// Rebuilds the table font and rescales the column widths from the zoom before the change.
+    /// Rebuilds the table font and rescales the column widths from the zoom before the change
+    /// (resizeTableFonts).
     void resizeFonts(int previousZoom);
+    /// Places the open cell editor over its cell again, after its list view scrolled
+    /// (positionWheelCell); nothing unless `list` holds the open editor.
+    void positionEditor(HWND list);
     HFONT font() const { return font_.get(); }
     /// The open cell editor, or none.
     HWND cellEditor() const { return cell_; }
 
 private:
+    void setCell(Tab& t, std::size_t row);
+
     UniqueFont font_;
+    UniqueBrush cellBrush_;
     Tab* editingTab_ = nullptr;  ///< the tab whose cell editor is open
     HWND cell_ = nullptr;        ///< that cell editor
+    int row_ = 0, col_ = 0;      ///< the cell being edited
+    struct Rows {
+        table::Layout layout;  ///< where each row lies in the text
+        bool edited = false;   ///< a commit changed the text since the grid was built
+    };
+    std::unordered_map<const Tab*, Rows> layouts_;
 };
 
 }  // namespace tamsor::shell

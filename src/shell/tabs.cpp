@@ -12,7 +12,6 @@
 #include "app/same_file.h"
 #include "app/tab_order.h"
 #include "app/titles.h"
-#include "document/delimited.h"
 #include "document/language.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
@@ -32,7 +31,10 @@ constexpr DWORD kEditStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | E
 // The visual view wraps its lines: no horizontal scrolling.
 constexpr DWORD kVisualStyle = WS_CHILD | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
                                ES_NOHIDESEL | ES_WANTRETURN;
-constexpr DWORD kTableStyle = WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+// The grid asks the table view for the text of the cells it paints (LVS_OWNERDATA): 20000 rows
+// are shown at once instead of being copied into the control one by one.
+constexpr DWORD kTableStyle =
+    WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
 constexpr DWORD kTableExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
 // The size views are created with; layout gives them their place.
 constexpr int kInitialSize = 100;
@@ -120,11 +122,11 @@ void addTab(std::unique_ptr<document::Document> doc) {
                  reinterpret_cast<LPARAM>(&item));
 
     applyTheme(t);
-    if (d.Table) theApp.tableView.fill(t);
     // Active and laid out while still empty, so the control has its final size.
     theApp.keys.resetKeyboardStates(t);
     switchTab(index);
     d.Text = std::move(text);
+    if (d.Table) theApp.tableView.fill(t);
     putText(t.edit, d.Text);
     setModify(t.edit, false);
     updateFooter();
@@ -332,12 +334,8 @@ void syncTab(Tab& t) {
         theApp.visualView.sync(t);
         return;
     }
-    if (d.Table) {
-        if (!d.Data.empty() && d.Dirty) {
-            d.Text = document::WriteDelimited(d.Data, d.Language == "TSV", d.Newline);
-        }
-        return;
-    }
+    // The table view writes every committed cell into the text at once.
+    if (d.Table) return;
     d.Text = app::normalizeLines(getDocumentText(t.edit));
 }
 

@@ -1,8 +1,13 @@
-// Wheel scrolling of the views by whole rows, and zoom by Ctrl+wheel. Stand-in: the controls
-// scroll themselves and Ctrl+wheel does nothing.
+// Wheel scrolling of the views by whole rows, and zoom by Ctrl+wheel. Each view is subclassed
+// when it is created (`install`); its viewport keeps the partial deltas between messages. The
+// arithmetic (carry, rows per notch, scroll position) is the core's (view/wheel.h).
 #pragma once
 
 #include <windows.h>
+
+#include <unordered_map>
+
+#include "view/wheel.h"
 
 namespace tamsor::shell {
 
@@ -15,10 +20,31 @@ enum class WheelKind {
 
 class Wheel {
 public:
-    /// Takes over the wheel of a newly created view.
+    /// Takes over the wheel of a newly created view (installWheel).
     void install(HWND w, WheelKind kind, HWND parent = nullptr);
-    /// A WM_MOUSEWHEEL with Ctrl held, taken from the message loop: zoom steps.
+    /// A WM_MOUSEWHEEL with Ctrl held, taken from the message loop: zoom steps (wheelZoom).
     void zoomWheel(const MSG& msg);
+    /// Scrolls a report list view by rows (scrollTableRows).
+    void scrollTableRows(HWND list, int rows);
+    /// True when the screen point of a WM_MOUSEWHEEL's lParam lies inside the window
+    /// (wheelOver).
+    static bool over(HWND w, LPARAM lp);
+
+private:
+    struct Viewport {
+        WheelKind kind = WheelKind::Text;
+        HWND parent = nullptr;
+        view::WheelCarry carry;
+        view::WheelInset inset;
+    };
+    static LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                       DWORD_PTR data);
+    void zoom(WPARAM wp);
+    void scroll(HWND w, Viewport& v, int delta, int lines);
+    void scrollRichRows(HWND w, Viewport& v, int rows);
+
+    std::unordered_map<HWND, Viewport> viewports_;
+    view::WheelCarry zoomCarry_;
 };
 
 }  // namespace tamsor::shell

@@ -145,6 +145,12 @@ LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         switchTab(static_cast<int>(SendMessageW(self.tabCtl, TCM_GETCURSEL, 0, 0)));
         return 0;
     }
+    if (nm->code == static_cast<UINT>(LVN_GETDISPINFOW)) {
+        if (Tab* t = tabOfView(self, nm->hwndFrom); t && nm->hwndFrom == t->table) {
+            self.tableView.cellText(*t, *reinterpret_cast<NMLVDISPINFOW*>(lp));
+            return 0;
+        }
+    }
     if (nm->code == static_cast<UINT>(NM_DBLCLK)) {
         if (Tab* t = tabOfView(self, nm->hwndFrom); t && nm->hwndFrom == t->table) {
             const auto* ia = reinterpret_cast<const NMITEMACTIVATE*>(lp);

@@ -33,10 +33,18 @@
 //   probe formattext     prints the whole text of the format window's editor
 //   probe formatcenter ID  the same as center for a visible child of the format window,
 //                        followed by "enabled" or "disabled"
+//   probe grid [N]       prints the visible table: "rows\tcolumns\ttop row", the column
+//                        captions, then the cells of the first N rows (tab-separated lines)
+//   probe cell ROW COL   prints the screen point "x y" at the centre of a cell of the table
+//   probe celledit       prints the open cell editor: "start\tend\tx\ty\ttext" (selection,
+//                        client position in the table)
+//   probe textview       prints the visible text view: "first visible line\tzoom numerator\t
+//                        zoom denominator"
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include <fcntl.h>
@@ -425,6 +433,115 @@ int keybindingItem(int index) {
     const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
     const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     POINT p{40, static_cast<LONG>((index - top) * height + height / 2)};
+// Memory in the editor's address space, for the messages whose pointers cross no process.
+class Remote {
+public:
+    Remote(HWND w, std::size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) {
+            p_ = static_cast<char*>(
+                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        }
+    }
+    ~Remote() {
+        if (p_) VirtualFreeEx(process_, p_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    explicit operator bool() const { return p_ != nullptr; }
+    char* at(std::size_t offset) const { return p_ + offset; }
+    void put(std::size_t offset, const void* data, std::size_t n) {
+        WriteProcessMemory(process_, p_ + offset, data, n, nullptr);
+    }
+    void get(std::size_t offset, void* data, std::size_t n) {
+        ReadProcessMemory(process_, p_ + offset, data, n, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* p_ = nullptr;
+    std::size_t size_;
+};
+
+HWND visibleTable() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (v && _wcsicmp(classOf(v).c_str(), L"SysListView32") == 0) return v;
+    }
+    return nullptr;
+}
+
+std::string itemText(HWND list, Remote& mem, int item, int sub) {
+    constexpr int kChars = 2048;
+    LVITEMW it{};
+    it.iSubItem = sub;
+    it.cchTextMax = kChars;
+    it.pszText = reinterpret_cast<wchar_t*>(mem.at(sizeof(LVITEMW)));
+    wchar_t text[kChars] = {};
+    mem.put(0, &it, sizeof it);
+    mem.put(sizeof(LVITEMW), text, sizeof text);
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                 reinterpret_cast<LPARAM>(mem.at(0)));
+    mem.get(sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t));
+    return escaped(text);
+}
+
+int grid(int rows) {
+    HWND list = visibleTable();
+    if (!list) return 1;
+    Remote mem(list, 8192);
+    if (!mem) return 1;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    std::printf("%d\t%d\t%d\n", count, columns,
+                static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)));
+    std::string captions;
+    for (int j = 0; j < columns; ++j) {
+        constexpr int kChars = 64;
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.cchTextMax = kChars;
+        col.pszText = reinterpret_cast<wchar_t*>(mem.at(sizeof(LVCOLUMNW)));
+        wchar_t text[kChars] = {};
+        mem.put(0, &col, sizeof col);
+        mem.put(sizeof(LVCOLUMNW), text, sizeof text);
+        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(j),
+                     reinterpret_cast<LPARAM>(mem.at(0)));
+        mem.get(0, &col, sizeof col);
+        mem.get(sizeof(LVCOLUMNW), text, sizeof text - sizeof(wchar_t));
+        if (j) captions += '\t';
+        captions += escaped(text);
+        captions += ':';
+        captions += std::to_string(col.cx);
+    }
+    std::printf("%s\n", captions.c_str());
+    for (int i = 0; i < rows && i < count; ++i) {
+        std::string line;
+        for (int j = 0; j < columns; ++j) {
+            if (j) line += '\t';
+            line += itemText(list, mem, i, j);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+int cell(int row, int col) {
+    HWND list = visibleTable();
+    if (!list) return 1;
+    Remote mem(list, sizeof(RECT));
+    if (!mem) return 1;
+    RECT r{LVIR_LABEL, col, 0, 0};
+    mem.put(0, &r, sizeof r);
+    if (!SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(mem.at(0)))) {
+        return 1;
+    }
+    mem.get(0, &r, sizeof r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(list, &p);
     std::printf("%ld %ld\n", p.x, p.y);
     return 0;
@@ -454,6 +571,37 @@ int formatCenter(int id) {
     std::printf("%ld %ld %s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
                 IsWindowEnabled(child) ? "enabled" : "disabled");
     return 0;
+}
+
+int cellEdit() {
+    HWND list = visibleTable();
+    HWND edit = list ? GetDlgItem(list, 711) : nullptr;
+    if (!edit || !IsWindowVisible(edit)) return 1;
+    const auto sel = static_cast<DWORD>(SendMessageW(edit, EM_GETSEL, 0, 0));
+    RECT r;
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&r), 2);
+    std::printf("%u\t%u\t%ld\t%ld\t%s\n", LOWORD(sel), HIWORD(sel), r.left, r.top,
+                escaped(controlText(edit)).c_str());
+    return 0;
+}
+
+int textView() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        Remote mem(v, 2 * sizeof(int));
+        if (!mem) return 1;
+        int zoom[2] = {0, 0};
+        mem.put(0, zoom, sizeof zoom);
+        SendMessageW(v, EM_GETZOOM, reinterpret_cast<WPARAM>(mem.at(0)),
+                     reinterpret_cast<LPARAM>(mem.at(sizeof(int))));
+        mem.get(0, zoom, sizeof zoom);
+        std::printf("%d\t%d\t%d\n", static_cast<int>(SendMessageW(v, EM_GETFIRSTVISIBLELINE, 0, 0)),
+                    zoom[0], zoom[1]);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -552,6 +700,14 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"formattext") return formatText();
     if (cmd == L"formatcenter" && argc > 2)
         return formatCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+    if (cmd == L"grid")
+        return grid(argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 0);
+    if (cmd == L"cell" && argc > 3) {
+        return cell(static_cast<int>(std::wcstol(argv[2], nullptr, 10)),
+                    static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    }
+    if (cmd == L"celledit") return cellEdit();
+    if (cmd == L"textview") return textView();
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;

@@ -16,6 +16,7 @@ TEST(GutterWidth, FollowsEffectiveFontSize) {
         {true, false, 13, 100, 50},  {true, false, 13, 150, 57},  // e = 19
         {true, false, 18, 100, 50},  {true, false, 32, 300, 124}, {true, false, 41, 100, 123},
         {true, false, 42, 100, 124}, {true, false, 13, 50, 50},   {true, true, 13, 100, 0},
+        {true, false, 11, 100, 50},  {true, false, 11, 200, 66},  {true, false, 14, 300, 124},
         {false, false, 13, 100, 0},
     };
     for (const auto& c : cases) {
