@@ -123,7 +123,6 @@ void appCommand(commands::CommandId id) {
         case Action::FormatClose:
             theApp.formatWindow.close();
             break;
-        case Action::CellCancel:
         case Action::AIRun:
             // These keys belong to windows that are not built yet; they never reach here.
             break;

@@ -433,6 +433,37 @@ int keybindingItem(int index) {
     const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
     const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
     POINT p{40, static_cast<LONG>((index - top) * height + height / 2)};
+    ClientToScreen(list, &p);
+    std::printf("%ld %ld\n", p.x, p.y);
+    return 0;
+}
+
+HWND formatWindow() {
+    const auto found = topLevel(L"TamsorFormatWindow");
+    return found.empty() ? nullptr : found.front();
+}
+
+int formatText() {
+    HWND w = formatWindow();
+    HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
+    if (!editor) return 1;
+    const std::string s = utf8(controlText(editor));
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
+int formatCenter(int id) {
+    HWND w = formatWindow();
+    HWND child = w ? GetDlgItem(w, id) : nullptr;
+    if (!child || !IsWindowVisible(child)) return 1;
+    RECT r;
+    GetWindowRect(child, &r);
+    std::printf("%ld %ld %s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                IsWindowEnabled(child) ? "enabled" : "disabled");
+    return 0;
+}
+
 // Memory in the editor's address space, for the messages whose pointers cross no process.
 class Remote {
 public:
@@ -547,32 +578,6 @@ int cell(int row, int col) {
     return 0;
 }
 
-HWND formatWindow() {
-    const auto found = topLevel(L"TamsorFormatWindow");
-    return found.empty() ? nullptr : found.front();
-}
-
-int formatText() {
-    HWND w = formatWindow();
-    HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
-    if (!editor) return 1;
-    const std::string s = utf8(controlText(editor));
-    _setmode(_fileno(stdout), _O_BINARY);
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    return 0;
-}
-
-int formatCenter(int id) {
-    HWND w = formatWindow();
-    HWND child = w ? GetDlgItem(w, id) : nullptr;
-    if (!child || !IsWindowVisible(child)) return 1;
-    RECT r;
-    GetWindowRect(child, &r);
-    std::printf("%ld %ld %s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
-                IsWindowEnabled(child) ? "enabled" : "disabled");
-    return 0;
-}
-
 int cellEdit() {
     HWND list = visibleTable();
     HWND edit = list ? GetDlgItem(list, 711) : nullptr;
@@ -603,6 +608,7 @@ int textView() {
     }
     return 1;
 }
+
 
 }  // namespace
 
