@@ -42,6 +42,8 @@ struct Tab {
     emacs::State emacs;
     /// The Vim state of the document view.
     VimTab vim;
+    /// Occurrence marks the last marking pass painted in the source view (0: none to clear).
+    int matchCount = 0;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in

@@ -1,9 +1,121 @@
-// Colouring and occurrence marks: stand-in until the highlighting library drives them.
+// Colouring and occurrence marks: the core's spans painted with EM_EXSETSEL and
+// EM_SETCHARFORMAT inside withNonUndoFormatting, so a pass never enters the undo history,
+// never moves the selection and never marks the document modified. Where the control cannot
+// format outside its undo history, nothing is painted.
 #include "shell/highlight.h"
 
-namespace tamsor::shell {
+#include <richedit.h>
 
-void Highlighter::colorActiveTab() {}
-void Highlighter::markOccurrences() {}
+#include <string>
+
+#include "shell/app_state.h"
+#include "shell/richedit.h"
+
+namespace tamsor::shell {
+namespace {
+
+// The control's text as UTF-16 units (line breaks as it gives them: CR LF or CR).
+std::u16string controlUnits(HWND edit) {
+    const int n = GetWindowTextLengthW(edit);
+    std::wstring buf(static_cast<std::size_t>(n) + 4, L'\0');
+    const int got = GetWindowTextW(edit, buf.data(), static_cast<int>(buf.size()));
+    if (got <= 0 || static_cast<std::size_t>(got) >= buf.size()) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(buf.data()),
+                          static_cast<std::size_t>(got));
+}
+
+CHARFORMAT2W colourFormat(DWORD mask, COLORREF colour) {
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = mask;
+    if (mask == CFM_COLOR) cf.crTextColor = colour;
+    if (mask == CFM_BACKCOLOR) cf.crBackColor = colour;
+    return cf;
+}
+
+void setFormat(HWND edit, WPARAM scope, const CHARFORMAT2W& cf) {
+    SendMessageW(edit, EM_SETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf));
+}
+
+// One span in one attribute: select it, then format the selection.
+void paintSpan(HWND edit, highlight::Span s, const CHARFORMAT2W& cf) {
+    CHARRANGE r{s.Start, s.End};
+    SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    setFormat(edit, SCF_SELECTION, cf);
+}
+
+// The active tab when its source view is the one shown.
+Tab* colourableTab() {
+    Tab* t = theApp.activeTab();
+    if (!t || !t->edit || t->d->Table || t->d->Visual) return nullptr;
+    return t;
+}
+
+}  // namespace
+
+static_assert(sizeof(CHARFORMAT2W) == 116);
+
+highlight::Palette editorPalette() {
+    return highlight::EditorPalette(theApp.settings.dark);
+}
+
+void resetForeground(HWND edit, COLORREF colour) {
+    setFormat(edit, SCF_ALL, colourFormat(CFM_COLOR, colour));
+}
+
+void resetHighlights(HWND edit, COLORREF colour) {
+    const CHARFORMAT2W cf = colourFormat(CFM_BACKCOLOR, colour);
+    setFormat(edit, SCF_ALL, cf);
+    setFormat(edit, SCF_DEFAULT, cf);
+}
+
+void applySelectedMatches(Tab& tab, HWND edit, std::u16string_view units, COLORREF colour,
+                          long selStart, long selEnd) {
+    const auto spans =
+        highlight::OtherOccurrences(units, static_cast<std::int32_t>(selStart),
+                                    static_cast<std::int32_t>(selEnd), highlight::kMaxOccurrences);
+    const CHARFORMAT2W cf = colourFormat(CFM_BACKCOLOR, colour);
+    for (const highlight::Span& s : spans) paintSpan(edit, s, cf);
+    tab.matchCount = static_cast<int>(spans.size());
+}
+
+void Highlighter::highlightCurrent() {
+    Tab* t = colourableTab();
+    if (!t) return;
+    const std::u16string units = controlUnits(t->edit);
+    if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
+    const highlight::Palette palette = editorPalette();
+    // Everything that needs no control is worked out before painting starts.
+    const std::vector<highlight::Paint> paints =
+        highlight::TokenPaints(t->d->Language, highlight::ScanText(units));
+    const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+    const auto [a, b] = currentRange(t->edit);
+    HWND edit = t->edit;
+    // A control that cannot format outside its undo history stays uncoloured.
+    withNonUndoFormatting(edit, theApp.formatting, [&] {
+        resetForeground(edit, palette.foreground);
+        resetHighlights(edit, palette.background);
+        for (const highlight::Paint& p : paints) {
+            paintSpan(edit, p.span, colourFormat(CFM_COLOR, highlight::RoleColour(p.role)));
+        }
+        applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
+    });
+}
+
+void Highlighter::highlightOccurrences() {
+    Tab* t = colourableTab();
+    if (!t) return;
+    const auto [a, b] = currentRange(t->edit);
+    if (a == b && t->matchCount == 0) return;
+    const std::u16string units = controlUnits(t->edit);
+    if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
+    const highlight::Palette palette = editorPalette();
+    const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+    HWND edit = t->edit;
+    withNonUndoFormatting(edit, theApp.formatting, [&] {
+        resetHighlights(edit, palette.background);
+        applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
+    });
+}
 
 }  // namespace tamsor::shell

@@ -193,6 +193,20 @@ int text() {
     return 1;
 }
 
+// The visible text view's undo and selection state: whether it can undo, its modified flag and
+// its selection (EM_GETSEL's packed answer, which crosses the process boundary).
+int undoState() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        const LRESULT sel = SendMessageW(v, EM_GETSEL, 0, 0);
+        std::printf("canundo=%d modified=%d sel=%u,%u\n", SendMessageW(v, EM_CANUNDO, 0, 0) ? 1 : 0,
+                    SendMessageW(v, EM_GETMODIFY, 0, 0) ? 1 : 0, LOWORD(sel), HIWORD(sel));
+        return 0;
+    }
+    return 1;
+}
+
 // The file name field of a file dialog: the edit with id edt1, or the edit inside the combo box
 // cmb13 (the dialog keeps one or the other).
 HWND fileNameField(HWND dlg) {
@@ -397,6 +411,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
+    if (cmd == L"undostate") return undoState();
     if (cmd == L"fault" && argc > 2) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
