@@ -60,10 +60,38 @@ const Patterns& patterns() {
     return p;
 }
 
+// Where a match of a token can begin. Boost finds no first character behind a leading `\b`
+// and tries every position; for the two patterns that begin with one, the pass steps itself to
+// the next position where a match could begin and asks for a match anchored there. The
+// positions are a superset of the real starts, so the first anchored match is the leftmost one,
+// and at its start the anchored search picks the same alternative as an unanchored one.
+enum class Starts {
+    Anywhere,
+    WordStartDigit,   ///< a digit after a non-word character (the number pattern)
+    WordStartLetter,  ///< a letter after a non-word character (the keyword pattern)
+};
+
 struct Token {
     const boost::regex* re;
     Role role;
+    Starts starts = Starts::Anywhere;
 };
+
+bool isWordByte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The first position at or after `at` where a match of the token could begin, or `last`.
+const char* nextStart(Starts starts, const char* first, const char* at, const char* last) {
+    if (starts == Starts::Anywhere) return at;
+    for (; at < last; ++at) {
+        const char c = *at;
+        const bool digit = c >= '0' && c <= '9';
+        const bool wanted = starts == Starts::WordStartDigit ? digit : isWordByte(c) && !digit;
+        if (wanted && (at == first || !isWordByte(at[-1]))) return at;
+    }
+    return last;
+}
 
 std::vector<Token> tokenSet(std::string_view language) {
     const Patterns& p = patterns();
@@ -72,8 +100,8 @@ std::vector<Token> tokenSet(std::string_view language) {
         return {{&p.markup, Role::Markup}, {&p.string, Role::MarkupString}};
     }
     if (language == "Markdown") return {{&p.markdown, Role::Markdown}};
-    return {{&p.keyword, Role::Keyword},
-            {&p.number, Role::Number},
+    return {{&p.keyword, Role::Keyword, Starts::WordStartLetter},
+            {&p.number, Role::Number, Starts::WordStartDigit},
             {&p.string, Role::String},
             {&p.comment, Role::Comment}};
 }
@@ -125,8 +153,17 @@ std::vector<Paint> TokenPaints(std::string_view language, std::string_view scan)
         boost::cmatch m;
         try {
             while (found < kMaxMatchesPerToken && at <= last) {
-                const auto flags = at == first ? boost::match_default : boost::match_prev_avail;
-                if (!boost::regex_search(at, last, m, *t.re, flags)) break;
+                if (t.starts != Starts::Anywhere) {
+                    at = nextStart(t.starts, first, at, last);
+                    if (at == last) break;
+                }
+                auto flags = at == first ? boost::match_default : boost::match_prev_avail;
+                if (t.starts != Starts::Anywhere) flags |= boost::match_continuous;
+                if (!boost::regex_search(at, last, m, *t.re, flags)) {
+                    if (t.starts == Starts::Anywhere) break;
+                    ++at;  // no match begins here: on to the next possible start
+                    continue;
+                }
                 const auto b = static_cast<std::size_t>(m[0].first - first);
                 const auto e = static_cast<std::size_t>(m[0].second - first);
                 const std::int32_t start = cursor.at(b);
