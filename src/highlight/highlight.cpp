@@ -91,7 +91,9 @@ std::string ScanText(std::u16string_view units) {
     out.reserve(units.size() + units.size() / 4);
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t u = units[i];
-        if (u == kCR) {
+        if (u < 0x80 && u != kCR) {
+            out.push_back(static_cast<char>(u));
+        } else if (u == kCR) {
             if (i + 1 < units.size() && units[i + 1] == kLF) ++i;
             out.push_back('\n');
         } else if (u < 0x80) {

@@ -17,7 +17,7 @@
 // instead of code points never splits a character.
 #include <boost/regex.hpp>
 
-#include <array>
+#include <algorithm>
 #include <locale>
 
 #include "highlight/highlight.h"
@@ -129,7 +129,9 @@ private:
 // The text as Boost must see it for RE2's reading (see the top of this file): a copy only when
 // a form feed or vertical tab is present.
 std::string_view boostView(std::string_view scan, std::string& copy) {
-    if (scan.find_first_of("\f\v") == std::string_view::npos) return scan;
+    if (std::none_of(scan.begin(), scan.end(), [](char c) { return c == '\f' || c == '\v'; })) {
+        return scan;
+    }
     copy.assign(scan);
     for (char& c : copy) {
         if (c == '\f') c = '\t';
