@@ -173,17 +173,12 @@ TEST(ColourLimit, ExactlyAtTheBoundary) {
     for (std::size_t i = 0; i < kMaxColourBytes / 4; ++i) astral += u"\U0001F600";
     std::u16string mixed(kMaxColourBytes - 3, u'a');
     mixed += u"\u3042";
+    std::u16string lone(1, u'\xD800');  // a lone surrogate counts as U+FFFD: three bytes
+    lone.append(kMaxColourBytes - 3, u'a');
     const Case cases[] = {
-        {ascii, true},
-        {ascii + u"a", false},
-        {twoByte, true},
-        {twoByte + u"a", false},
-        {astral, true},
-        {astral + u"a", false},
-        {mixed, true},
-        {mixed + u"\r", false},
-        {u"\xD800" + std::u16string(kMaxColourBytes - 3, u'a'), true},
-        {u"\xD800" + std::u16string(kMaxColourBytes - 2, u'a'), false},
+        {ascii, true},  {ascii + u"a", false},  {twoByte, true}, {twoByte + u"a", false},
+        {astral, true}, {astral + u"a", false}, {mixed, true},   {mixed + u"\r", false},
+        {lone, true},   {lone + u"a", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WithinColourLimit(Utf8Length(c.text)), c.coloured) << c.text.size() << " units";
