@@ -44,6 +44,23 @@ void paintSpan(HWND edit, highlight::Span s, const CHARFORMAT2W& cf) {
     setFormat(edit, SCF_SELECTION, cf);
 }
 
+// While a pass paints, the control sends no change, selection or scroll notifications: the
+// owner ignores them then anyway, and a pass selects every span it paints.
+class QuietNotifications {
+public:
+    explicit QuietNotifications(HWND edit)
+        : edit_(edit), mask_(static_cast<DWORD>(SendMessageW(edit, EM_GETEVENTMASK, 0, 0))) {
+        SendMessageW(edit_, EM_SETEVENTMASK, 0, 0);
+    }
+    ~QuietNotifications() { SendMessageW(edit_, EM_SETEVENTMASK, 0, mask_); }
+    QuietNotifications(const QuietNotifications&) = delete;
+    QuietNotifications& operator=(const QuietNotifications&) = delete;
+
+private:
+    HWND edit_;
+    DWORD mask_;
+};
+
 // The active tab when its source view is the one shown.
 Tab* colourableTab() {
     Tab* t = theApp.activeTab();
@@ -93,6 +110,7 @@ void Highlighter::highlightCurrent() {
     HWND edit = t->edit;
     // A control that cannot format outside its undo history stays uncoloured.
     withNonUndoFormatting(edit, theApp.formatting, [&] {
+        const QuietNotifications quiet(edit);
         resetForeground(edit, palette.foreground);
         resetHighlights(edit, palette.background);
         for (const highlight::Paint& p : paints) {
@@ -113,6 +131,7 @@ void Highlighter::highlightOccurrences() {
     const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
     HWND edit = t->edit;
     withNonUndoFormatting(edit, theApp.formatting, [&] {
+        const QuietNotifications quiet(edit);
         resetHighlights(edit, palette.background);
         applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
     });

@@ -23,8 +23,9 @@ SOURCE = (b"// alpha counts\r\n"
 
 
 def colours(ed):
-    """How many pixels of the visible text view have each colour."""
-    _, (x, y, w, h) = ed.view()
+    """How many pixels of the visible text view have each colour. While a pass paints, the
+    view has redrawing off, which hides it from the probe: then wait for the pass to end."""
+    _, (x, y, w, h) = wait_for("the text view", ed.view, 60, 0.05)
     raw = ed.grab(x, y, w, h)
     counts = {}
     for i in range(0, len(raw) - 2, 3):
