@@ -171,6 +171,22 @@ std::vector<int> RolesPerUnit(const std::vector<Paint>& paints, std::size_t leng
     return roles;
 }
 
+std::vector<Paint> PaintRuns(const std::vector<Paint>& paints, std::size_t length) {
+    const std::vector<int> roles = RolesPerUnit(paints, length);
+    std::vector<Paint> out;
+    std::size_t i = 0;
+    while (i < roles.size()) {
+        std::size_t k = i;
+        while (k < roles.size() && roles[k] == roles[i]) ++k;
+        if (roles[i] >= 0) {
+            out.push_back({{static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)},
+                           static_cast<Role>(roles[i])});
+        }
+        i = k;
+    }
+    return out;
+}
+
 std::string Snapshot(std::u16string_view units, const std::vector<Paint>& paints) {
     const std::vector<int> roles = RolesPerUnit(paints, units.size());
     std::string out;

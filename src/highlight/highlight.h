@@ -78,6 +78,11 @@ std::size_t Utf8Length(std::u16string_view units);
 /// the defaults of their row.
 std::vector<Paint> TokenPaints(std::string_view language, std::string_view scan);
 
+/// The same colours as painting `paints` in order (later wins), as runs that do not overlap, in
+/// text order: one paint per stretch of one role. A control that formats slowly is spared the
+/// stretches a later token paints over again.
+std::vector<Paint> PaintRuns(const std::vector<Paint>& paints, std::size_t length);
+
 /// The other occurrences of units[selStart, selEnd): case-sensitive, scanned left to right
 /// resuming after every match (so matches never overlap), skipping those that overlap the
 /// selection; at most `limit`. Empty for an invalid selection or limit, a needle longer than

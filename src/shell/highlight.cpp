@@ -103,9 +103,11 @@ void Highlighter::highlightCurrent() {
     if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
     const highlight::Palette palette = editorPalette();
     // Everything that needs no control is worked out before painting starts.
-    const std::vector<highlight::Paint> paints =
-        highlight::TokenPaints(t->d->Language, highlight::ScanText(units));
     const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+    // Painted as runs that do not overlap: the same colours as the token spans painted in
+    // order, with fewer formatting calls (each costs a layout of its line in some controls).
+    const std::vector<highlight::Paint> paints = highlight::PaintRuns(
+        highlight::TokenPaints(t->d->Language, highlight::ScanText(units)), rich.size());
     const auto [a, b] = currentRange(t->edit);
     HWND edit = t->edit;
     // A control that cannot format outside its undo history stays uncoloured.
@@ -132,7 +134,9 @@ void Highlighter::highlightOccurrences() {
     HWND edit = t->edit;
     withNonUndoFormatting(edit, theApp.formatting, [&] {
         const QuietNotifications quiet(edit);
-        resetHighlights(edit, palette.background);
+        // Without marks there is nothing to clear: the whole-text format is skipped, which some
+        // controls pay for with a layout of every line.
+        if (t->matchCount > 0) resetHighlights(edit, palette.background);
         applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
     });
 }

@@ -258,6 +258,24 @@ TEST(Snapshot, RunsOfOneRoleAndLaterPaintsWin) {
     EXPECT_EQ(Snapshot(u"a\rb", {{{0, 3}, Role::Comment}}), "{com:a\nb}");
 }
 
+TEST(PaintRuns, SameColoursWithoutOverlaps) {
+    // Keywords inside a comment and a string: the runs give the snapshot the paints give, and
+    // no two runs overlap or touch with one role.
+    const std::u16string units = RichTextUnits(
+        std::string_view("if (a) /* if else */ return \"for while\"; // x 1\nint y = 0x2;"));
+    const auto paints = TokenPaints("C / C++", ScanText(units));
+    const auto runs = PaintRuns(paints, units.size());
+    EXPECT_EQ(Snapshot(units, runs), Snapshot(units, paints));
+    EXPECT_LT(runs.size(), paints.size());
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_LE(runs[i - 1].span.End, runs[i].span.Start);
+        if (runs[i - 1].span.End == runs[i].span.Start) {
+            EXPECT_NE(runs[i - 1].role, runs[i].role);
+        }
+    }
+    EXPECT_TRUE(PaintRuns({}, 5).empty());
+}
+
 TEST(Palette, ColoursAreWindowsValues) {
     EXPECT_EQ(Rgb(0x12, 0x34, 0x56), 0x563412u);
     EXPECT_NE(EditorPalette(true).foreground, EditorPalette(false).foreground);
