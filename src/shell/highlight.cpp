@@ -5,6 +5,8 @@
 #include "shell/highlight.h"
 
 #include <richedit.h>
+#include <richole.h>
+#include <tom.h>
 
 #include <string>
 
@@ -43,6 +45,34 @@ void paintSpan(HWND edit, highlight::Span s, const CHARFORMAT2W& cf) {
     SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
     setFormat(edit, SCF_SELECTION, cf);
 }
+
+// Paints spans in one attribute through the text object model where the control has it: the
+// font of a range takes the colour without the selection moving, which Wine's control does
+// several times faster than selecting and formatting the selection (it lays the line out once
+// instead of also following the selection). Otherwise, or when the model refuses, paintSpan.
+// The probe behind withNonUndoFormatting tries this path too.
+class SpanPainter {
+public:
+    explicit SpanPainter(HWND edit) : edit_(edit), doc_(textDocument(edit)) {}
+
+    void paint(highlight::Span s, DWORD mask, COLORREF colour) {
+        if (doc_ && paintRange(s, mask, colour)) return;
+        paintSpan(edit_, s, colourFormat(mask, colour));
+    }
+
+private:
+    bool paintRange(highlight::Span s, DWORD mask, COLORREF colour) {
+        ComPtr<ITextRange> range;
+        if (FAILED(doc_->Range(s.Start, s.End, range.put())) || !range) return false;
+        ComPtr<ITextFont> font;
+        if (FAILED(range->GetFont(font.put())) || !font) return false;
+        const long value = static_cast<long>(colour);
+        return SUCCEEDED(mask == CFM_COLOR ? font->SetForeColor(value) : font->SetBackColor(value));
+    }
+
+    HWND edit_;
+    ComPtr<ITextDocument> doc_;
+};
 
 // While a pass paints, the control sends no change, selection or scroll notifications: the
 // owner ignores them then anyway, and a pass selects every span it paints.
@@ -91,8 +121,8 @@ void applySelectedMatches(Tab& tab, HWND edit, std::u16string_view units, COLORR
     const auto spans =
         highlight::OtherOccurrences(units, static_cast<std::int32_t>(selStart),
                                     static_cast<std::int32_t>(selEnd), highlight::kMaxOccurrences);
-    const CHARFORMAT2W cf = colourFormat(CFM_BACKCOLOR, colour);
-    for (const highlight::Span& s : spans) paintSpan(edit, s, cf);
+    SpanPainter painter(edit);
+    for (const highlight::Span& s : spans) painter.paint(s, CFM_BACKCOLOR, colour);
     tab.matchCount = static_cast<int>(spans.size());
 }
 
@@ -115,8 +145,9 @@ void Highlighter::highlightCurrent() {
         const QuietNotifications quiet(edit);
         resetForeground(edit, palette.foreground);
         resetHighlights(edit, palette.background);
+        SpanPainter painter(edit);
         for (const highlight::Paint& p : paints) {
-            paintSpan(edit, p.span, colourFormat(CFM_COLOR, highlight::RoleColour(p.role)));
+            painter.paint(p.span, CFM_COLOR, highlight::RoleColour(p.role));
         }
         applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
     });

@@ -133,10 +133,11 @@ HRESULT undoControl(ITextDocument* doc, long value) {
 }
 
 // Whether formatting with the undo collection suspended stays out of the undo history, tried
-// on a hidden control of the given class and style. The return code of tomSuspend does not
-// tell (Wine answers S_FALSE and suspends all the same), so the probe looks at what the
-// control does: one undoable edit, then suspend, format and resume; one EM_UNDO must take the
-// edit back and leave nothing else to undo, and an edit after it must be undoable again.
+// on a hidden control of the given class and style, by messages and by a range's font. The return
+// code of tomSuspend does not tell (Wine answers S_FALSE and suspends all the same), so the probe
+// looks at what the control does: one undoable edit, then suspend, format and resume; one EM_UNDO
+// must take the edit back and leave nothing else to undo, and an edit after it must be undoable
+// again.
 bool probeFormattingOutsideUndo(const std::wstring& cls, DWORD style) {
     HWND probe =
         CreateWindowExW(0, cls.c_str(), L"", (style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP, 0, 0,
@@ -167,6 +168,15 @@ bool probeFormattingOutsideUndo(const std::wstring& cls, DWORD style) {
     cf.dwMask = CFM_BACKCOLOR;
     cf.crBackColor = RGB(10, 200, 10);
     send(probe, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    // The same through the text object model: the font of a range (the colouring passes paint
+    // this way where the model is there).
+    ComPtr<ITextRange> range;
+    ComPtr<ITextFont> font;
+    if (SUCCEEDED(doc->Range(4, 7, range.put())) && range &&
+        SUCCEEDED(range->GetFont(font.put())) && font) {
+        font->SetForeColor(RGB(10, 10, 200));
+        font->SetBackColor(RGB(200, 200, 10));
+    }
     undoControl(doc.get(), tomResume);
 
     send(probe, EM_UNDO);
