@@ -74,8 +74,8 @@ std::size_t Utf8Length(std::u16string_view units);
 
 /// The token pass: for the language's token set (in order), at most kMaxMatchesPerToken
 /// non-overlapping leftmost-first matches of each token over the scan text, as spans of the
-/// rich-text form in paint order. "Plain Text" and unknown sets give nothing to paint beyond
-/// the defaults of their row.
+/// rich-text form in paint order. "Plain Text" gives nothing; a language without a set of its
+/// own gets the code set (keywords, numbers, strings, comments). The scan text holds no CR.
 std::vector<Paint> TokenPaints(std::string_view language, std::string_view scan);
 
 /// The same colours as painting `paints` in order (later wins), as runs that do not overlap, in
