@@ -137,8 +137,8 @@ int post(UINT msg, WPARAM wp) {
     return editors.empty() ? 1 : 0;
 }
 
-// The visible rich edit or list view child of the editor window.
-HWND visibleView(HWND editor) {
+// The visible rich edit or list view child of the editor window, found at once.
+HWND visibleViewNow(HWND editor) {
     struct Ctx {
         HWND parent;
         HWND found;
@@ -158,6 +158,16 @@ HWND visibleView(HWND editor) {
         },
         reinterpret_cast<LPARAM>(&ctx));
     return ctx.found;
+}
+
+// The same, waiting up to 5 s: while the editor formats a view it turns its redrawing off,
+// which hides the view (WM_SETREDRAW FALSE clears WS_VISIBLE) until the pass ends.
+HWND visibleView(HWND editor) {
+    for (int waited = 0;; waited += 50) {
+        if (HWND v = visibleViewNow(editor)) return v;
+        if (waited >= 5000) return nullptr;
+        Sleep(50);
+    }
 }
 
 int view() {
