@@ -1,5 +1,6 @@
 // Runs one core operation on a file and reports how long it took, so that bench/compare.py can
 // set the editor's own code beside reference tools on exactly the same input.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "document/delimited.h"
 #include "document/document.h"
+#include "highlight/highlight.h"
 #include "platform/platform.h"
 #include "structured/json.h"
 #include "structured/xml.h"
@@ -22,7 +24,9 @@ int usage() {
         stderr,
         "usage: tamsor-ops OP FILE\n"
         "  OP: open-save | utf16-to-utf8 | format-json | format-xml | parse-csv | vim-text\n"
-        "prints the seconds the operation took (reading the file excluded)\n");
+        "      | colour-code | colour-markup | colour-markdown\n"
+        "prints the seconds the operation took (reading the file excluded; for colour-*, the\n"
+        "best of 20 passes)\n");
     return 2;
 }
 
@@ -39,6 +43,26 @@ int main(int argc, char** argv) {
     }
     const std::string& in = bytes.value();
     std::size_t sink = 0;
+    if (op.rfind("colour-", 0) == 0) {
+        // One colouring pass as the window runs it: control units to scan text, then every
+        // token of the set. Short enough that the best of several passes is the figure.
+        const std::string language = op == "colour-markup"     ? "HTML"
+                                     : op == "colour-markdown" ? "Markdown"
+                                     : op == "colour-code"     ? "C / C++"
+                                                               : "";
+        if (language.empty()) return usage();
+        const std::u16string units = text::Wtf8ToUtf16(in);
+        double bestSeconds = 1e9;
+        for (int i = 0; i < 20; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            sink = highlight::TokenPaints(language, highlight::ScanText(units)).size();
+            bestSeconds = std::min(
+                bestSeconds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::printf("%.6f %zu\n", bestSeconds, sink);
+        return 0;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     if (op == "open-save") {
         auto doc = document::Open(path, platform::decodeSJIS);

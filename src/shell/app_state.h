@@ -51,6 +51,8 @@ struct Tab {
     app::DiskState disk;
     /// The recovery copy this tab was opened from; removed after its first save.
     std::string recoveredCopy;
+    /// Occurrence marks the last marking pass painted in the source view (0: none to clear).
+    int matchCount = 0;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in

@@ -6,6 +6,7 @@
 #include <tom.h>
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "shell/winapi.h"
@@ -125,13 +126,86 @@ bool textDocumentUndo(ITextDocument* doc, long value) {
     return doc && doc->Undo(value, nullptr) == S_OK;
 }
 
+namespace {
+
+HRESULT undoControl(ITextDocument* doc, long value) {
+    return doc ? doc->Undo(value, nullptr) : E_POINTER;
+}
+
+// Whether formatting with the undo collection suspended stays out of the undo history, tried
+// on a hidden control of the given class and style, by messages and by a range's font. The return
+// code of tomSuspend does not tell (Wine answers S_FALSE and suspends all the same), so the probe
+// looks at what the control does: one undoable edit, then suspend, format and resume; one EM_UNDO
+// must take the edit back and leave nothing else to undo, and an edit after it must be undoable
+// again.
+bool probeFormattingOutsideUndo(const std::wstring& cls, DWORD style) {
+    HWND probe =
+        CreateWindowExW(0, cls.c_str(), L"", (style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP, 0, 0,
+                        200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!probe) return false;
+    struct Destroy {
+        HWND w;
+        ~Destroy() { DestroyWindow(w); }
+    } destroy{probe};
+    const ComPtr<ITextDocument> doc = textDocument(probe);
+    if (!doc) return false;
+    const auto text = [&] { return selectedString(probe, 0, 1000); };
+    SetWindowTextW(probe, L"abc def");
+    send(probe, EM_EMPTYUNDOBUFFER);
+    CHARRANGE end{7, 7};
+    send(probe, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    send(probe, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"g"));
+    if (!send(probe, EM_CANUNDO) || text() != L"abc defg") return false;
+
+    if (FAILED(undoControl(doc.get(), tomSuspend))) return false;
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_COLOR;
+    cf.crTextColor = RGB(200, 10, 10);
+    send(probe, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&cf));
+    CHARRANGE word{0, 3};
+    send(probe, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&word));
+    cf.dwMask = CFM_BACKCOLOR;
+    cf.crBackColor = RGB(10, 200, 10);
+    send(probe, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    // The same through the text object model: the font of a range (the colouring passes paint
+    // this way where the model is there).
+    ComPtr<ITextRange> range;
+    ComPtr<ITextFont> font;
+    if (SUCCEEDED(doc->Range(4, 7, range.put())) && range &&
+        SUCCEEDED(range->GetFont(font.put())) && font) {
+        font->SetForeColor(RGB(10, 10, 200));
+        font->SetBackColor(RGB(200, 200, 10));
+    }
+    undoControl(doc.get(), tomResume);
+
+    send(probe, EM_UNDO);
+    if (text() != L"abc def" || send(probe, EM_CANUNDO)) return false;
+    send(probe, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    send(probe, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"h"));
+    return send(probe, EM_CANUNDO) != 0;
+}
+
+}  // namespace
+
+bool formattingStaysOutOfUndo(HWND edit) {
+    static std::map<std::pair<std::wstring, DWORD>, bool> kinds;
+    wchar_t cls[64] = {};
+    GetClassNameW(edit, cls, 64);
+    // The styles that can change how the control edits; not placement or visibility.
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(edit, GWL_STYLE)) & 0xFFFF;
+    const auto key = std::make_pair(std::wstring(cls), style);
+    const auto it = kinds.find(key);
+    if (it != kinds.end()) return it->second;
+    return kinds[key] = probeFormattingOutsideUndo(key.first, style);
+}
+
 bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void()>& action) {
+    if (!formattingStaysOutOfUndo(edit)) return false;
     const ComPtr<ITextDocument> doc = textDocument(edit);
     if (!doc) return false;
-    if (!textDocumentUndo(doc.get(), tomSuspend)) {
-        // Wine answers S_FALSE yet leaves the undo history suspended, after which EM_UNDO does
-        // nothing at all: resume it before reporting that no undo-free formatting is possible.
-        textDocumentUndo(doc.get(), tomResume);
+    if (FAILED(undoControl(doc.get(), tomSuspend))) {
+        undoControl(doc.get(), tomResume);
         return false;
     }
     const auto [a, b] = currentRange(edit);

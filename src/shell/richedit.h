@@ -34,9 +34,14 @@ POINT modalPoint(HWND edit, long p);
 ComPtr<ITextDocument> textDocument(HWND edit);
 /// ITextDocument::Undo with tomSuspend or tomResume; true on S_OK.
 bool textDocumentUndo(ITextDocument* doc, long value);
+/// Whether controls of this one's class and style keep formatting done with the undo
+/// collection suspended out of their undo history: found once per kind by trying it on a
+/// hidden control of that kind, not from the return code of the suspension.
+bool formattingStaysOutOfUndo(HWND edit);
 /// Runs a formatting action outside the undo history, keeping selection and modified flag, with
 /// `formatting` set while it runs (the owner's change handling ignores notifications then).
-/// False, without running it, when the control cannot suspend its undo collection.
+/// False, without running it, when the control cannot suspend its undo collection or its kind
+/// was found to record formatting all the same.
 bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void()>& action);
 
 /// A counter per control that moves on every change of its text: the owner calls

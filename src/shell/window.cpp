@@ -229,11 +229,11 @@ LRESULT onTimer(App& self, HWND hwnd, WPARAM id, LPARAM lp) {
     switch (id) {
         case kTimerColor:
             KillTimer(hwnd, kTimerColor);
-            self.highlight.colorActiveTab();
+            self.highlight.highlightCurrent();
             return 0;
         case kTimerOccurrences:
             KillTimer(hwnd, kTimerOccurrences);
-            self.highlight.markOccurrences();
+            self.highlight.highlightOccurrences();
             return 0;
         case kTimerRecovery:
             for (auto& t : self.tabs) writeRecovery(*t);

@@ -156,8 +156,8 @@ int post(UINT msg, WPARAM wp) {
     return editors.empty() ? 1 : 0;
 }
 
-// The visible rich edit or list view child of the editor window.
-HWND visibleView(HWND editor) {
+// The visible rich edit or list view child of the editor window, found at once.
+HWND visibleViewNow(HWND editor) {
     struct Ctx {
         HWND parent;
         HWND found;
@@ -177,6 +177,16 @@ HWND visibleView(HWND editor) {
         },
         reinterpret_cast<LPARAM>(&ctx));
     return ctx.found;
+}
+
+// The same, waiting up to 5 s: while the editor formats a view it turns its redrawing off,
+// which hides the view (WM_SETREDRAW FALSE clears WS_VISIBLE) until the pass ends.
+HWND visibleView(HWND editor) {
+    for (int waited = 0;; waited += 50) {
+        if (HWND v = visibleViewNow(editor)) return v;
+        if (waited >= 5000) return nullptr;
+        Sleep(50);
+    }
 }
 
 int view() {
@@ -207,6 +217,20 @@ int text() {
         const std::string s = utf8(buf);
         _setmode(_fileno(stdout), _O_BINARY);  // the text exactly, line breaks untranslated
         std::fwrite(s.data(), 1, s.size(), stdout);
+        return 0;
+    }
+    return 1;
+}
+
+// The visible text view's undo and selection state: whether it can undo, its modified flag and
+// its selection (EM_GETSEL's packed answer, which crosses the process boundary).
+int undoState() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        const LRESULT sel = SendMessageW(v, EM_GETSEL, 0, 0);
+        std::printf("canundo=%d modified=%d sel=%u,%u\n", SendMessageW(v, EM_CANUNDO, 0, 0) ? 1 : 0,
+                    SendMessageW(v, EM_GETMODIFY, 0, 0) ? 1 : 0, LOWORD(sel), HIWORD(sel));
         return 0;
     }
     return 1;
@@ -666,6 +690,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
+    if (cmd == L"undostate") return undoState();
     if (cmd == L"fault" && argc > 2) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
