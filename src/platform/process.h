@@ -25,7 +25,7 @@ private:
 
 /// What to run.
 struct ChildRun {
-    std::string program;            ///< the executable's full path (FindExecutable)
+    std::string program;            ///< the executable's full path (FindProgram)
     std::vector<std::string> args;  ///< the arguments after the program's name
     std::string input;              ///< written to the child's standard input, which then closes
     std::string dir;  ///< working folder; empty or not an existing folder: the caller's own
@@ -51,7 +51,7 @@ Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop);
 /// without one of the PATHEXT extensions (".COM;.EXE;.BAT;.CMD" when unset) is tried with each
 /// of them. The current folder is not searched. Not found: "find NAME: executable file not
 /// found in PATH".
-Result<std::string> FindExecutable(std::string_view name);
+Result<std::string> FindProgram(std::string_view name);
 
 /// The files to try for `name`, in order: `pathList` is PATH (entries split by `separator`,
 /// empty entries skipped); `extensions` is PATHEXT-style (";"-separated, empty on POSIX). A name

@@ -112,10 +112,12 @@ void appCommand(commands::CommandId id) {
             // Moving on to the next cell arrives with the table view; committing works now.
             theApp.tableView.commitCell();
             break;
+        case Action::AIRun:
+            theApp.aiPanel.execute();
+            break;
         case Action::CellCancel:
         case Action::FormatApply:
         case Action::FormatClose:
-        case Action::AIRun:
             // These keys belong to windows that are not built yet; they never reach here.
             break;
         case Action::ToggleTable:

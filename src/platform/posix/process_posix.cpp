@@ -71,7 +71,7 @@ void WriteInput(int fd, const std::string& input) {
 
 }  // namespace
 
-Result<std::string> FindExecutable(std::string_view name) {
+Result<std::string> FindProgram(std::string_view name) {
     const char* path = std::getenv("PATH");
     for (const std::string& c : ExecutableCandidates(name, path ? path : "", ':', "", '/')) {
         if (IsExecutableFile(c)) return c;

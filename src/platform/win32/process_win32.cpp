@@ -114,7 +114,7 @@ bool Drain(HANDLE pipe, std::string& out) {
 
 }  // namespace
 
-Result<std::string> FindExecutable(std::string_view name) {
+Result<std::string> FindProgram(std::string_view name) {
     std::string extensions = Narrow(Environment(L"PATHEXT"));
     if (extensions.empty()) extensions = ".COM;.EXE;.BAT;.CMD";
     const std::string path = Narrow(Environment(L"PATH"));

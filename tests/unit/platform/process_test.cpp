@@ -119,17 +119,17 @@ TEST(UnsafeBatchArgument, RefusesWhatCmdWouldReadAsSyntax) {
     EXPECT_EQ(UnsafeBatchArgument("C:\\n\\codex.exe", {"a&calc", "%x%"}), "");
 }
 
-TEST(FindExecutable, FindsTheShellAndReportsAMissingName) {
+TEST(FindProgram, FindsTheShellAndReportsAMissingName) {
 #ifdef _WIN32
-    Result<std::string> found = FindExecutable("cmd");
+    Result<std::string> found = FindProgram("cmd");
     ASSERT_TRUE(found.ok()) << found.error().message();
     EXPECT_NE(found.value().find("cmd.exe"), std::string::npos) << found.value();
 #else
-    Result<std::string> found = FindExecutable("sh");
+    Result<std::string> found = FindProgram("sh");
     ASSERT_TRUE(found.ok()) << found.error().message();
     EXPECT_EQ(found.value().front(), '/');
 #endif
-    Result<std::string> missing = FindExecutable("tamsor-no-such-tool");
+    Result<std::string> missing = FindProgram("tamsor-no-such-tool");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(
         missing.error().message().rfind("find tamsor-no-such-tool: executable file not found", 0),
@@ -213,7 +213,7 @@ TEST(RunChild, AMissingProgramIsAnError) {
 }
 #else
 TEST(RunChild, RunsTheShellWithArgumentsAndExitStatus) {
-    Result<std::string> cmd = FindExecutable("cmd");
+    Result<std::string> cmd = FindProgram("cmd");
     ASSERT_TRUE(cmd.ok());
     StopSignal none;
     Result<ChildExit> e = RunChild(ChildRun{cmd.value(), {"/c", "echo", "hello"}, "", ""}, none);
