@@ -227,7 +227,8 @@ void AIPanel::refreshTheme() {
         setColor(box, roleColor(Role::PrimaryText), roleColor(Role::WindowBackground));
     }
     dwmSetAttribute(window_, kDwmDarkMode, theApp.settings.dark ? 1 : 0);
-    InvalidateRect(window_, nullptr, TRUE);
+    // The buttons and the command box paint themselves in the new colours too.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void AIPanel::updateControls() {

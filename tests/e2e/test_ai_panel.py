@@ -10,6 +10,7 @@ from harness import Editor, winpath, wait_for, TITLE_SUFFIX
 
 AI_PANEL_COMMAND = 121
 SAVE_COMMAND = 102
+THEME_COMMAND = 119
 # Control ids of the panel.
 COMMAND, RUN, STOP, PROMPT, RESULT, INSERT, NEW_TAB = 9101, 9102, 9103, 9104, 9105, 9106, 9107
 PANEL_TITLE = "Local AI — Tamsor Editor"
@@ -210,6 +211,12 @@ class AIPanel(unittest.TestCase):
         self.assertFalse(panel.shows_failed())
         ed.screenshot("ai-panel-reopened")
         self.assertEqual(ed.dialogs(), [])
+
+        # The theme follows the editor at once: the footer band changes colour.
+        dark = panel.status_pixels()
+        ed.command(THEME_COMMAND)
+        wait_for("the panel in the light theme", lambda: panel.status_pixels() != dark, 10)
+        ed.screenshot("ai-panel-light")
 
 
 if __name__ == "__main__":

@@ -85,9 +85,13 @@ TEST(Truncate, CutsLongOutputToCodePoints) {
     const std::string over = std::string(kOutputByteLimit, 'a') + "b";
     EXPECT_EQ(Truncate(over), std::string(kOutputKeptCodePoints, 'a') + "\n[Output truncated]");
     // Code points, not bytes: the cut falls after whole characters.
-    const std::string mixed = "x" + Repeat("あ", kOutputKeptCodePoints + 5);
+    std::string mixed = "x";  // (built by appending: GCC 12 warns wrongly on "x" + string)
+    mixed += Repeat("あ", kOutputKeptCodePoints + 5);
     const std::string cut = Truncate(mixed);
-    EXPECT_EQ(cut, "x" + Repeat("あ", kOutputKeptCodePoints - 1) + "\n[Output truncated]");
+    std::string want = "x";
+    want += Repeat("あ", kOutputKeptCodePoints - 1);
+    want += kTruncatedNote;
+    EXPECT_EQ(cut, want);
     // Long in bytes but with fewer code points than are kept: nothing is cut, so nothing is
     // said to be.
     const std::string wide = Repeat("😀", kOutputByteLimit / 4 + 1);
