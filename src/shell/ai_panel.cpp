@@ -477,7 +477,7 @@ LRESULT AIPanel::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             for (HWND box : {promptEdit_, resultEdit_}) {
                 if (wheelOver(box, lp)) return SendMessageW(box, msg, wp, lp);
             }
-            return 0;
+            break;
         case kRunEnded:
             runEnded();
             return 0;

@@ -1,7 +1,8 @@
 // Stand-ins for a command-line AI tool, for the end-to-end tests of the AI panel. One source,
 // built once per behaviour (TAMSOR_AI_TOOL_MODE):
 //   upper  writes its standard input back with ASCII letters upper-cased
-//   args   writes each argument on a line of its own, "--- stdin ---", its standard input, and
+//   args   writes "cwd: " and its working folder, each argument on a line of its own,
+//          "--- stdin ---", its standard input, and
 //          "to stderr" on standard error; exits with status 3 when the first argument is --fail
 //   sjis   writes a Japanese line in Shift-JIS
 //   sleep  writes "sleeping" and sleeps for a minute
@@ -52,7 +53,9 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == "args") {
-        std::string out;
+        wchar_t cwd[MAX_PATH];
+        const DWORD n = GetCurrentDirectoryW(MAX_PATH, cwd);
+        std::string out = "cwd: " + utf8(n > 0 && n < MAX_PATH ? cwd : L"?") + "\n";
         for (int i = 1; i < argc; ++i) out += utf8(argv[i]) + "\n";
         out += "--- stdin ---\n" + readInput();
         write(out);

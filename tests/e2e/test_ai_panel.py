@@ -99,7 +99,8 @@ class AIPanel(unittest.TestCase):
         """An editor on one file, with the stand-in tools on its search path."""
         ed = Editor(self)
         ed.write("tamsor-editor.ini", b"[editor]\nkey_mode=Windows\n")
-        doc = ed.write(doc_name, doc_text)
+        os.makedirs(ed.path("docs"))
+        doc = ed.write(os.path.join("docs", doc_name), doc_text)
         tools = winpath(os.path.dirname(ed.wine.probe_exe))
         ed.proc = subprocess.Popen(["wine", ed.exe, winpath(doc)],
                                    env=dict(ed.wine.env, WINEPATH=tools), cwd=ed.dir,
@@ -129,7 +130,9 @@ class AIPanel(unittest.TestCase):
         # The tool gets the arguments as split, nothing else on its command line, and the prompt,
         # the separator and the document on its standard input; both output streams come back.
         panel.run("tamsor-ai-args -p 'be brief' \"x  y\" a'b c'd C:\\dir\\", "say hi")
-        panel.result_is("-p\nbe brief\nx  y\nab cd\nC:\\dir\\\n--- stdin ---\n"
+        # It runs in the document's folder.
+        panel.result_is(f"cwd: {winpath(ed.path('docs'))}\n"
+                        "-p\nbe brief\nx  y\nab cd\nC:\\dir\\\n--- stdin ---\n"
                         "say hi\n\n--- Current document ---\nhello world\n"
                         "to stderr\n")
         self.assertTrue(panel.enabled(RUN))
@@ -156,12 +159,17 @@ class AIPanel(unittest.TestCase):
         wait_for("the answer in the text",
                  lambda: lf(ed.text()) == answer + "hello world\n", 10)
         ed.command(SAVE_COMMAND)
-        wait_for("the saved file", lambda: saved(ed, "notes.txt") == (answer + "hello world\n").encode(), 10)
+        wait_for("the saved file", lambda: saved(ed, os.path.join("docs", "notes.txt")) == (answer + "hello world\n").encode(), 10)
 
         # A new tab named AI-Result.txt with the answer.
         panel.click(NEW_TAB)
         wait_for("the result tab", lambda: [t for t, _ in ed.tab_items()][-1:] == ["AI-Result.txt"], 10)
         self.assertEqual(lf(ed.text()), answer)
+
+        # For a document never saved the tool runs in the editor's own folder.
+        panel.run("tamsor-ai-args")
+        wait_for("the run in the new tab", lambda: "--- stdin ---" in panel.get(RESULT), 20)
+        self.assertTrue(panel.get(RESULT).startswith(f"cwd: {winpath(ed.dir)}\n"), panel.get(RESULT))
 
         # Shift-JIS output is shown decoded.
         panel.run("tamsor-ai-sjis")
