@@ -53,12 +53,23 @@ std::string Truncate(std::string text) {
     return text;
 }
 
-std::string DecodeOutput(std::string bytes) {
-    if (!text::IsValidUtf8(bytes)) {
-        Result<std::string> decoded = platform::decodeSJIS(bytes);
-        if (decoded.ok()) bytes = std::move(decoded).value();
+std::string DecodeOutput(std::string bytes, bool cut) {
+    std::size_t keep = bytes.size();
+    if (cut) {
+        // A UTF-8 sequence begun in the last three bytes and not finished there is dropped.
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (need > back) keep = bytes.size() - back;
+            break;
+        }
     }
-    return Truncate(std::move(bytes));
+    const std::string_view view(bytes.data(), keep);
+    if (text::IsValidUtf8(view)) return Truncate(std::string(view));
+    Result<std::string> decoded = platform::decodeSJIS(view);
+    if (decoded.ok()) return Truncate(std::move(decoded).value());
+    return Truncate(std::string(view));
 }
 
 namespace {

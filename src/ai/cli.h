@@ -28,9 +28,14 @@ inline constexpr std::size_t kOutputByteLimit = 4194304;
 inline constexpr std::size_t kOutputKeptCodePoints = 2097152;
 inline constexpr std::string_view kTruncatedNote = "\n[Output truncated]";
 
+/// How much of a tool's output is kept at all: more than the kept code points can take in
+/// UTF-8 (4 bytes each), so the truncation below decides what is shown.
+inline constexpr std::size_t kOutputCollectLimit = 16u << 20;
+
 /// The tool's bytes as text: valid UTF-8 as it is, otherwise decoded as Shift-JIS, otherwise
-/// the bytes unchanged; then cut to size (Truncate).
-std::string DecodeOutput(std::string bytes);
+/// the bytes unchanged; then cut to size (Truncate). `cut` says the bytes are the start of a
+/// longer output: a character split at their end is left out before UTF-8 is checked.
+std::string DecodeOutput(std::string bytes, bool cut = false);
 
 /// Text longer than kOutputByteLimit bytes keeps its first kOutputKeptCodePoints code points and
 /// gets kTruncatedNote; shorter text, and text with no more code points than are kept, is

@@ -79,7 +79,7 @@ std::uint64_t Session::RunID() const {
 Outcome Conclude(const Result<platform::ChildExit>& exit) {
     if (!exit.ok()) return {"CLI error: " + exit.error().message() + "\n\n", kFailed};
     const platform::ChildExit& e = exit.value();
-    std::string text = DecodeOutput(e.output);
+    std::string text = DecodeOutput(e.output, e.outputCut);
     std::string error;
     switch (e.end) {
         case platform::ChildExit::End::Stopped:

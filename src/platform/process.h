@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,15 +32,27 @@ struct ChildRun {
     std::string dir;  ///< working folder; empty or not an existing folder: the caller's own
     /// The child is killed when it is still running then.
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    /// Output past this many bytes is read and thrown away, so that a tool that prints without
+    /// end cannot exhaust the memory.
+    std::size_t outputLimit = static_cast<std::size_t>(-1);
 };
 
 /// How a child that was started ended.
 struct ChildExit {
     enum class End { Exited, Stopped, TimedOut };
     End end = End::Exited;
-    int exitCode = 0;    ///< meaningful when end is Exited
-    std::string output;  ///< standard output and standard error as the child wrote them
+    int exitCode = 0;        ///< meaningful when end is Exited
+    std::string output;      ///< standard output and standard error as the child wrote them
+    bool outputCut = false;  ///< the output was longer than ChildRun::outputLimit
 };
+
+/// Appends bytes to the child's output up to the run's limit.
+inline void CollectOutput(const ChildRun& run, ChildExit& exit, const char* bytes, std::size_t n) {
+    const std::size_t room =
+        exit.output.size() < run.outputLimit ? run.outputLimit - exit.output.size() : 0;
+    if (n > room) exit.outputCut = true;
+    exit.output.append(bytes, n < room ? n : room);
+}
 
 /// Runs the child to its end, killing it (with whatever it started, where the system can tell)
 /// once `stop` is set or the deadline passes. An error only when it could not be started, e.g.

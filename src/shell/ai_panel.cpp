@@ -375,8 +375,9 @@ void AIPanel::execute() {
     if (!ticket) return;
     setText(resultEdit_, std::string(kRunningText) + "\n" + command);
     updateControls();
-    platform::ChildRun run{program.value(), rest, ai::StdinText(prompt, document), dir,
-                           ticket->deadline};
+    platform::ChildRun run{
+        program.value(),        rest, ai::StdinText(prompt, document), dir, ticket->deadline,
+        ai::kOutputCollectLimit};
     ai::StartWorker(
         session_, std::move(*ticket), std::move(run), platform::RunChild,
         [](ai::WindowId w) { PostMessageW(reinterpret_cast<HWND>(w), kRunEnded, 0, 0); });

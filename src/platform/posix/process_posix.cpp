@@ -143,7 +143,7 @@ Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
             if (ready > 0) {
                 const ssize_t n = ::read(outRead.fd, buffer, sizeof buffer);
                 if (n > 0) {
-                    result.output.append(buffer, static_cast<std::size_t>(n));
+                    CollectOutput(run, result, buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || errno != EINTR) {
                     outputOpen = false;
                 }

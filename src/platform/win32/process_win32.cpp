@@ -96,19 +96,17 @@ DWORD WINAPI WriteInput(void* param) {
 }
 
 /// Reads what the pipe holds now; false once it is closed on every writing end.
-bool Drain(HANDLE pipe, std::string& out) {
+bool Drain(HANDLE pipe, const ChildRun& run, ChildExit& exit) {
+    char buffer[65536];
     while (true) {
         DWORD available = 0;
         if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
         if (available == 0) return true;
-        const std::size_t at = out.size();
-        out.resize(at + available);
         DWORD got = 0;
-        if (!ReadFile(pipe, out.data() + at, available, &got, nullptr)) {
-            out.resize(at);
+        if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
             return false;
         }
-        out.resize(at + got);
+        CollectOutput(run, exit, buffer, got);
     }
 }
 
@@ -182,14 +180,14 @@ Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
             killed = true;
             result.end = stop.Stopped() ? ChildExit::End::Stopped : ChildExit::End::TimedOut;
         }
-        if (outputOpen) outputOpen = Drain(outRead.h, result.output);
+        if (outputOpen) outputOpen = Drain(outRead.h, run, result);
         if (!exited) {
             exited = WaitForSingleObject(process.h, kPollMs) == WAIT_OBJECT_0;
         } else if (outputOpen) {
             Sleep(kPollMs);
         }
         if (exited && killed) {
-            Drain(outRead.h, result.output);
+            Drain(outRead.h, run, result);
             break;
         }
     }

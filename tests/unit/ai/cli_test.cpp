@@ -96,6 +96,13 @@ TEST(Truncate, CutsLongOutputToCodePoints) {
     // said to be.
     const std::string wide = Repeat("😀", kOutputByteLimit / 4 + 1);
     EXPECT_EQ(Truncate(wide), wide);
+    // The start of a longer output: a character split at its end does not make it Shift-JIS.
+    std::string start = Repeat("あ", kOutputKeptCodePoints + 10);
+    start += "\xE3\x81";
+    std::string shown = Repeat("あ", kOutputKeptCodePoints);
+    shown += kTruncatedNote;
+    EXPECT_EQ(DecodeOutput(start, true), shown);
+    EXPECT_NE(DecodeOutput(start, false), shown) << "whole output that is not UTF-8 is Shift-JIS";
     // DecodeOutput cuts too.
     EXPECT_EQ(DecodeOutput(over).size(), kOutputKeptCodePoints + kTruncatedNote.size());
 }

@@ -225,6 +225,8 @@ TEST(Conclude, TurnsTheEndOfAProcessIntoTextAndStatus) {
         {ChildExit{ChildExit::End::Exited, 0, "hello\n"}, "hello\n", kDone},
         {ChildExit{ChildExit::End::Exited, 0, ""}, "", kDone},
         {ChildExit{ChildExit::End::Exited, 0, "\x82\xA0\x82\xA2"}, "あい", kDone},
+        // Cut output: a split character at the end is dropped, the rest stays UTF-8.
+        {ChildExit{ChildExit::End::Exited, 0, "あ\xE3\x81", true}, "あ", kDone},
         {ChildExit{ChildExit::End::Exited, 1, "usage"}, "CLI error: exit status 1\n\nusage",
          kFailed},
         {ChildExit{ChildExit::End::Stopped, 0, "half"},

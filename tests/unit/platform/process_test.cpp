@@ -168,6 +168,24 @@ TEST(RunChild, CollectsOutputAndExitStatus) {
     }
 }
 
+TEST(RunChild, KeepsOutputUpToItsLimit) {
+    StopSignal none;
+    struct Case {
+        std::size_t limit;
+        std::size_t kept;
+        bool cut;
+    } cases[] = {{1000, 1000, true}, {200000, 200000, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        ChildRun run = Shell("head -c 200000 /dev/zero");
+        run.outputLimit = c.limit;
+        Result<ChildExit> e = RunChild(run, none);
+        ASSERT_TRUE(e.ok());
+        EXPECT_EQ(e.value().end, ChildExit::End::Exited) << "the rest was read and thrown away";
+        EXPECT_EQ(e.value().output, std::string(c.kept, '\0'));
+        EXPECT_EQ(e.value().outputCut, c.cut) << c.limit;
+    }
+}
+
 TEST(RunChild, RunsInTheGivenFolderWhenItExists) {
     TempDir dir;
     StopSignal none;
