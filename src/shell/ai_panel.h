@@ -39,9 +39,13 @@ public:
 
 private:
     void createControls();
+    /// Run enabled without a run, stop with one; the panel repainted (`aiUpdateControls`).
     void updateControls();
+    /// The controls placed by the client size (`aiLayout`).
     void layout();
+    /// The bands, labels and status line through one off-screen bitmap (`aiPaint`).
     void paint(HDC dc);
+    /// An owner-drawn button in its role colours; false for other items (`aiDrawButton`).
     bool drawButton(const DRAWITEMSTRUCT& item);
     void insertResult();
     void openResult();
