@@ -178,7 +178,30 @@ void BM_MarkdownToVisualLongLine(benchmark::State& state) {
 void BM_MergeVisualMarkdown(benchmark::State& state) {
     const std::string& doc = markdownDocument(static_cast<std::size_t>(state.range(0)));
     const VisualMarkdown visual = MarkdownToVisual(doc);
-    std::string edited = "inserted line\n" + visual.Text;  // shifts every line: no line equal
+    // A line inserted at the top: every later line moves by one and is aligned again.
+    std::string edited = "inserted line\n" + visual.Text;
+    for (auto _ : state) {
+        std::string out = MergeVisualMarkdown(doc, visual.Text, edited, visual.Prefixes);
+        benchmark::DoNotOptimize(out);
+    }
+    report(state, doc.size());
+}
+
+// Scattered whole-line edits: every 500th line deleted, a line inserted after every 700th.
+void BM_MergeVisualMarkdownScattered(benchmark::State& state) {
+    const std::string& doc = markdownDocument(static_cast<std::size_t>(state.range(0)));
+    const VisualMarkdown visual = MarkdownToVisual(doc);
+    std::string edited;
+    edited.reserve(visual.Text.size());
+    std::size_t line = 0, start = 0;
+    while (start <= visual.Text.size()) {
+        std::size_t end = visual.Text.find('\n', start);
+        if (end == std::string::npos) end = visual.Text.size();
+        if (line % 500 != 499) edited.append(visual.Text, start, end - start + 1);
+        if (line % 700 == 699) edited += "typed " + std::to_string(line) + "\n";
+        start = end + 1;
+        ++line;
+    }
     for (auto _ : state) {
         std::string out = MergeVisualMarkdown(doc, visual.Text, edited, visual.Prefixes);
         benchmark::DoNotOptimize(out);
@@ -195,6 +218,7 @@ BENCHMARK(BM_FormatXML) SIZES;
 BENCHMARK(BM_MarkdownToVisual) SIZES;
 BENCHMARK(BM_MarkdownToVisualLongLine) SIZES;
 BENCHMARK(BM_MergeVisualMarkdown) SIZES;
+BENCHMARK(BM_MergeVisualMarkdownScattered) SIZES;
 
 }  // namespace
 }  // namespace tamsor::structured

@@ -3,7 +3,7 @@
 
 namespace tamsor::commands {
 
-const std::array<std::string_view, 17> kHelpLines = {
+const std::array<std::string_view, 19> kHelpLines = {
     "Ctrl+N / Ctrl+O / Ctrl+S: 新規 / 開く / 保存",
     "Ctrl+Tab: タブ切り替え",
     "F6: CSV/TSV表 ⇄ テキスト、Markdown Visual ⇄ Source",
@@ -21,6 +21,8 @@ const std::array<std::string_view, 17> kHelpLines = {
     "Ctrl+Alt+A: ローカルAI CLI",
     "Ctrl+F / Ctrl+H: 検索・置換",
     "Alt+Z: 折り返し設定",
+    "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
+    "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",
 };
 
 const std::string& HelpText() {

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 
@@ -118,5 +120,58 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes);
 
 /// Appends bytes to a file, created owner-only (mode 0600) when missing.
 Status AppendToFile(const std::string& path, std::string_view bytes);
+
+/// Writes a whole file through a new temporary file beside it, flushed, and an atomic replace
+/// (see replaceFile): the file holds its old bytes or the new ones, never a mix, and the
+/// temporary file is gone afterwards whether the write succeeded or not. Created owner-only.
+Status WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+/// What a file looked like when it was looked at: its size, its last write time and which file
+/// it is. A program that writes the file changes at least one of them, except within the
+/// resolution of the time stamp (see app/disk_change.h).
+struct FileStamp {
+    std::uint64_t size = 0;
+    /// Last write time in nanoseconds since 1970-01-01 UTC (100 ns steps on Windows).
+    std::int64_t modified = 0;
+    FileIdentity identity;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+/// The stamp of the file a path names (links followed); std::nullopt when nothing is there.
+Result<std::optional<FileStamp>> StampFile(const std::string& path);
+
+/// A plain file in a folder.
+struct FolderEntry {
+    std::string name;
+    std::uint64_t size = 0;
+};
+
+/// The plain files of a folder (no folders), in no particular order. A missing folder has none.
+Result<std::vector<FolderEntry>> ListFiles(const std::string& dir);
+
+/// A lock file that says "this process is running": held from Acquire until the object is
+/// destroyed or the process ends in any way (a crash or a kill included), when the system lets
+/// go of it. Another process asks with IsLockHeld.
+class FileLock {
+public:
+    /// Creates (or takes over an abandoned) lock file and holds it; fails when another process
+    /// holds it.
+    static Result<FileLock> Acquire(const std::string& path);
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    FileLock(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    void Release();
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;
+    std::string path_;
+};
+
+/// Whether a live FileLock holds the lock file at path (a missing file is not held).
+bool IsLockHeld(const std::string& path);
 
 }  // namespace tamsor::platform

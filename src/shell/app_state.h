@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/disk_change.h"
 #include "document/document.h"
 #include "emacs/engine.h"
 #include "settings/settings.h"
 #include "shell/ai_panel.h"
 #include "shell/chrome.h"
+#include "shell/disk_watch.h"
 #include "shell/emacs_mode.h"
 #include "shell/find_bar.h"
 #include "shell/format_window.h"
@@ -23,6 +25,7 @@
 #include "shell/keybinding_editor.h"
 #include "shell/menus.h"
 #include "shell/modal_caret.h"
+#include "shell/recovery.h"
 #include "shell/table_view.h"
 #include "shell/vim_mode.h"
 #include "shell/visual_view.h"
@@ -38,10 +41,16 @@ struct Tab {
     HWND table = nullptr;   ///< table view (report list view)
     /// The visual view was edited since its text was last set.
     bool visualDirty = false;
+    /// The visual view's text as last produced or merged: the base its edits are merged against.
+    std::string visualText;
     /// The Emacs mode's state of this tab (point, mark, argument, kill and yank chains).
     emacs::State emacs;
     /// The Vim state of the document view.
     VimTab vim;
+    /// What the editor knows of the file on disk (another program may change it).
+    app::DiskState disk;
+    /// The recovery copy this tab was opened from; removed after its first save.
+    std::string recoveredCopy;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
@@ -79,6 +88,8 @@ struct App {
     AIPanel aiPanel;
     ModalCaret modalCaret;
     VimMode vim;
+    Recovery recovery;
+    DiskWatch diskWatch;
 
     /// The active tab, or none when `active` lies outside `tabs`.
     Tab* activeTab();
@@ -94,6 +105,7 @@ HWND activeView(const Tab& t);
 inline constexpr UINT_PTR kTimerColor = 1;
 inline constexpr UINT_PTR kTimerRecovery = 2;
 inline constexpr UINT_PTR kTimerOccurrences = 3;
+inline constexpr UINT_PTR kTimerDiskCheck = 4;
 // Their periods in milliseconds, by what starts them.
 inline constexpr UINT kColorAfterSwitch = 250;  ///< opening, a new tab, a switch, a language
 inline constexpr UINT kColorAfterEdit = 420;
@@ -101,5 +113,7 @@ inline constexpr UINT kColorAfterTheme = 150;
 inline constexpr UINT kOccurrencesAfterCaret = 120;
 inline constexpr UINT kOccurrencesAfterEdit = 440;
 inline constexpr UINT kRecoveryPeriod = 15000;
+/// After the editor is activated, its open files are compared with the disk.
+inline constexpr UINT kDiskCheckAfterActivation = 50;
 
 }  // namespace tamsor::shell

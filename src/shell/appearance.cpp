@@ -83,7 +83,7 @@ void fontApply() {
     }
     theApp.aiPanel.setEditorFont(font);
     theApp.aiPanel.refreshTheme();
-    theApp.keyBindingEditor.refreshTheme();
+    theApp.keyBindingEditor.kbRefreshTheme();
     HFONT barFont = theApp.chrome.menuFont();
     if (!barFont) barFont = font;
     theApp.findBar.setFont(barFont);

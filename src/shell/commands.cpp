@@ -35,7 +35,7 @@ void toggleTheme() {
     theApp.chrome.refreshTheme();
     theApp.gutter.repaint();
     theApp.aiPanel.refreshTheme();
-    theApp.keyBindingEditor.refreshTheme();
+    theApp.keyBindingEditor.kbRefreshTheme();
     saveSettings();
 }
 
@@ -115,9 +115,13 @@ void appCommand(commands::CommandId id) {
         case Action::AIRun:
             theApp.aiPanel.execute();
             break;
-        case Action::CellCancel:
         case Action::FormatApply:
+            (void)theApp.formatWindow.apply();
+            break;
         case Action::FormatClose:
+            theApp.formatWindow.close();
+            break;
+        case Action::CellCancel:
             // These keys belong to windows that are not built yet; they never reach here.
             break;
         case Action::ToggleTable:
@@ -158,7 +162,7 @@ void appCommand(commands::CommandId id) {
             showHelp();
             break;
         case Action::KeyBindings:
-            theApp.keyBindingEditor.show();
+            theApp.keyBindingEditor.showKeybindings();
             break;
         case Action::About:
             showAbout();

@@ -48,6 +48,12 @@ void KeyRouter::loadBindings() {
     loadStatus_ = std::move(loaded.status);
 }
 
+void KeyRouter::setBindingMap(keybind::Map map) {
+    resetBindingPrefix();
+    map_ = std::move(map);
+    loadStatus_ = Status();
+}
+
 Role KeyRouter::roleOf(HWND w) const {
     switch (theApp.aiPanel.partOf(w)) {
         case AIPanel::Part::InputField:
@@ -60,6 +66,7 @@ Role KeyRouter::roleOf(HWND w) const {
     const FindBar& bar = theApp.findBar;
     if (bar.visible && w && w == bar.findEdit) return Role::FindField;
     if (bar.visible && bar.replaceVisible && w && w == bar.replaceEdit) return Role::ReplaceField;
+    if (w && w == theApp.formatWindow.editor()) return Role::FormatEditor;
     if (!w || GetAncestor(w, GA_ROOT) != theApp.hwnd) return Role::OtherWindow;
     if (const Tab* t = theApp.activeTab()) {
         if (w == theApp.tableView.cellEditor()) return Role::CellEditor;

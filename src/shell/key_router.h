@@ -62,6 +62,9 @@ public:
     const keybind::Map* bindingMap() const { return map_ ? &*map_ : nullptr; }
     /// The error of the last load of the binding file (ok when it loaded or was missing).
     const Status& bindingLoadStatus() const { return loadStatus_; }
+    /// A saved map from the binding editor: a pending sequence is dropped, the map takes effect
+    /// for the very next key, and the load error is forgotten (the file is now good).
+    void setBindingMap(keybind::Map map);
 
 private:
     class TickClock final : public routing::Clock {

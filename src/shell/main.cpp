@@ -67,6 +67,7 @@ int run() {
     initUI();
     DragAcceptFiles(theApp.hwnd, TRUE);
 
+    theApp.recovery.start();
     int argc = 0;
     if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 1; i < argc; ++i) openPath(utf8(argv[i]));
@@ -77,12 +78,13 @@ int run() {
     layout();
     ShowWindow(theApp.hwnd, SW_SHOW);
     UpdateWindow(theApp.hwnd);
+    theApp.recovery.offer();
 
     MSG msg;
     for (;;) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
-        if (theApp.keyBindingEditor.filter(msg)) continue;
+        if (theApp.keyBindingEditor.keybindingWindowMessage(msg)) continue;
         theApp.keys.mouseButton(msg);
         if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             theApp.keys.handleKey(msg.hwnd, msg.wParam)) {

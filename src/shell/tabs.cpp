@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
+#include "shell/disk_watch.h"
 #include "shell/failure_log.h"
 #include "shell/recovery.h"
 #include "shell/richedit.h"
@@ -168,7 +169,80 @@ void openPath(std::string_view path) {
         return;
     }
     addTab(std::make_unique<document::Document>(std::move(opened.value())));
+    theApp.diskWatch.remember(*theApp.tabs.back());
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+}
+
+Tab* openRecovered(const RecoveredDocument& r) {
+    if (app::ContainsNul(r.text)) {
+        showError(theApp.hwnd, app::OpenFailure(nulError().message()));
+        return nullptr;
+    }
+    if (!r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0) {
+        showError(theApp.hwnd, "復元データを開けませんでした: このファイルは既に開かれています: " +
+                                   r.path);
+        return nullptr;
+    }
+    // With the file read as usual, a save still writes every line the user had not edited as
+    // its old bytes.
+    std::unique_ptr<document::Document> doc;
+    if (!r.path.empty()) {
+        if (auto opened = document::Open(r.path, platform::decodeSJIS);
+            opened && !app::ContainsNul(opened.value().Text)) {
+            doc = std::make_unique<document::Document>(std::move(opened.value()));
+        }
+    }
+    if (!doc) {
+        doc = std::make_unique<document::Document>();
+        doc->Path = r.path;
+        doc->Language = r.path.empty() ? "Plain Text" : document::LanguageForPath(r.path);
+    }
+    doc->Title = r.title;
+    doc->Encoding = r.encoding;
+    doc->Newline = r.newline;
+    doc->Table = false;  // shown as text: the rows of the file on disk are not what was lost
+    doc->Data.clear();
+    doc->Text = r.text;
+    addTab(std::move(doc));
+    Tab& t = *theApp.tabs.back();
+    theApp.diskWatch.remember(t);
+    t.recoveredCopy = r.copyName;
+    t.d->Dirty = true;
+    setModify(t.edit, true);
+    updateTabTitle(t);
+    titleBar();
+    theApp.chrome.invalidate();
+    return &t;
+}
+
+bool reloadTab(Tab& t) {
+    auto opened = document::Open(t.d->Path, platform::decodeSJIS);
+    if (!opened || app::ContainsNul(opened.value().Text)) return false;
+    document::Document& fresh = opened.value();
+    auto& d = *t.d;
+    const long caret = currentRange(t.edit).first;
+    const long row = static_cast<long>(SendMessageW(t.edit, EM_EXLINEFROMCHAR, 0, caret));
+    fresh.Title = d.Title;
+    fresh.Table = d.Table;
+    fresh.Visual = d.Visual;
+    if (!d.Table) fresh.Data.clear();
+    d = std::move(fresh);
+    putText(t.edit, d.Text);
+    setModify(t.edit, false);
+    const long rows = static_cast<long>(SendMessageW(t.edit, EM_GETLINECOUNT, 0, 0));
+    const long start = static_cast<long>(
+        SendMessageW(t.edit, EM_LINEINDEX, static_cast<WPARAM>(std::min(row, rows - 1)), 0));
+    if (start >= 0) selectRange(t.edit, start, start);
+    if (d.Table) theApp.tableView.fill(t);
+    updateTabTitle(t);
+    if (&t == theApp.activeTab()) {
+        titleBar();
+        updateFooter();
+        theApp.gutter.repaint();
+        theApp.chrome.invalidate();
+        startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+    }
+    return true;
 }
 
 void switchTab(int i) {
@@ -255,8 +329,7 @@ void syncTab(Tab& t) {
     if (&t == theApp.activeTab()) theApp.keys.resetBindingPrefix();
     auto& d = *t.d;
     if (d.Visual && t.visualDirty) {
-        // The Markdown visual merge arrives with the visual view; until then the visual view
-        // is never shown, so it cannot have been edited.
+        theApp.visualView.sync(t);
         return;
     }
     if (d.Table) {
@@ -285,6 +358,7 @@ bool closeTab(int i) {
         }
     }
     theApp.tableView.forgetTab(t);
+    theApp.formatWindow.forgetTab(t);
     for (HWND w : {t.edit, t.visual, t.table}) {
         if (w) DestroyWindow(w);
     }
@@ -383,11 +457,18 @@ bool saveCurrent(bool saveAs) {
             return false;
         }
     }
+    // Another program's change to the file is not overwritten unseen.
+    if (target == d.Path && !theApp.diskWatch.confirmSave(*t)) return false;
     if (Status saved = d.Save(target, platform::encodeSJIS); !saved) {
         showError(theApp.hwnd, app::SaveFailure(saved.error().message()));
         return false;
     }
     removeRecovery(oldPath, oldTitle);
+    if (!t->recoveredCopy.empty()) {
+        theApp.recovery.removeCopy(t->recoveredCopy);
+        t->recoveredCopy.clear();
+    }
+    theApp.diskWatch.remember(*t);
     setModify(t->edit, false);
     t->visualDirty = false;
     updateTabTitle(*t);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/document.h"
+
 namespace tamsor::shell {
 
 struct Tab;
@@ -24,6 +26,21 @@ void updateTabTitle(Tab& t);
 void onChanged(HWND control);
 /// Brings the document's text up to date from the tab's views.
 void syncTab(Tab& t);
+/// A document brought back from a recovery copy.
+struct RecoveredDocument {
+    std::string path;  ///< where it belongs; empty for one never saved
+    std::string title;
+    std::string text;  ///< UTF-8 with "\n" breaks, as the copy holds it
+    document::Encoding encoding = document::Encoding::UTF8;
+    std::string newline = std::string(1, '\n');
+    std::string copyName;  ///< the copy it came from, removed after the first save
+};
+/// Opens a recovered document as an unsaved tab (its path kept, so a save goes where the
+/// document belonged); none when its file is already open or the text cannot be shown.
+Tab* openRecovered(const RecoveredDocument& r);
+/// Reads the tab's file again, quietly: the text as it is on disk now, the caret on the same
+/// row, the document unmodified. False (nothing changed) when the file cannot be read.
+bool reloadTab(Tab& t);
 /// Closes a tab, asking to save a dirty one; false when the user cancelled.
 bool closeTab(int index);
 /// Asks about every dirty tab, last to first; false when the user cancelled.

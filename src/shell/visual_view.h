@@ -1,13 +1,25 @@
-// The Markdown visual view (a second rich edit per tab) and its merge back into the source.
-// Stand-in: the visual view is never shown, so it is never edited.
+// The Markdown visual view: a second rich edit per tab showing the document without its markup
+// (`structured::MarkdownToVisual`), headings in bold and larger type, and the merge of its edits
+// back into the source (`structured::MergeVisual`) on leaving, on saving and on a recovery copy.
 #pragma once
+
+#include <windows.h>
 
 namespace tamsor::shell {
 
+struct Tab;
+
 class VisualView {
 public:
-    /// Switches the active tab between its Markdown source and the visual view.
+    /// Switches the active tab between its Markdown source and the visual view
+    /// (`toggleMarkdown`). Leaving merges the visual view's edits into the source view.
     void toggle();
+    /// Brings the document's text up to date with an edited visual view, which stays shown: the
+    /// merged text becomes the document's text and the visual view's text the base of the next
+    /// merge. Nothing when the tab is not in visual mode or its view was not edited.
+    void sync(Tab& t);
+    /// Colours of the visual view by the theme and the heading sizes (`applyVisualStyle`).
+    void applyStyle(Tab& t);
 };
 
 }  // namespace tamsor::shell

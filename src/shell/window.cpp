@@ -232,6 +232,10 @@ LRESULT onTimer(App& self, HWND hwnd, WPARAM id, LPARAM lp) {
         case kTimerRecovery:
             for (auto& t : self.tabs) writeRecovery(*t);
             return 0;
+        case kTimerDiskCheck:
+            KillTimer(hwnd, kTimerDiskCheck);
+            self.diskWatch.check();
+            return 0;
         default:
             return DefWindowProcW(hwnd, WM_TIMER, id, lp);
     }
@@ -265,6 +269,9 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 if (focus && IsChild(hwnd, focus)) self.focusBeforeDeactivation = focus;
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
+        case WM_ACTIVATEAPP:
+            self.diskWatch.activated(hwnd, wp != 0);
+            return 0;
         case WM_SETFOCUS:
             restoreFocus(self, hwnd);
             return 0;

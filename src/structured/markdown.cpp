@@ -1,7 +1,13 @@
 // Markdown visual conversion and merge. The only translation unit that includes Boost.Regex.
 #include "structured/markdown.h"
 
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
 #include <boost/regex.hpp>
+
+#include "document/line_diff.h"
 
 #include "text/unicode.h"
 #include "text/utf.h"
@@ -111,24 +117,78 @@ VisualMarkdown MarkdownToVisual(std::string_view source) {
     return result;
 }
 
-std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
-                                std::string_view edited, const std::vector<std::string>& prefixes) {
+MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
+                           std::string_view edited, const std::vector<std::string>& prefixes) {
     const std::vector<std::string_view> sourceLines = splitLines(source);
     const std::vector<std::string_view> producedLines = splitLines(produced);
     const std::vector<std::string_view> editedLines = splitLines(edited);
-    std::string out;
-    out.reserve(source.size() + edited.size());
-    for (std::size_t i = 0; i < editedLines.size(); ++i) {
-        if (i > 0) out.push_back('\n');
-        const std::string_view line = editedLines[i];
-        if (i < producedLines.size() && i < sourceLines.size() && line == producedLines[i]) {
-            out.append(sourceLines[i]);
-        } else {
-            if (i < prefixes.size() && !isBlank(line)) out.append(prefixes[i]);
-            out.append(line);
+
+    // What each edited line becomes: the source line of a produced line it stands for, or,
+    // failing that, the edited text after the prefix of the line it replaces (if any).
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> sourceOf(editedLines.size(), kNone);
+    std::vector<std::size_t> replaces(editedLines.size(), kNone);
+    std::vector<bool> taken(producedLines.size(), false);
+
+    const std::vector<document::LineRun> runs = document::AlignLines(producedLines, editedLines);
+    for (const document::LineRun& run : runs) {
+        const std::size_t paired = std::min(run.OldEnd - run.OldBegin, run.NewEnd - run.NewBegin);
+        for (std::size_t k = 0; k < paired; ++k) {
+            const std::size_t o = run.OldBegin + k, e = run.NewBegin + k;
+            replaces[e] = o;
+            if (run.Equal || editedLines[e] == producedLines[o]) {
+                sourceOf[e] = o;
+                taken[o] = true;
+            }
         }
     }
-    return out;
+    // A line moved elsewhere is deleted at its old place and inserted at its new one: an
+    // inserted or changed line that is exactly a produced line left unused gets that line's
+    // source back, first unused match first. Blank lines stay what they are.
+    std::unordered_map<std::string_view, std::deque<std::size_t>> unused;
+    for (const document::LineRun& run : runs) {
+        if (run.Equal) continue;
+        for (std::size_t o = run.OldBegin; o < run.OldEnd; ++o) {
+            if (!taken[o] && !isBlank(producedLines[o])) unused[producedLines[o]].push_back(o);
+        }
+    }
+    if (!unused.empty()) {
+        for (std::size_t e = 0; e < editedLines.size(); ++e) {
+            if (sourceOf[e] != kNone) continue;
+            const auto it = unused.find(editedLines[e]);
+            if (it == unused.end() || it->second.empty()) continue;
+            sourceOf[e] = it->second.front();
+            it->second.pop_front();
+        }
+    }
+
+    MergedMarkdown result;
+    std::string& out = result.Text;
+    out.reserve(source.size() + edited.size());
+    result.Prefixes.reserve(editedLines.size());
+    for (std::size_t e = 0; e < editedLines.size(); ++e) {
+        if (e > 0) out.push_back('\n');
+        const std::string_view line = editedLines[e];
+        const std::size_t o = sourceOf[e] != kNone ? sourceOf[e] : replaces[e];
+        const std::string_view prefix =
+            o != kNone && o < prefixes.size() ? std::string_view(prefixes[o]) : std::string_view();
+        if (sourceOf[e] != kNone && sourceOf[e] < sourceLines.size()) {
+            out.append(sourceLines[sourceOf[e]]);
+            result.Prefixes.emplace_back(prefix);
+            continue;
+        }
+        // An unchanged line past the source is new text; it keeps the prefix of its line.
+        const bool prefixed = !prefix.empty() && !isBlank(line);
+        if (prefixed) out.append(prefix);
+        out.append(line);
+        result.Prefixes.emplace_back(prefixed ? prefix : std::string_view());
+    }
+    return result;
+}
+
+std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
+                                std::string_view edited, const std::vector<std::string>& prefixes) {
+    return MergeVisual(source, produced, edited, prefixes).Text;
 }
 
 }  // namespace tamsor::structured

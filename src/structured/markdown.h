@@ -16,10 +16,24 @@ struct VisualMarkdown {
 /// and the inline bold, italic and code marks. Lines are split at LF after CR LF became LF.
 VisualMarkdown MarkdownToVisual(std::string_view source);
 
-/// Merges an edited visual text back into the source line by line: a line equal to the
-/// produced visual line at its position gives back the source line; any other non-blank line
-/// gets the prefix recorded for its position. The result has one line per edited line.
+/// Merges an edited visual text back into the source. The edited lines are aligned with the
+/// produced ones by a line diff, so inserting or deleting lines shifts nothing: a line that
+/// stands for a produced line (unchanged in place, or moved whole) gives back that line's
+/// source line byte for byte; a changed line gets the prefix of the line it replaces and loses
+/// its inline marks; an inserted line and a blank line get no prefix. The result has one line
+/// per edited line. Where no line was inserted, deleted or moved, each line is compared with
+/// the produced line at its own position.
 std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
                                 std::string_view edited, const std::vector<std::string>& prefixes);
+
+/// The merged source, and for each of its lines the prefix that stands before the edited
+/// visual line in it ("" where none does). With the edited text as the produced text, these
+/// are the base of a later merge of further edits (a save that stays in the visual view).
+struct MergedMarkdown {
+    std::string Text;
+    std::vector<std::string> Prefixes;
+};
+MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
+                           std::string_view edited, const std::vector<std::string>& prefixes);
 
 }  // namespace tamsor::structured

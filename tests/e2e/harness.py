@@ -247,6 +247,12 @@ class Editor:
         code, _ = self.wine.probe("close")
         self.test.assertEqual(code, 0, "no editor window to close")
 
+    def activate_app(self):
+        """Tells the editor it was activated again, as when the user comes back to it from
+        another program (WM_ACTIVATEAPP)."""
+        code, _ = self.wine.probe("activateapp")
+        self.test.assertEqual(code, 0, "no editor window to activate")
+
     def command(self, command_id):
         """Posts a command id to the main window, as a pop-up menu does (WM_APP + 9)."""
         code, _ = self.wine.probe("command", str(command_id))

@@ -22,6 +22,17 @@
 //                        "0\ttext" for the others
 //   probe center ID      prints the screen point "x y" at the centre of the editor window's
 //                        visible child with control id ID (where a click lands on it)
+//   probe kb             prints the key binding window: "windows" (how many), "title", "item" (one
+//   per list entry,
+//                        its tab as \t), "selected", "key", "record", "detail", "status" and
+//                        "focus" (control id of the focused control) lines, "name\tvalue"
+//   probe kbcenter ID    prints the screen point "x y" at the centre of that control of the key
+//                        binding window
+//   probe kbitem N       scrolls list entry N into view and prints the screen point at its centre
+//   probe kbfault KIND   posts the test-only fault message to the key binding window
+//   probe formattext     prints the whole text of the format window's editor
+//   probe formatcenter ID  the same as center for a visible child of the format window,
+//                        followed by "enabled" or "disabled"
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
@@ -343,6 +354,105 @@ int center(int id) {
     return 1;
 }
 
+// The key binding window, when one is shown.
+HWND keybindingWindow() {
+    const auto found = topLevel(L"TamsorKeybindings");
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string tabsEscaped(const std::wstring& w) {
+    std::string s;
+    for (char c : escaped(w)) {
+        if (c == '\t')
+            s += "\\t";
+        else
+            s += c;
+    }
+    return s;
+}
+
+int keybindings() {
+    HWND w = keybindingWindow();
+    if (!w) return 1;
+    std::printf("windows\t%d\n", static_cast<int>(topLevel(L"TamsorKeybindings").size()));
+    std::printf("title\t%s\n", escaped(textOf(w)).c_str());
+    HWND list = GetDlgItem(w, 9451);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::wstring item(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
+        const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                         reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+        std::printf("item\t%s\n", tabsEscaped(item).c_str());
+    }
+    std::printf("selected\t%d\n", static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    // An edit control keeps its text itself: ask it (GetWindowText does not, across processes).
+    wchar_t keyText[512] = {};
+    SendMessageW(GetDlgItem(w, 9452), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(keyText));
+    std::printf("key\t%s\n", escaped(keyText).c_str());
+    std::printf("record\t%s\n", escaped(textOf(GetDlgItem(w, 9453))).c_str());
+    // The detail and status lines are the statics without an id, in that order.
+    std::vector<HWND> statics;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == 0 && _wcsicmp(classOf(c).c_str(), L"Static") == 0)
+            statics.push_back(c);
+    }
+    std::printf("detail\t%s\n", statics.size() > 0 ? escaped(textOf(statics[0])).c_str() : "");
+    std::printf("status\t%s\n", statics.size() > 1 ? escaped(textOf(statics[1])).c_str() : "");
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gi);
+    std::printf("focus\t%d\n", gi.hwndFocus ? GetDlgCtrlID(gi.hwndFocus) : -1);
+    return 0;
+}
+
+int keybindingCenter(int id) {
+    HWND w = keybindingWindow();
+    HWND child = w ? GetDlgItem(w, id) : nullptr;
+    if (!child) return 1;
+    RECT r;
+    GetWindowRect(child, &r);
+    std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return 0;
+}
+
+int keybindingItem(int index) {
+    HWND w = keybindingWindow();
+    HWND list = w ? GetDlgItem(w, 9451) : nullptr;
+    if (!list) return 1;
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    const LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    POINT p{40, static_cast<LONG>((index - top) * height + height / 2)};
+    ClientToScreen(list, &p);
+    std::printf("%ld %ld\n", p.x, p.y);
+HWND formatWindow() {
+    const auto found = topLevel(L"TamsorFormatWindow");
+    return found.empty() ? nullptr : found.front();
+}
+
+int formatText() {
+    HWND w = formatWindow();
+    HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
+    if (!editor) return 1;
+    const std::string s = utf8(controlText(editor));
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
+int formatCenter(int id) {
+    HWND w = formatWindow();
+    HWND child = w ? GetDlgItem(w, id) : nullptr;
+    if (!child || !IsWindowVisible(child)) return 1;
+    RECT r;
+    GetWindowRect(child, &r);
+    std::printf("%ld %ld %s\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                IsWindowEnabled(child) ? "enabled" : "disabled");
+    return 0;
+}
+
 }  // namespace
 
 // The clipboard's text as another program reads it, exactly (CR LF untranslated).
@@ -394,12 +504,26 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"tabs") return tabs();
     if (cmd == L"state") return state();
     if (cmd == L"close") return post(WM_CLOSE, 0);
+    // What the system sends when the user comes back to the editor from another program.
+    if (cmd == L"activateapp") return post(WM_ACTIVATEAPP, TRUE);
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
     if (cmd == L"fault" && argc > 2) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);
+    }
+    if (cmd == L"kb") return keybindings();
+    if (cmd == L"kbcenter" && argc > 2)
+        return keybindingCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+    if (cmd == L"kbitem" && argc > 2)
+        return keybindingItem(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+    if (cmd == L"kbfault" && argc > 2) {
+        HWND w = keybindingWindow();
+        if (!w) return 1;
+        PostMessageW(w, RegisterWindowMessageW(L"TamsorEditorTestFault"),
+                     std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0, 0);
+        return 0;
     }
     if (cmd == L"menuopen") {
         HWND menu = FindWindowW(L"#32768", nullptr);
@@ -422,6 +546,9 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"tabitems") return tabItems();
     if (cmd == L"center" && argc > 2)
         return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
+    if (cmd == L"formattext") return formatText();
+    if (cmd == L"formatcenter" && argc > 2)
+        return formatCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;

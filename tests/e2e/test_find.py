@@ -130,10 +130,10 @@ class EmacsPrefix(unittest.TestCase):
         # The broken file is reported when the key binding editor opens, and kept as it was.
         ed.command(KEY_BINDINGS_COMMAND)
         caption, text = ed.wait_dialog()
-        self.assertEqual(caption, "Tamsor Editor")
+        self.assertEqual(caption, "キー割り当て")
         self.assertTrue(text.startswith("保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。\\n"),
                         text)
-        ed.answer("Return")
+        ed.answer("Return", caption="キー割り当て")
         self.assertEqual(ed.read("tamsor-keybindings.json"), broken)
 
 

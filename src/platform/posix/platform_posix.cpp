@@ -1,7 +1,9 @@
 // The platform layer on Linux and other POSIX systems: files through descriptors, SHA-256 from
 // OpenSSL's libcrypto, the executable's folder from /proc/self/exe.
 #include <fcntl.h>
+#include <dirent.h>
 #include <openssl/evp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,6 +302,63 @@ Status AppendToFile(const std::string& path, std::string_view bytes) {
     Status status = WriteAllFd(fd, bytes, path);
     if (::close(fd) != 0 && status.ok() && errno != EINTR) status = SysError("close", path, errno);
     return status;
+}
+
+Result<std::optional<FileStamp>> StampFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<FileStamp>();
+        return SysError("stat", path, errno);
+    }
+    FileStamp stamp;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return std::optional<FileStamp>(stamp);
+}
+
+Result<std::vector<FolderEntry>> ListFiles(const std::string& dir) {
+    std::vector<FolderEntry> files;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+        if (errno == ENOENT) return files;
+        return SysError("list", dir, errno);
+    }
+    while (const dirent* e = ::readdir(d)) {
+        struct stat st {};
+        const std::string name = e->d_name;
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            files.push_back({name, static_cast<std::uint64_t>(st.st_size)});
+        }
+    }
+    ::closedir(d);
+    return files;
+}
+
+Result<FileLock> FileLock::Acquire(const std::string& path) {
+    const int fd = OpenRetry(path, O_RDWR | O_CREAT, 0600);
+    if (fd < 0) return SysError("open", path, errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return SysError("lock", path, err);
+    }
+    return FileLock(fd, path);
+}
+
+void FileLock::Release() {
+    if (handle_ == kClosed) return;
+    (void)::unlink(path_.c_str());
+    ::close(Fd(handle_));
+    handle_ = kClosed;
+}
+
+bool IsLockHeld(const std::string& path) {
+    const int fd = OpenRetry(path, O_RDONLY, 0);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 }  // namespace tamsor::platform

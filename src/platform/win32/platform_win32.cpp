@@ -396,4 +396,76 @@ Status AppendToFile(const std::string& path, std::string_view bytes) {
     return WriteAndClose(h, bytes, path);
 }
 
+Result<std::optional<FileStamp>> StampFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const HANDLE h = OpenForQuery(wide);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+            return std::optional<FileStamp>();
+        }
+        return SysError("open", path, err);
+    }
+    BY_HANDLE_FILE_INFORMATION i{};
+    const bool ok = GetFileInformationByHandle(h, &i);
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok) return SysError("open", path, err);
+    // FILETIME counts 100 ns steps from 1601-01-01; 1970 is 11644473600 seconds later.
+    constexpr std::int64_t kEpochSteps = 116444736000000000;
+    const std::int64_t steps = static_cast<std::int64_t>(
+        (std::uint64_t{i.ftLastWriteTime.dwHighDateTime} << 32) | i.ftLastWriteTime.dwLowDateTime);
+    FileStamp stamp;
+    stamp.size = (std::uint64_t{i.nFileSizeHigh} << 32) | i.nFileSizeLow;
+    stamp.modified = (steps - kEpochSteps) * 100;
+    stamp.identity = {i.dwVolumeSerialNumber,
+                      (std::uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow};
+    return std::optional<FileStamp>(stamp);
+}
+
+Result<std::vector<FolderEntry>> ListFiles(const std::string& dir) {
+    std::vector<FolderEntry> files;
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = FindFirstFileW(Wide(JoinPath(dir, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return files;
+        return SysError("list", dir, err);
+    }
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        files.push_back({Narrow(found.cFileName, wcslen(found.cFileName)),
+                         (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow});
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return files;
+}
+
+// The lock is the file opened with no sharing at all: nobody else can open it while the handle
+// lives, and the system closes the handle, and deletes the file, when the process ends.
+Result<FileLock> FileLock::Acquire(const std::string& path) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) return SysError("lock", path, GetLastError());
+    return FileLock(reinterpret_cast<std::intptr_t>(h), path);
+}
+
+void FileLock::Release() {
+    if (handle_ == kClosed) return;
+    CloseHandle(H(handle_));
+    handle_ = kClosed;
+}
+
+bool IsLockHeld(const std::string& path) {
+    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace tamsor::platform

@@ -19,7 +19,7 @@ std::vector<std::string> splitLines(const std::string& s) {
     return lines;
 }
 
-TEST(HelpText, HoldsTheHeadingTheSeventeenLinesAndTheClosingLine) {
+TEST(HelpText, HoldsTheHeadingItsLinesAndTheClosingLine) {
     const std::vector<std::string> expected = {
         "Tamsor Editor \u2014 Portable Edition",
         "",
@@ -40,6 +40,8 @@ TEST(HelpText, HoldsTheHeadingTheSeventeenLinesAndTheClosingLine) {
         "Ctrl+Alt+A: ローカルAI CLI",
         "Ctrl+F / Ctrl+H: 検索・置換",
         "Alt+Z: 折り返し設定",
+        "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
+        "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",
         "",
         "設定はEXEと同じフォルダの tamsor-editor.ini に保存。",
         "",  // after the final line break

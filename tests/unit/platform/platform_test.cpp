@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -233,6 +235,86 @@ TEST(AppendToFile, AddsToTheEndAndCreatesWhenMissing) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message().rfind("open " + (tmp / "missing/log"), 0), 0u)
         << s.error().message();
+}
+
+TEST(WriteFileAtomically, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+    TempDir tmp;
+    const std::string path = tmp / "copy.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "a much longer first version").ok());
+    ASSERT_TRUE(WriteFileAtomically(path, "second").ok());
+    EXPECT_EQ(ReadBytes(path), "second");
+    Result<std::vector<FolderEntry>> files = ListFiles(DirName(tmp / "x"));
+    ASSERT_TRUE(files.ok());
+    ASSERT_EQ(files.value().size(), 1u);
+    EXPECT_EQ(files.value()[0].name, "copy.txt");
+    EXPECT_EQ(files.value()[0].size, 6u);
+    EXPECT_FALSE(WriteFileAtomically(tmp / "missing/copy.txt", "x").ok());
+}
+
+TEST(StampFile, MissingIsNothingAndEveryWriteChangesTheStamp) {
+    TempDir tmp;
+    const std::string path = tmp / "a.txt";
+    Result<std::optional<FileStamp>> none = StampFile(path);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value().has_value());
+
+    WriteBytes(path, "12345");
+    const std::optional<FileStamp> first = StampFile(path).value();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size, 5u);
+    EXPECT_EQ(first->identity, IdentifyFile(path).value());
+    EXPECT_EQ(StampFile(path).value(), first);
+
+    // The same length written in place: the time tells, once the clock has moved on.
+    std::filesystem::last_write_time(FsPath(path), std::filesystem::last_write_time(FsPath(path)) -
+                                                       std::chrono::seconds(10));
+    const std::optional<FileStamp> older = StampFile(path).value();
+    EXPECT_EQ(older->size, 5u);
+    // (The C runtime of the Windows build sets whole seconds.)
+    EXPECT_NEAR(static_cast<double>(older->modified),
+                static_cast<double>(first->modified - 10'000'000'000), 1e9);
+    EXPECT_NE(older, first);
+
+    // A replace gives another file under the same name.
+    ASSERT_TRUE(WriteFileAtomically(path, "12345").ok());
+    const std::optional<FileStamp> replaced = StampFile(path).value();
+    EXPECT_NE(replaced->identity, first->identity);
+}
+
+TEST(ListFiles, PlainFilesOnlyAndAMissingFolderIsEmpty) {
+    TempDir tmp;
+    WriteBytes(tmp / "a.txt", "abc");
+    WriteBytes(tmp / "b.meta", "");
+    ASSERT_TRUE(CreateFolders(tmp / "sub").ok());
+    std::vector<FolderEntry> files = ListFiles(DirName(tmp / "x")).value();
+    std::sort(files.begin(), files.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "a.txt");
+    EXPECT_EQ(files[0].size, 3u);
+    EXPECT_EQ(files[1].name, "b.meta");
+    Result<std::vector<FolderEntry>> missing = ListFiles(tmp / "missing");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing.value().empty());
+}
+
+TEST(FileLock, HeldWhileTheLockLivesAndByOneHolderOnly) {
+    TempDir tmp;
+    const std::string path = tmp / "owner.lock";
+    EXPECT_FALSE(IsLockHeld(path));
+    {
+        Result<FileLock> lock = FileLock::Acquire(path);
+        ASSERT_TRUE(lock.ok()) << lock.error().message();
+        EXPECT_TRUE(IsLockHeld(path));
+        EXPECT_FALSE(FileLock::Acquire(path).ok());
+        FileLock moved = std::move(lock.value());
+        EXPECT_TRUE(IsLockHeld(path));
+    }
+    EXPECT_FALSE(IsLockHeld(path));
+    // An abandoned lock file is taken over.
+    WriteBytes(path, "");
+    EXPECT_FALSE(IsLockHeld(path));
+    EXPECT_TRUE(FileLock::Acquire(path).ok());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,9 +109,8 @@ TEST(MergeVisualMarkdown, PutsEditsBackLineByLine) {
         {"changed line loses its inline marks", "Some **bold** words", "Some bold words here",
          "Some bold words here"},
         {"changed line keeps its prefix", "- a **b**", "a b c", "- a b c"},
-        {"line inserted above a list", "Intro\n- one\n- two", "Intro\nnew\none\ntwo",
-         "Intro\n- new\n- one\ntwo"},
-        {"line deleted", "# A\n- b\nc", "A\nc", "# A\n- c"},
+        {"heading and list item changed in place", "# A\n- b **c**\nd", "A2\nb c2\nd",
+         "# A2\n- b c2\nd"},
         {"blank edited line gets no prefix", "# T\nx", " \t\nx", " \t\nx"},
         {"ideographic space is blank too", "# T", "\xE3\x80\x80", "\xE3\x80\x80"},
         {"emptied text", "# T\n- x", "", ""},
@@ -118,6 +118,50 @@ TEST(MergeVisualMarkdown, PutsEditsBackLineByLine) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(merge(c.source, c.edited), c.want) << c.name;
+    }
+}
+
+TEST(MergeVisualMarkdown, InsertedDeletedAndMovedLinesLeaveEveryOtherLineAsItWas) {
+    const std::string doc =
+        "# Title\n\nSome **bold** text\n- one *it*\n- two `code`\n> quote\n## Sub\n1. first\n2. "
+        "second";
+    struct Case {
+        std::string name;
+        std::string edited;
+        std::string want;
+    } cases[] = {
+        {"line inserted above the list",
+         "Title\n\nSome bold text\nnew line\none it\ntwo code\nquote\nSub\nfirst\nsecond",
+         "# Title\n\nSome **bold** text\nnew line\n- one *it*\n- two `code`\n> quote\n## Sub\n1. "
+         "first\n2. second"},
+        {"line inserted at the top",
+         "top\nTitle\n\nSome bold text\none it\ntwo code\nquote\nSub\nfirst\nsecond",
+         "top\n" + doc},
+        {"heading deleted", "\nSome bold text\none it\ntwo code\nquote\nSub\nfirst\nsecond",
+         "\nSome **bold** text\n- one *it*\n- two `code`\n> quote\n## Sub\n1. first\n2. second"},
+        {"two lines deleted in the middle", "Title\n\nSome bold text\nquote\nSub\nfirst\nsecond",
+         "# Title\n\nSome **bold** text\n> quote\n## Sub\n1. first\n2. second"},
+        {"block moved down", "Title\n\nSome bold text\nquote\nSub\nfirst\nsecond\none it\ntwo code",
+         "# Title\n\nSome **bold** text\n> quote\n## Sub\n1. first\n2. second\n- one *it*\n- two "
+         "`code`"},
+        {"block moved up", "Sub\nfirst\nTitle\n\nSome bold text\none it\ntwo code\nquote\nsecond",
+         "## Sub\n1. first\n# Title\n\nSome **bold** text\n- one *it*\n- two `code`\n> quote\n2. "
+         "second"},
+        {"two lines swapped",
+         "Title\n\nSome bold text\ntwo code\none it\nquote\nSub\nfirst\nsecond",
+         "# Title\n\nSome **bold** text\n- two `code`\n- one *it*\n> quote\n## Sub\n1. first\n2. "
+         "second"},
+        {"item changed and a line added after it",
+         "Title\n\nSome bold text\none it!\nadded\ntwo code\nquote\nSub\nfirst\nsecond",
+         "# Title\n\nSome **bold** text\n- one it!\nadded\n- two `code`\n> quote\n## Sub\n1. "
+         "first\n2. second"},
+        {"blank line inserted",
+         "Title\n\nSome bold text\n\none it\ntwo code\nquote\nSub\nfirst\nsecond",
+         "# Title\n\nSome **bold** text\n\n- one *it*\n- two `code`\n> quote\n## Sub\n1. "
+         "first\n2. second"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(merge(doc, c.edited), c.want) << c.name;
     }
 }
 
@@ -215,6 +259,127 @@ TEST(MergeVisualMarkdown, PropertyOneEditedLineChangesThatLineOnly) {
             const std::string want = i == at ? v.Prefixes[i] + lines[i] : sourceLines[i];
             EXPECT_EQ(got[i], want) << source << " line " << i;
         }
+    }
+}
+
+// Visual lines that are all different (apart from blank ones), so that an untouched line can
+// only stand for its own source line.
+std::string generateDistinctDocument(std::mt19937& rng) {
+    static const std::vector<std::string> prefixes = {"",       "",   "# ",   "### ", "- ",
+                                                      "* [x] ", "> ", "12. ", "  - "};
+    static const std::vector<std::string> bodies = {"plain %",  "**bold** %",    "*it* %",
+                                                    "`code` %", "__u__ % **b**", "% x**y"};
+    std::string doc;
+    const unsigned lines = 1 + rng() % 30;
+    for (unsigned l = 0; l < lines; ++l) {
+        if (l > 0) doc += '\n';
+        if (rng() % 6 == 0) continue;  // a blank line
+        std::string body = bodies[rng() % bodies.size()];
+        body.replace(body.find('%'), 1, "line" + std::to_string(l));
+        doc += prefixes[rng() % prefixes.size()] + body;
+    }
+    return doc;
+}
+
+std::string joinLF(const std::vector<std::string>& lines) {
+    std::string s;
+    for (std::size_t i = 0; i < lines.size(); ++i) s += (i ? "\n" : "") + lines[i];
+    return s;
+}
+
+TEST(MergeVisualMarkdown, PropertyInsertedAndDeletedLinesLeaveTheOthersUnchanged) {
+    std::mt19937 rng(4242);
+    for (int n = 0; n < 500; ++n) {
+        const std::string source = generateDistinctDocument(rng);
+        const VisualMarkdown v = MarkdownToVisual(source);
+        const std::vector<std::string> sourceLines = splitAtLF(source);
+        // The same whole-line edits on the visual lines and on a list of where each line came
+        // from: a source line (its index) or typing (-1).
+        std::vector<std::string> visual = splitAtLF(v.Text);
+        std::vector<long> origin;
+        for (std::size_t i = 0; i < visual.size(); ++i) origin.push_back(static_cast<long>(i));
+        const unsigned edits = 1 + rng() % 4;
+        for (unsigned k = 0; k < edits; ++k) {
+            if (rng() % 2 == 0 || visual.size() == 1) {
+                const auto at = static_cast<std::ptrdiff_t>(rng() % (visual.size() + 1));
+                visual.insert(visual.begin() + at,
+                              "inserted " + std::to_string(n) + "." + std::to_string(k));
+                origin.insert(origin.begin() + at, -1);
+            } else {
+                const auto at = static_cast<std::ptrdiff_t>(rng() % visual.size());
+                visual.erase(visual.begin() + at);
+                origin.erase(origin.begin() + at);
+            }
+        }
+        const std::string edited = joinLF(visual);
+        const std::vector<std::string> got =
+            splitAtLF(MergeVisualMarkdown(source, v.Text, edited, v.Prefixes));
+        ASSERT_EQ(got.size(), visual.size()) << source << "\n--- edited ---\n" << edited;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (origin[i] >= 0) {
+                // Untouched: the source line byte for byte.
+                EXPECT_EQ(got[i], sourceLines[static_cast<std::size_t>(origin[i])])
+                    << source << "\n--- edited ---\n"
+                    << edited;
+                continue;
+            }
+            // Typed: as typed, or (where it took the place of a deleted line, which is a
+            // changed line) after that line's prefix.
+            const std::size_t cut = got[i].size() - visual[i].size();
+            ASSERT_GE(got[i].size(), visual[i].size());
+            EXPECT_EQ(got[i].substr(cut), visual[i]);
+            const std::string prefix = got[i].substr(0, cut);
+            EXPECT_TRUE(prefix.empty() ||
+                        std::find(v.Prefixes.begin(), v.Prefixes.end(), prefix) != v.Prefixes.end())
+                << prefix;
+        }
+    }
+}
+
+// Insertions alone never add a prefix: every inserted line comes back as typed.
+TEST(MergeVisualMarkdown, PropertyInsertedLinesComeBackAsTyped) {
+    std::mt19937 rng(77);
+    for (int n = 0; n < 300; ++n) {
+        const std::string source = generateDistinctDocument(rng);
+        const VisualMarkdown v = MarkdownToVisual(source);
+        std::vector<std::string> visual = splitAtLF(v.Text);
+        std::vector<std::string> want = splitAtLF(source);
+        const unsigned inserts = 1 + rng() % 4;
+        for (unsigned k = 0; k < inserts; ++k) {
+            const auto at = static_cast<std::ptrdiff_t>(rng() % (visual.size() + 1));
+            const std::string line = "new " + std::to_string(k);
+            visual.insert(visual.begin() + at, line);
+            want.insert(want.begin() + at, line);
+        }
+        EXPECT_EQ(MergeVisualMarkdown(source, v.Text, joinLF(visual), v.Prefixes), joinLF(want))
+            << source;
+    }
+}
+
+TEST(MergeVisual, TheEditedTextAndTheReturnedPrefixesAreTheBaseOfTheNextMerge) {
+    std::mt19937 rng(99);
+    for (int n = 0; n < 300; ++n) {
+        const std::string source = generateDistinctDocument(rng);
+        const VisualMarkdown v = MarkdownToVisual(source);
+        std::vector<std::string> visual = splitAtLF(v.Text);
+        // A first edit: one line changed, one inserted.
+        visual[rng() % visual.size()] += " changed";
+        visual.insert(visual.begin() + static_cast<std::ptrdiff_t>(rng() % (visual.size() + 1)),
+                      "typed **in**");
+        const std::string first = joinLF(visual);
+        const MergedMarkdown m = MergeVisual(source, v.Text, first, v.Prefixes);
+        ASSERT_EQ(m.Text, MergeVisualMarkdown(source, v.Text, first, v.Prefixes));
+        const std::vector<std::string> merged = splitAtLF(m.Text);
+        ASSERT_EQ(m.Prefixes.size(), merged.size());
+        // Nothing more edited: the merged text comes back.
+        ASSERT_EQ(MergeVisualMarkdown(m.Text, first, first, m.Prefixes), m.Text) << source;
+        // A second edit of one line: that line is its prefix and the new text, the rest stays.
+        const std::size_t at = rng() % visual.size();
+        visual[at] = "again " + std::to_string(n);
+        std::vector<std::string> want = merged;
+        want[at] = m.Prefixes[at] + visual[at];
+        EXPECT_EQ(MergeVisualMarkdown(m.Text, first, joinLF(visual), m.Prefixes), joinLF(want))
+            << source;
     }
 }
 

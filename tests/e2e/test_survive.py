@@ -1,0 +1,181 @@
+"""Work survives: recovery copies offered after a crash, files changed by other programs."""
+import os
+import shutil
+import time
+import unittest
+
+from harness import TITLE_SUFFIX, Editor, start_on_file, wait_for, winpath
+
+RECOVERY_WINDOW = "未保存の文書の復元"
+SETTINGS = b"key_mode=Windows\n"
+
+
+def recovery_files(ed):
+    folder = ed.path(".tamsor-recovery")
+    if not os.path.isdir(folder):
+        return []
+    return sorted(n for n in os.listdir(folder) if n.endswith((".txt", ".meta")))
+
+
+def wait_recovery_window(ed):
+    return wait_for("the recovery window",
+                    lambda: ed.wine.xdotool("search", "--name", "^" + RECOVERY_WINDOW + "$").split(),
+                    30)
+
+
+def kill(ed):
+    ed.proc.kill()
+    ed.proc.wait(10)
+    ed.window = None  # the next start has a window of its own
+
+
+class RecoveryAtStart(unittest.TestCase):
+    def test_copy_of_a_killed_editor_is_offered_opened_and_saved_home(self):
+        # Shift-JIS with CR LF: the save after recovery writes the file in its own form.
+        original = "あいう\r\n二行目\r\n".encode("cp932")
+        ed, doc = start_on_file(self, SETTINGS, "memo.txt", original)
+        ed.type("X")
+        ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+        # The copy is written every 15 s.
+        wait_for("the recovery copy and its metadata", lambda: len(recovery_files(ed)) == 2, 25, 0.5)
+        kill(ed)
+
+        ed.start()
+        window = wait_recovery_window(ed)
+        ed.screenshot("recovery-offer")
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "Return")  # open the chosen (all) copies
+        ed.main_window()
+        ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+        self.assertEqual(ed.tabs(), 1)  # the empty start tab gave way
+        self.assertEqual(ed.text().replace("\r\n", "\n"), "Xあいう\n二行目\n")
+        self.assertEqual(ed.read("memo.txt"), original)  # nothing written until a save
+        ed.key("ctrl+s")
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        self.assertEqual(ed.read("memo.txt"), "Xあいう\r\n二行目\r\n".encode("cp932"))
+        self.assertEqual(recovery_files(ed), [])
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def test_discarding_removes_the_copy_and_keeping_offers_it_again(self):
+        ed = Editor(self)
+        ed.write("tamsor-editor.ini", SETTINGS)
+        ed.start()
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        ed.type("lost words")
+        wait_for("the recovery copy and its metadata", lambda: len(recovery_files(ed)) == 2, 25, 0.5)
+        kill(ed)
+
+        # "後で" (Esc) keeps the copy for the next start.
+        ed.start()
+        window = wait_recovery_window(ed)
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "Escape")
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        self.assertEqual(len(recovery_files(ed)), 2)
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+        ed.window = None
+
+        # Discarding asks first; Yes removes the copy and its metadata.
+        ed.start()
+        window = wait_recovery_window(ed)
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "Tab", "Tab", "space")  # list -> open -> discard
+        caption, text = ed.wait_dialog()
+        self.assertIn("復元データを削除します", text)
+        # No is the default button: Shift+Tab moves to Yes. (Under Wine the letter "y" does not
+        # answer a box over the recovery window, and the probe does not list that box.)
+        box = ed.wine.xdotool("search", "--name", "^Tamsor Editor$").split()
+        ed.wine.xdotool("windowfocus", "--sync", box[0])
+        time.sleep(0.5)
+        ed.wine.xdotool("key", "--clearmodifiers", "shift+Tab", "Return")
+        wait_for("the copy removed", lambda: recovery_files(ed) == [], 10)
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        self.assertEqual(recovery_files(ed), [])
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def test_copies_of_a_running_editor_are_not_offered(self):
+        first = Editor(self)
+        first.write("tamsor-editor.ini", SETTINGS)
+        first.start()
+        first.main_window()
+        first.wait_title("Untitled-1" + TITLE_SUFFIX)
+        first.wait_text_focus()
+        first.type("still here")
+        wait_for("the recovery copy", lambda: len(recovery_files(first)) == 2, 25, 0.5)
+        # A second editor beside the same executable.
+        second = Editor(self)
+        shutil.rmtree(second.dir, ignore_errors=True)
+        second.dir, second.exe = first.dir, first.exe
+        second.start()
+        wait_for("two editor windows",
+                 lambda: len(first.wine.xdotool("search", "--name", TITLE_SUFFIX + "$").split()) == 2, 30)
+        time.sleep(1)
+        self.assertEqual(first.wine.xdotool("search", "--name", "^" + RECOVERY_WINDOW + "$").split(), [])
+        kill(second)
+        kill(first)
+
+
+class ChangedOnDisk(unittest.TestCase):
+    def test_unmodified_file_reloads_on_activation_and_a_modified_one_asks_before_saving(self):
+        ed, doc = start_on_file(self, SETTINGS, "shared.txt", b"one\ntwo\nthree\n")
+        ed.key("ctrl+End")
+        # Another program rewrites the file; coming back to the editor shows it.
+        time.sleep(1.1)
+        ed.write("shared.txt", b"one\ntwo\nthree\nfour\n")
+        ed.activate_app()
+        wait_for("the reloaded text", lambda: ed.text().replace("\r\n", "\n") == "one\ntwo\nthree\nfour\n", 10)
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)  # still unmodified
+
+        # Now the user edits, and the other program writes again meanwhile.
+        ed.type("mine")
+        ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+        time.sleep(1.1)
+        ed.write("shared.txt", b"theirs\n")
+        ed.key("ctrl+s")
+        caption, text = ed.wait_dialog()
+        self.assertIn("他のプログラムによって変更されています", text)
+        ed.screenshot("overwrite-question")
+        ed.answer("n")
+        self.assertEqual(ed.read("shared.txt"), b"theirs\n")
+        ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+
+        # Activation asks whether to reload; No keeps the edits and does not ask again.
+        ed.activate_app()
+        caption, text = ed.wait_dialog()
+        self.assertIn("読み込み直しますか", text)
+        ed.answer("n")
+        self.assertIn("mine", ed.text())
+        ed.activate_app()
+        time.sleep(1)
+        self.assertEqual(ed.dialogs(), [])
+
+        # Saving still asks; Yes overwrites.
+        ed.key("ctrl+s")
+        ed.wait_dialog()
+        ed.answer("y")
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        self.assertIn(b"mine", ed.read("shared.txt"))
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def test_a_deleted_file_is_written_again_by_a_save(self):
+        ed, doc = start_on_file(self, SETTINGS, "gone.txt", b"keep me\n")
+        os.remove(doc)
+        ed.type("A")
+        ed.key("ctrl+s")
+        wait_for("the file written again", lambda: os.path.exists(doc), 10)
+        self.assertEqual(ed.read("gone.txt"), b"Akeep me\n")
+        self.assertEqual(ed.dialogs(), [])
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
