@@ -427,6 +427,9 @@ int keybindingItem(int index) {
     POINT p{40, static_cast<LONG>((index - top) * height + height / 2)};
     ClientToScreen(list, &p);
     std::printf("%ld %ld\n", p.x, p.y);
+    return 0;
+}
+
 HWND formatWindow() {
     const auto found = topLevel(L"TamsorFormatWindow");
     return found.empty() ? nullptr : found.front();
