@@ -117,14 +117,14 @@ void appCommand(commands::CommandId id) {
         case Action::CellCancel:
             theApp.tableView.cancelCell();
             break;
+        case Action::AIRun:
+            theApp.aiPanel.execute();
+            break;
         case Action::FormatApply:
             (void)theApp.formatWindow.apply();
             break;
         case Action::FormatClose:
             theApp.formatWindow.close();
-            break;
-        case Action::AIRun:
-            // These keys belong to windows that are not built yet; they never reach here.
             break;
         case Action::ToggleTable:
             theApp.tableView.toggle();

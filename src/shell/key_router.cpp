@@ -55,6 +55,14 @@ void KeyRouter::setBindingMap(keybind::Map map) {
 }
 
 Role KeyRouter::roleOf(HWND w) const {
+    switch (theApp.aiPanel.partOf(w)) {
+        case AIPanel::Part::InputField:
+            return Role::AIInputField;
+        case AIPanel::Part::OtherControl:
+            return Role::AIOtherControl;
+        case AIPanel::Part::None:
+            break;
+    }
     const FindBar& bar = theApp.findBar;
     if (bar.visible && w && w == bar.findEdit) return Role::FindField;
     if (bar.visible && bar.replaceVisible && w && w == bar.replaceEdit) return Role::ReplaceField;

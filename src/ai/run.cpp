@@ -1,0 +1,114 @@
+#include "ai/run.h"
+
+#include <thread>
+#include <utility>
+
+#include "ai/cli.h"
+
+namespace tamsor::ai {
+
+void Session::Opened(WindowId window) {
+    std::lock_guard<std::mutex> hold(lock_);
+    window_ = window;
+    status_ = kReady;
+}
+
+void Session::Closed() {
+    std::shared_ptr<platform::StopSignal> cancel;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ++runID_;
+        window_ = 0;
+        running_ = false;
+        cancel = std::move(cancel_);
+        cancel_.reset();
+    }
+    // Whatever closed the window, the tool does not run on unseen.
+    if (cancel) cancel->Stop();
+}
+
+WindowId Session::Window() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return window_;
+}
+
+std::optional<Ticket> Session::Begin(std::chrono::steady_clock::time_point now) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_ || window_ == 0) return std::nullopt;
+    ++runID_;
+    cancel_ = std::make_shared<platform::StopSignal>();
+    running_ = true;
+    status_ = kRunning;
+    result_.clear();
+    return Ticket{runID_, window_, cancel_, now + kRunLimit};
+}
+
+bool Session::Stop() {
+    std::shared_ptr<platform::StopSignal> cancel;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        cancel = std::move(cancel_);
+        cancel_.reset();
+        if (cancel) status_ = kCanceling;
+    }
+    if (!cancel) return false;
+    cancel->Stop();  // outside the lock
+    return true;
+}
+
+bool Session::Finish(const Ticket& ticket, std::string text, std::string_view status) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (window_ != ticket.window || runID_ != ticket.runID) return false;
+    result_ = std::move(text);
+    running_ = false;
+    cancel_.reset();
+    status_ = status;
+    return true;
+}
+
+Snapshot Session::Read() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return {result_, status_, running_};
+}
+
+std::uint64_t Session::RunID() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return runID_;
+}
+
+Outcome Conclude(const Result<platform::ChildExit>& exit) {
+    if (!exit.ok()) return {"CLI error: " + exit.error().message() + "\n\n", kFailed};
+    const platform::ChildExit& e = exit.value();
+    std::string text = DecodeOutput(e.output, e.outputCut);
+    std::string error;
+    switch (e.end) {
+        case platform::ChildExit::End::Stopped:
+            error = "the process was stopped";
+            break;
+        case platform::ChildExit::End::TimedOut:
+            error = "the process was killed after " + std::to_string(kRunLimit.count()) + " s";
+            break;
+        case platform::ChildExit::End::Exited:
+            if (e.exitCode != 0) error = "exit status " + std::to_string(e.exitCode);
+            break;
+    }
+    if (error.empty()) return {std::move(text), kDone};
+    return {"CLI error: " + error + "\n\n" + text, kFailed};
+}
+
+void Work(Session& session, const Ticket& ticket, const platform::ChildRun& run,
+          const Runner& runner, const Poster& post) {
+    Outcome o = Conclude(runner(run, *ticket.stop));
+    if (session.Finish(ticket, std::move(o.text), o.status)) post(ticket.window);
+    ticket.stop->Stop();
+}
+
+void StartWorker(std::shared_ptr<Session> session, Ticket ticket, platform::ChildRun run,
+                 Runner runner, Poster post) {
+    std::thread([session = std::move(session), ticket = std::move(ticket), run = std::move(run),
+                 runner = std::move(runner), post = std::move(post)] {
+        Work(*session, ticket, run, runner, post);
+    }).detach();
+}
+
+}  // namespace tamsor::ai
