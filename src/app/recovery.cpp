@@ -61,10 +61,17 @@ std::optional<std::string> Unescape(std::string_view value) {
         }
         if (++i == value.size()) return std::nullopt;
         switch (value[i]) {
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return std::nullopt;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return std::nullopt;
         }
     }
     return out;
@@ -95,7 +102,7 @@ std::string FormatRecoveryMeta(const RecoveryMeta& meta) {
     std::string out(kMetaHeader);
     out += '\n';
     const std::pair<std::string_view, const std::string*> fields[] = {
-        {"path", &meta.path},         {"title", &meta.title}, {"encoding", &meta.encoding},
+        {"path", &meta.path},       {"title", &meta.title}, {"encoding", &meta.encoding},
         {"newline", &meta.newline}, {"time", &meta.time},   {"owner", &meta.owner},
     };
     for (const auto& [key, value] : fields) {
@@ -118,7 +125,7 @@ Result<RecoveryMeta> ParseRecoveryMeta(std::string_view text) {
     if (lines.empty() || lines.front() != kMetaHeader) return broken;
     RecoveryMeta meta;
     const std::pair<std::string_view, std::string*> fields[] = {
-        {"path", &meta.path},         {"title", &meta.title}, {"encoding", &meta.encoding},
+        {"path", &meta.path},       {"title", &meta.title}, {"encoding", &meta.encoding},
         {"newline", &meta.newline}, {"time", &meta.time},   {"owner", &meta.owner},
     };
     unsigned seen = 0;

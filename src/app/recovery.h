@@ -31,7 +31,7 @@ bool WantsRecovery(bool dirty, std::size_t textBytes);
 /// What is kept beside a recovery copy so that it can be offered again: the document's place
 /// and form, when the copy was written and by which running editor.
 struct RecoveryMeta {
-    std::string path;      ///< empty for a document never saved
+    std::string path;  ///< empty for a document never saved
     std::string title;
     std::string encoding;  ///< as the footer names it, e.g. "Shift-JIS"
     std::string newline;   ///< "CRLF", "CR" or "LF"

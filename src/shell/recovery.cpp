@@ -80,9 +80,9 @@ std::string shownSize(std::uint64_t bytes) {
 }
 
 document::Encoding encodingNamed(std::string_view name) {
-    for (const auto e : {document::Encoding::UTF8, document::Encoding::UTF8BOM,
-                         document::Encoding::UTF16LE, document::Encoding::UTF16BE,
-                         document::Encoding::ShiftJIS}) {
+    for (const auto e :
+         {document::Encoding::UTF8, document::Encoding::UTF8BOM, document::Encoding::UTF16LE,
+          document::Encoding::UTF16BE, document::Encoding::ShiftJIS}) {
         if (document::EncodingString(e) == name) return e;
     }
     return document::Encoding::UTF8;
@@ -272,8 +272,8 @@ void Recovery::fillList() {
         item.iItem = static_cast<int>(i);
         item.pszText = text.data();
         item.lParam = static_cast<LPARAM>(i);
-        const int row = static_cast<int>(SendMessageW(list_, LVM_INSERTITEMW, 0,
-                                                      reinterpret_cast<LPARAM>(&item)));
+        const int row = static_cast<int>(
+            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         for (int c = 1; c < 4; ++c) {
             std::wstring cell = wide(cells[c]);
             LVITEMW sub{};
@@ -374,8 +374,8 @@ LRESULT Recovery::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE: {
             hwnd_ = w;
-            label_ = createChild({.cls = L"STATIC", .text = kIntro, .style = WS_CHILD | WS_VISIBLE,
-                                  .parent = w});
+            label_ = createChild(
+                {.cls = L"STATIC", .text = kIntro, .style = WS_CHILD | WS_VISIBLE, .parent = w});
             list_ = createChild({.cls = WC_LISTVIEWW,
                                  .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER |
                                           LVS_REPORT | LVS_SHOWSELALWAYS,

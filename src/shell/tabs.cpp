@@ -181,8 +181,8 @@ Tab* openRecovered(const RecoveredDocument& r) {
         return nullptr;
     }
     if (!r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0) {
-        showError(theApp.hwnd, "復元データを開けませんでした: このファイルは既に開かれています: " +
-                                   r.path);
+        showError(theApp.hwnd,
+                  "復元データを開けませんでした: このファイルは既に開かれています: " + r.path);
         return nullptr;
     }
     // With the file read as usual, a save still writes every line the user had not edited as

@@ -633,7 +633,6 @@ int textView() {
     return 1;
 }
 
-
 }  // namespace
 
 // The clipboard's text as another program reads it, exactly (CR LF untranslated).

@@ -1,7 +1,7 @@
 // The platform layer on Linux and other POSIX systems: files through descriptors, SHA-256 from
 // OpenSSL's libcrypto, the executable's folder from /proc/self/exe.
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -444,9 +444,9 @@ Result<std::vector<FolderEntry>> ListFiles(const std::string& dir) {
 // The lock is the file opened with no sharing at all: nobody else can open it while the handle
 // lives, and the system closes the handle, and deletes the file, when the process ends.
 Result<FileLock> FileLock::Acquire(const std::string& path) {
-    const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h == INVALID_HANDLE_VALUE) return SysError("lock", path, GetLastError());
     return FileLock(reinterpret_cast<std::intptr_t>(h), path);
 }

@@ -11,8 +11,8 @@ namespace tamsor::app {
 namespace {
 
 RecoveryMeta Sample() {
-    return {"C:\\作業\\a.txt", "a.txt", "Shift-JIS", "CRLF", "2026-12-15T23:10:00+09:00",
-            "00112233aabbccdd"};
+    return {"C:\\作業\\a.txt",           "a.txt",           "Shift-JIS", "CRLF",
+            "2026-12-15T23:10:00+09:00", "00112233aabbccdd"};
 }
 
 TEST(RecoveryMeta, ReadsBackWhatWasWrittenEvenWithAwkwardCharacters) {
@@ -40,9 +40,9 @@ TEST(RecoveryMeta, BrokenTextsAreRefused) {
     const std::string cases[] = {
         "",
         "some other file\n",
-        good.substr(0, good.find("owner=")),                 // a field missing
-        good.substr(0, good.size() / 2),                      // cut off inside a line
-        std::string(good).replace(good.find("a.txt"), 5, "a\\q"),  // an unknown escape
+        good.substr(0, good.find("owner=")),                         // a field missing
+        good.substr(0, good.size() / 2),                             // cut off inside a line
+        std::string(good).replace(good.find("a.txt"), 5, "a\\q"),    // an unknown escape
         std::string(good).replace(good.find("title="), 6, "title"),  // no "="
     };
     for (const std::string& text : cases) {
@@ -66,7 +66,8 @@ struct Folder {
     std::map<std::string, std::string> metas;
     std::vector<std::string> running;
 
-    void copy(const std::string& stem, std::uint64_t size, const std::optional<RecoveryMeta>& meta) {
+    void copy(const std::string& stem, std::uint64_t size,
+              const std::optional<RecoveryMeta>& meta) {
         files.emplace_back(stem + ".txt", size);
         if (meta) {
             files.emplace_back(stem + ".meta", 100);
@@ -101,7 +102,7 @@ TEST(RecoveryOffers, CopiesOfRunningEditorsAreNotOfferedAndTheRestNewestFirst) {
     f.copy("aaaaaaaaaaaaaaaa", 10, At("2026-12-15T10:00:00Z", "dead1", "old"));
     f.copy("bbbbbbbbbbbbbbbb", 20, At("2026-12-15T12:00:00Z", "dead2", "new"));
     f.copy("cccccccccccccccc", 30, At("2026-12-15T13:00:00Z", "alive", "busy"));
-    f.copy("dddddddddddddddd", 40, std::nullopt);  // written before metadata existed
+    f.copy("dddddddddddddddd", 40, std::nullopt);      // written before metadata existed
     f.files.emplace_back("eeeeeeeeeeeeeeee.meta", 5);  // metadata whose copy is gone
     f.files.emplace_back("alive.lock", 0);
     f.files.emplace_back(".tamsor-77.tmp", 9);

@@ -266,8 +266,8 @@ TEST(StampFile, MissingIsNothingAndEveryWriteChangesTheStamp) {
     EXPECT_EQ(StampFile(path).value(), first);
 
     // The same length written in place: the time tells, once the clock has moved on.
-    std::filesystem::last_write_time(FsPath(path), std::filesystem::last_write_time(FsPath(path)) -
-                                                       std::chrono::seconds(10));
+    std::filesystem::last_write_time(
+        FsPath(path), std::filesystem::last_write_time(FsPath(path)) - std::chrono::seconds(10));
     const std::optional<FileStamp> older = StampFile(path).value();
     EXPECT_EQ(older->size, 5u);
     // (The C runtime of the Windows build sets whole seconds.)
