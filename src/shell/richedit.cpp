@@ -211,7 +211,10 @@ bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void
     const auto [a, b] = currentRange(edit);
     const bool modified = getModify(edit);
     const ScopedFlag formattingWhile(formatting);
-    send(edit, WM_SETREDRAW, FALSE);
+    // WM_SETREDRAW TRUE sets WS_VISIBLE: a hidden view (the source view behind a table) is left
+    // as it is, or it would come up over the view that is shown.
+    const bool visible = (GetWindowLongPtrW(edit, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible) send(edit, WM_SETREDRAW, FALSE);
     // The selection, the modified flag, the undo collection and drawing come back even when the
     // action fails.
     struct Restore {
@@ -219,15 +222,18 @@ bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void
         ITextDocument* doc;
         long a, b;
         bool modified;
+        bool visible;
         ~Restore() {
             CHARRANGE r{a, b};
             SendMessageW(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
             setModify(edit, modified);
             textDocumentUndo(doc, tomResume);
-            SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(edit, nullptr, TRUE);
+            if (visible) {
+                SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(edit, nullptr, TRUE);
+            }
         }
-    } restore{edit, doc.get(), a, b, modified};
+    } restore{edit, doc.get(), a, b, modified, visible};
     action();
     return true;
 }

@@ -133,7 +133,9 @@ void TableView::refresh(Tab& t) {
     HWND list = t.table;
     if (!list || !t.d->Table) return;
     const auto& rows = t.d->Data;
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // WM_SETREDRAW TRUE sets WS_VISIBLE: a grid built while hidden stays hidden.
+    const bool visible = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (visible) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     for (int k = 0; k < kMaxColumnDeletes; ++k) {
         if (!SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) break;
@@ -143,8 +145,10 @@ void TableView::refresh(Tab& t) {
     const std::size_t shown = std::min(rows.size(), table::kMaxShownRows);
     SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(shown), 0);
     applyColors(list);
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    if (visible) {
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
+    }
 }
 
 // After a commit only the edited row changes: it is painted again (and columns are added when it
