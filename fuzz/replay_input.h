@@ -39,7 +39,7 @@ inline const std::vector<std::string>& Strokes() {
         std::vector<std::string> out;
         for (const std::string_view w : written) {
             const auto canonical = keybind::Sequence(w);
-            FUZZ_CHECK(canonical.has_value());
+            FUZZ_CHECK(static_cast<bool>(canonical));
             out.push_back(canonical.value());
         }
         return out;

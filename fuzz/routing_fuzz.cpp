@@ -18,8 +18,9 @@ using routing::Role;
 
 namespace {
 
-constexpr const char* kVimModes[] = {
-    "", "normal", "insert", "visual", "visual-line", "visual-block", "replace", "nonsense"};
+// The names the Vim engine gives its modes, and "" for a tab that has not been in Vim mode.
+constexpr const char* kVimModes[] = {"",       "normal",      "insert",
+                                     "visual", "visual-line", "visual-block"};
 
 void check(const routing::KeyInput& in) {
     const routing::Decision d = routing::Decide(in);
@@ -72,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fromStroke) {
         // A key as the notation writes it, with the code and modifiers the shell would read.
         const auto stroke = keybind::Sequence(in.ConsumeRandomLengthString(24));
-        if (!stroke || stroke->empty() || stroke->find(' ') != std::string::npos) return 0;
-        routing::KeyInput made = replay::KeyInputFor(*stroke, key.role, key.mode);
+        if (!stroke || stroke.value().empty() || stroke.value().find(' ') != std::string::npos)
+            return 0;
+        routing::KeyInput made = replay::KeyInputFor(stroke.value(), key.role, key.mode);
         made.hasTab = key.hasTab;
         made.table = key.table;
         made.vimMode = key.vimMode;
