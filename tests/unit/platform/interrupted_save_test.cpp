@@ -68,6 +68,10 @@ struct Case {
     bool hardLinked;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InterruptedSave : public ::testing::TestWithParam<Case> {};
 
 TEST_P(InterruptedSave, LeavesTheOldOrTheNewBytesAndNoTemporaryFile) {
