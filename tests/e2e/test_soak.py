@@ -10,7 +10,7 @@ import random
 import time
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from harness import TITLE_SUFFIX, Editor, wait_for
 
 SECONDS = float(os.environ.get("TAMSOR_SOAK_SECONDS", "20"))
 
@@ -64,7 +64,7 @@ class Soak:
         return out
 
     def close_dialogs(self):
-        for caption, _ in self.ed.dialogs():
+        for _ in self.ed.dialogs():
             self.ed.wine.xdotool("key", "Escape")
             self.events["dialogs closed"] += 1
         # A dialog the probe does not list (a file dialog) closes on Esc too.
@@ -104,9 +104,9 @@ class Soak:
         self.close_dialogs()
         self.ed.screenshot(f"soak-{self.mode}")
         log = self.ed.path("tamsor-editor-error.log")
-        self.test.assertFalse(os.path.exists(log),
-                              f"{self.mode}: the error log holds "
-                              f"{open(log, 'rb').read()[:2000]!r}" if os.path.exists(log) else "")
+        if os.path.exists(log):
+            with open(log, "rb") as f:
+                self.test.fail(f"{self.mode}: the error log holds {f.read()[:2000]!r}")
         sent = self.events["keys"] + self.events["clicks"] + self.events["wheel"]
         print(f"soak {self.mode}: {seconds:.0f} s, {sent} events sent ({self.events})", flush=True)
         self.test.assertGreater(sent, 0)
