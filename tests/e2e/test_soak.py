@@ -24,7 +24,8 @@ DOCUMENTS = [
 
 # Keys the soak presses. Left out: what ends the editor or a tab or opens a file dialog on
 # purpose (Alt+F4, Ctrl+W, Ctrl+O, Emacs's Ctrl+X prefix, Vim's ":" command line), since the
-# soak is about surviving edits, not about answering dialogs.
+# soak is about surviving edits, not about answering dialogs. F6 turns the Markdown tab's visual
+# view on and off.
 PLAIN = list("abcdefghijklmnopqrstuvwxyz0123456789") + [
     "space", "Return", "BackSpace", "Delete", "Tab", "Escape", "Left", "Right", "Up", "Down",
     "Home", "End", "Prior", "Next", "period", "comma", "slash", "minus", "dollar",
@@ -33,7 +34,7 @@ PLAIN = list("abcdefghijklmnopqrstuvwxyz0123456789") + [
     "ctrl+Right", "ctrl+Home", "ctrl+End", "ctrl+a", "ctrl+b", "ctrl+d", "ctrl+e", "ctrl+f",
     "ctrl+k", "ctrl+n", "ctrl+p", "ctrl+r", "ctrl+u", "ctrl+v", "ctrl+y", "ctrl+z",
     "ctrl+space", "ctrl+slash", "alt+b", "alt+f", "alt+w", "alt+y", "ctrl+Tab",
-    "ctrl+shift+Tab",
+    "ctrl+shift+Tab", "F6",
 ]
 
 
