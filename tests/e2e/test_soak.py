@@ -102,6 +102,9 @@ class Soak:
             bursts += 1
             if bursts % 10 == 0:
                 self.close_dialogs()
+        # The last keys may still open a message box: close what comes within a moment.
+        self.close_dialogs()
+        time.sleep(1)
         self.close_dialogs()
         self.ed.screenshot(f"soak-{self.mode}")
         log = self.ed.path("tamsor-editor-error.log")
