@@ -273,6 +273,8 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
 
     const port::Selection sel = view_.GetSelection();
     out.got = port::FormatMarked(view_.units(), sel, !sel.empty());
+    out.text = view_.units();
+    out.selection = sel;
     std::ostringstream log;
     log << "label: " << emacs::ModeLabel(&state_);
     if (!held_.Prefix().empty()) log << "  " << held_.Prefix();

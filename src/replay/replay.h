@@ -20,6 +20,8 @@ struct Outcome {
     std::string got;                    ///< the text with the selection, in marked form
     std::vector<std::string> failures;  ///< expectations not met (empty: the case passed)
     std::string log;                    ///< what happened besides the text (commands, labels)
+    std::u16string text;                ///< the view's units after the keys (CR line breaks)
+    port::Selection selection;          ///< the view's selection after the keys
     bool passed() const { return failures.empty(); }
 };
 

@@ -175,6 +175,8 @@ Outcome VimRunner::Run(const port::EditingCase& c) {
     const bool withAnchor = c.after.hasAnchor;
     out.got = port::FormatMarked(
         s.port.units(), withAnchor ? sel : port::Selection{sel.caret, sel.caret}, withAnchor);
+    out.text = s.port.units();
+    out.selection = sel;
     std::string commands;
     for (const commands::CommandId id : s.commands) {
         if (!commands.empty()) commands += ",";

@@ -1,0 +1,75 @@
+// Fuzzes the Vim mode end to end without a window: random texts, selections, register contents
+// and key sequences through the replay session (the routing decision, the held keys with the
+// binding map, the engine, the stand-in control). After every key the text stays well formed,
+// the selection lies inside it on code point boundaries, and a snapshot the engine still holds
+// as current equals one built afresh from the text.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "fuzz_check.h"
+#include "replay/vim_runner.h"
+#include "replay_input.h"
+#include "vim/text.h"
+
+using namespace tamsor;
+
+namespace {
+
+std::u32string codePoints(std::u16string_view units) {
+    std::u32string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (fuzz::HighSurrogate(units[i]) && i + 1 < units.size() &&
+            fuzz::LowSurrogate(units[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        out.push_back(c == U'\r' ? U'\n' : c);
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    replay::VimSession s;
+    const int visible = in.ConsumeIntegralInRange<int>(1, 30);
+    s.tabs = in.ConsumeIntegralInRange<int>(1, 3);
+    const auto kind = in.ConsumeIntegralInRange<int>(0, 2);
+    const std::u16string start = fuzz::ControlText(in.ConsumeRandomLengthString(2048));
+    const std::u16string registerText = fuzz::ControlText(in.ConsumeRandomLengthString(64));
+    const port::Selection sel = fuzz::ConsumeSelection(in, start);
+    const std::vector<std::string> keys = fuzz::ConsumeStrokes(in, 96);
+
+    s.port = port::MemoryPort(start);
+    s.port.SetVisibleLines(visible);
+    s.port.Select(sel.anchor, sel.caret);
+    if (!registerText.empty()) {
+        s.reg.Mode = static_cast<vim::SelectionKind>(kind);
+        const std::u32string cps = codePoints(registerText);
+        if (s.reg.Mode == vim::SelectionKind::Block) {
+            std::size_t from = 0;
+            for (std::size_t at; (at = cps.find(U'\n', from)) != std::u32string::npos;
+                 from = at + 1) {
+                s.reg.Rows.push_back(cps.substr(from, at - from));
+            }
+            s.reg.Rows.push_back(cps.substr(from));
+        } else {
+            s.reg.Rows.push_back(cps);
+        }
+    }
+    const bool wellFormed = fuzz::WellFormed(start);
+
+    for (const std::string& key : keys) {
+        s.Key(key);
+        const std::u16string& units = s.port.units();
+        if (wellFormed) FUZZ_CHECK(fuzz::WellFormed(units));
+        const port::Selection now = s.port.GetSelection();
+        FUZZ_CHECK(fuzz::ValidPosition(units, now.anchor));
+        FUZZ_CHECK(fuzz::ValidPosition(units, now.caret));
+        if (s.state.text && s.state.revision == s.port.Revision()) {
+            FUZZ_CHECK(*s.state.text == vim::Snapshot(vim::NewText16(units)));
+        }
+    }
+    return 0;
+}
