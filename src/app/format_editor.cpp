@@ -6,6 +6,7 @@
 
 #include "app/titles.h"
 #include "structured/json.h"
+#include "structured/markdown.h"
 #include "structured/xml.h"
 #include "text/unicode.h"
 #include "text/utf.h"
@@ -26,28 +27,6 @@ constexpr int kCloseWidth = 96;
 constexpr int kPreviousLeft = 10;
 constexpr int kNextLeft = 139;
 constexpr int kRecordButtonWidth = 120;
-
-std::vector<std::string_view> splitRecords(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
-         lf = text.find('\n', start)) {
-        const std::size_t stop = lf > start && text[lf - 1] == '\r' ? lf - 1 : lf;
-        lines.push_back(text.substr(start, stop - start));
-        start = lf + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-bool isBlank(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const text::Decoded d = text::DecodeUtf8(s, i);
-        if (!text::IsSpace(d.cp)) return false;
-        i += d.len;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -104,10 +83,10 @@ Result<std::string> ApplyFormattedText(std::string_view language, std::string_vi
 
 std::optional<long long> NextRecord(std::string_view text, long long record, int direction) {
     if (direction == 0) return std::nullopt;
-    const std::vector<std::string_view> lines = splitRecords(text);
+    const std::vector<std::string_view> lines = structured::SplitLines(text);
     const auto count = static_cast<long long>(lines.size());
     for (long long i = record + direction; i >= 0 && i < count; i += direction) {
-        if (!isBlank(lines[static_cast<std::size_t>(i)])) return i;
+        if (!structured::IsBlankLine(lines[static_cast<std::size_t>(i)])) return i;
     }
     return std::nullopt;
 }

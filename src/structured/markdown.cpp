@@ -33,26 +33,6 @@ const boost::regex& inlinePattern() {
 }
 
 // Splits at LF after turning CR LF into LF; a lone CR stays inside its line.
-std::vector<std::string_view> splitLines(std::string_view s) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', start)) {
-        const std::size_t stop = lf > start && s[lf - 1] == '\r' ? lf - 1 : lf;
-        lines.push_back(s.substr(start, stop - start));
-        start = lf + 1;
-    }
-    lines.push_back(s.substr(start));
-    return lines;
-}
-
-bool isBlank(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const text::Decoded d = text::DecodeUtf8(s, i);
-        if (!text::IsSpace(d.cp)) return false;
-        i += d.len;
-    }
-    return true;
-}
 
 // The first characters the prefix pattern can match; other lines skip the regex.
 bool mayHavePrefix(std::string_view line) {
@@ -99,7 +79,7 @@ void appendVisualLine(std::string& out, std::string_view line) {
 VisualMarkdown MarkdownToVisual(std::string_view source) {
     VisualMarkdown result;
     result.Text.reserve(source.size());
-    const std::vector<std::string_view> lines = splitLines(source);
+    const std::vector<std::string_view> lines = SplitLines(source);
     result.Prefixes.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
@@ -119,9 +99,9 @@ VisualMarkdown MarkdownToVisual(std::string_view source) {
 
 MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
                            std::string_view edited, const std::vector<std::string>& prefixes) {
-    const std::vector<std::string_view> sourceLines = splitLines(source);
-    const std::vector<std::string_view> producedLines = splitLines(produced);
-    const std::vector<std::string_view> editedLines = splitLines(edited);
+    const std::vector<std::string_view> sourceLines = SplitLines(source);
+    const std::vector<std::string_view> producedLines = SplitLines(produced);
+    const std::vector<std::string_view> editedLines = SplitLines(edited);
 
     // What each edited line becomes: the source line of a produced line it stands for, or,
     // failing that, the edited text after the prefix of the line it replaces (if any).
@@ -149,7 +129,7 @@ MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
     for (const document::LineRun& run : runs) {
         if (run.Equal) continue;
         for (std::size_t o = run.OldBegin; o < run.OldEnd; ++o) {
-            if (!taken[o] && !isBlank(producedLines[o])) unused[producedLines[o]].push_back(o);
+            if (!taken[o] && !IsBlankLine(producedLines[o])) unused[producedLines[o]].push_back(o);
         }
     }
     if (!unused.empty()) {
@@ -178,7 +158,7 @@ MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
             continue;
         }
         // An unchanged line past the source is new text; it keeps the prefix of its line.
-        const bool prefixed = !prefix.empty() && !isBlank(line);
+        const bool prefixed = !prefix.empty() && !IsBlankLine(line);
         if (prefixed) out.append(prefix);
         out.append(line);
         result.Prefixes.emplace_back(prefixed ? prefix : std::string_view());
@@ -189,6 +169,27 @@ MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
 std::string MergeVisualMarkdown(std::string_view source, std::string_view produced,
                                 std::string_view edited, const std::vector<std::string>& prefixes) {
     return MergeVisual(source, produced, edited, prefixes).Text;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view s) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t lf = s.find('\n'); lf != std::string_view::npos; lf = s.find('\n', start)) {
+        const std::size_t stop = lf > start && s[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.push_back(s.substr(start, stop - start));
+        start = lf + 1;
+    }
+    lines.push_back(s.substr(start));
+    return lines;
+}
+
+bool IsBlankLine(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const text::Decoded d = text::DecodeUtf8(s, i);
+        if (!text::IsSpace(d.cp)) return false;
+        i += d.len;
+    }
+    return true;
 }
 
 }  // namespace tamsor::structured

@@ -36,4 +36,10 @@ struct MergedMarkdown {
 MergedMarkdown MergeVisual(std::string_view source, std::string_view produced,
                            std::string_view edited, const std::vector<std::string>& prefixes);
 
+/// The lines of a text split at LF, a CR before it dropped; the last line after the final break
+/// (empty when the text ends with one) included.
+std::vector<std::string_view> SplitLines(std::string_view s);
+/// Whether a line holds white space only (Unicode spaces included).
+bool IsBlankLine(std::string_view s);
+
 }  // namespace tamsor::structured

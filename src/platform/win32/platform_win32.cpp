@@ -10,6 +10,7 @@
 
 #include "platform/common.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 #include "text/utf.h"
 
 namespace tamsor::platform {
@@ -26,29 +27,12 @@ std::string Narrow(const wchar_t* w, std::size_t n) {
     return text::Utf16ToUtf8(u);
 }
 
-// The system's text for an error code, without the trailing line break and full stop.
-std::string SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (n > 0 && buffer != nullptr) text = Narrow(buffer, n);
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-        text.pop_back();
-    }
-    if (text.empty()) text = "Windows error " + std::to_string(code);
-    return text;
-}
-
 Error SysError(std::string_view op, std::string_view path, DWORD code) {
     std::string text(op);
     text += ' ';
     text += path;
     text += ": ";
-    text += SystemMessage(code);
+    text += detail::SystemMessage(code);
     return Error(std::move(text));
 }
 
@@ -469,3 +453,23 @@ bool IsLockHeld(const std::string& path) {
 }
 
 }  // namespace tamsor::platform
+
+namespace tamsor::platform::detail {
+
+std::string SystemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (n > 0 && buffer != nullptr) text = Narrow(buffer, n);
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.')) {
+        text.pop_back();
+    }
+    if (text.empty()) text = "Windows error " + std::to_string(code);
+    return text;
+}
+
+}  // namespace tamsor::platform::detail

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/win32/win32_text.h"
 #include "text/utf.h"
 
 namespace tamsor::platform {
@@ -24,22 +25,6 @@ std::wstring Wide(std::string_view utf8) {
 
 std::string Narrow(const std::wstring& w) {
     return text::Utf16ToUtf8(std::u16string(w.begin(), w.end()));
-}
-
-std::string SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (n > 0 && buffer != nullptr) text = Narrow(std::wstring(buffer, n));
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-        text.pop_back();
-    }
-    if (text.empty()) text = "Windows error " + std::to_string(code);
-    return text;
 }
 
 std::wstring Environment(const wchar_t* name) {
@@ -124,7 +109,7 @@ Result<std::string> FindProgram(std::string_view name) {
 
 Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
     const auto fail = [&](DWORD code) {
-        return Error("start " + run.program + ": " + SystemMessage(code));
+        return Error("start " + run.program + ": " + detail::SystemMessage(code));
     };
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle inRead, inWrite, outRead, outWrite;
