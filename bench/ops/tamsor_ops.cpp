@@ -4,7 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/delimited.h"
 #include "document/document.h"
@@ -23,11 +29,38 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: tamsor-ops OP FILE\n"
-        "  OP: open-save | utf16-to-utf8 | format-json | format-xml | parse-csv | vim-text\n"
+        "  OP: open-save | open | utf16-to-utf8 | format-json | format-xml | parse-csv\n"
+        "      | write-csv | vim-text | read-memchr | memcpy\n"
         "      | colour-code | colour-markup | colour-markdown\n"
-        "prints the seconds the operation took (reading the file excluded; for colour-*, the\n"
-        "best of 20 passes)\n");
+        "prints the seconds the operation took (reading the file excluded except for open,\n"
+        "open-save and read-memchr; for colour-*, the best of 20 passes)\n");
     return 2;
+}
+
+/// The least any open must do: read() the whole file into a buffer of exactly its size and
+/// look at every byte once (memchr for line breaks). Returns the line count, or -1.
+long long ReadAndCountLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ::close(fd), -1;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n <= 0) return ::close(fd), -1;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    long long lines = 0;
+    const char* p = buffer.get();
+    const char* end = p + size;
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++lines;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -43,6 +76,23 @@ int main(int argc, char** argv) {
     }
     const std::string& in = bytes.value();
     std::size_t sink = 0;
+    if (op == "read-memchr") {
+        // Timed on its own: the file read above only warmed the page cache.
+        const auto t0 = std::chrono::steady_clock::now();
+        const long long lines = ReadAndCountLines(path);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (lines < 0) return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 1;
+        std::printf("%.6f %lld\n", seconds, lines);
+        return 0;
+    }
+    // Rows for the writer are built before the clock starts.
+    document::Rows rows;
+    if (op == "write-csv") {
+        auto r = document::ParseDelimited(in, false);
+        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
+        rows = std::move(r.value());
+    }
     if (op.rfind("colour-", 0) == 0) {
         // One colouring pass as the window runs it: control units to scan text, then every
         // token of the set. Short enough that the best of several passes is the figure.
@@ -72,6 +122,18 @@ int main(int argc, char** argv) {
             return std::fprintf(stderr, "%s\n", saved.error().message().c_str()), 1;
         }
         sink = doc.value().Text.size();
+    } else if (op == "open") {
+        auto doc = document::Open(path, platform::decodeSJIS);
+        if (!doc) return std::fprintf(stderr, "%s\n", doc.error().message().c_str()), 1;
+        sink = doc.value().Text.size();
+    } else if (op == "memcpy") {
+        std::unique_ptr<char[]> copy(new char[in.size() + 1]);
+        std::memcpy(copy.get(), in.data(), in.size());
+        // Keeps the copy from being optimised away.
+        asm volatile("" : : "g"(copy.get()) : "memory");
+        sink = static_cast<unsigned char>(copy[in.size() / 2]) + in.size();
+    } else if (op == "write-csv") {
+        sink = document::WriteDelimited(rows, false, "\r\n").size();
     } else if (op == "utf16-to-utf8") {
         sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
     } else if (op == "format-json") {
