@@ -34,9 +34,11 @@ OPS = os.path.join(BUILD, "tamsor-ops")
 MAX_FILE = 33554432  # the largest file the editor opens
 
 
-def ops_time(op, path):
-    """The seconds tamsor-ops reports for one operation, in a fresh process."""
-    out = subprocess.run([OPS, op, path], capture_output=True, text=True, check=True).stdout
+def ops_time(op, path, repeat=1):
+    """The seconds tamsor-ops reports for one operation in a fresh process: the first run, or
+    the median of `repeat` runs in that process (memory freed by one run serves the next)."""
+    out = subprocess.run([OPS, op, path, str(repeat)], capture_output=True, text=True,
+                         check=True).stdout
     return float(out.split()[0])
 
 
@@ -190,10 +192,13 @@ def main():
 
         rows_csv = make_csv(d, 250000)
         py_times, rows = python_csv_reader(rows_csv, runs)
-        ours = statistics.median(ops_time("parse-csv", rows_csv) for _ in range(runs))
+        # Python repeats in one process, so ours does too: both sides reuse the memory freed by
+        # the previous run.
+        ours = ops_time("parse-csv", rows_csv, runs)
         t.ratio("ParseDelimited 250000 rows", ours, "python csv.reader", statistics.median(py_times),
                 0.1, "ratio <= 0.1 (10x)")
-        ours, ref = paired(lambda: ops_time("write-csv", rows_csv), lambda: python_csv_writer_once(rows), runs)
+        ours = ops_time("write-csv", rows_csv, runs)
+        ref = statistics.median(python_csv_writer_once(rows) for _ in range(runs))
         t.ratio("WriteDelimited 250000 rows", ours, "python csv.writer", ref, 0.2, "ratio <= 0.2 (5x)")
         del rows, py_times
 
@@ -212,10 +217,9 @@ def main():
             text = compare.colour_text(lines, rnd)
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
-            # tamsor-ops gives the best of 20 passes; take the median of those over runs, and
-            # Python's median pass over 20 * runs passes.
-            ours = statistics.median(ops_time(op, path) for _ in range(runs))
-            ref = statistics.median(python_re_pass(patterns, text)[0] for _ in range(20 * runs))
+            # Both sides: the best of 20 passes, and the median of that over the runs.
+            ours, ref = paired(lambda: ops_time(op, path),
+                               lambda: min(python_re_pass(patterns, text)[0] for _ in range(20)), runs)
             r = ours / ref
             t.add(f"colour 128 KiB {op[7:]}", ours, "python re", ref, "<= 5 ms, ratio <= 0.1",
                   ours <= 0.005 and r <= 0.1)

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,12 +30,13 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: tamsor-ops OP FILE\n"
+        "usage: tamsor-ops OP FILE [REPEAT]\n"
         "  OP: open-save | open | utf16-to-utf8 | format-json | format-xml | parse-csv\n"
         "      | write-csv | vim-text | read-memchr | memcpy\n"
         "      | colour-code | colour-markup | colour-markdown\n"
         "prints the seconds the operation took (reading the file excluded except for open,\n"
-        "open-save and read-memchr; for colour-*, the best of 20 passes)\n");
+        "open-save and read-memchr), the median of REPEAT runs in this process (default 1);\n"
+        "for colour-*, the best of 20 passes\n");
     return 2;
 }
 
@@ -66,9 +69,11 @@ long long ReadAndCountLines(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc != 3 && argc != 4) return usage();
     const std::string op = argv[1];
     const std::string path = argv[2];
+    const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
+    if (repeat < 1) return usage();
     auto bytes = platform::ReadFile(path);
     if (!bytes) {
         std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
@@ -76,23 +81,6 @@ int main(int argc, char** argv) {
     }
     const std::string& in = bytes.value();
     std::size_t sink = 0;
-    if (op == "read-memchr") {
-        // Timed on its own: the file read above only warmed the page cache.
-        const auto t0 = std::chrono::steady_clock::now();
-        const long long lines = ReadAndCountLines(path);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (lines < 0) return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 1;
-        std::printf("%.6f %lld\n", seconds, lines);
-        return 0;
-    }
-    // Rows for the writer are built before the clock starts.
-    document::Rows rows;
-    if (op == "write-csv") {
-        auto r = document::ParseDelimited(in, false);
-        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        rows = std::move(r.value());
-    }
     if (op.rfind("colour-", 0) == 0) {
         // One colouring pass as the window runs it: control units to scan text, then every
         // token of the set. Short enough that the best of several passes is the figure.
@@ -113,48 +101,71 @@ int main(int argc, char** argv) {
         std::printf("%.6f %zu\n", bestSeconds, sink);
         return 0;
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    if (op == "open-save") {
-        auto doc = document::Open(path, platform::decodeSJIS);
-        if (!doc) return std::fprintf(stderr, "%s\n", doc.error().message().c_str()), 1;
-        const std::string out = path + ".out";
-        if (auto saved = doc.value().Save(out, platform::encodeSJIS); !saved) {
-            return std::fprintf(stderr, "%s\n", saved.error().message().c_str()), 1;
-        }
-        sink = doc.value().Text.size();
-    } else if (op == "open") {
-        auto doc = document::Open(path, platform::decodeSJIS);
-        if (!doc) return std::fprintf(stderr, "%s\n", doc.error().message().c_str()), 1;
-        sink = doc.value().Text.size();
-    } else if (op == "memcpy") {
-        std::unique_ptr<char[]> copy(new char[in.size() + 1]);
-        std::memcpy(copy.get(), in.data(), in.size());
-        // Keeps the copy from being optimised away.
-        asm volatile("" : : "g"(copy.get()) : "memory");
-        sink = static_cast<unsigned char>(copy[in.size() / 2]) + in.size();
-    } else if (op == "write-csv") {
-        sink = document::WriteDelimited(rows, false, "\r\n").size();
-    } else if (op == "utf16-to-utf8") {
-        sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
-    } else if (op == "format-json") {
-        auto r = structured::FormatJSON(in, "  ");
-        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "format-xml") {
-        auto r = structured::FormatXML(in);
-        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "parse-csv") {
+    // Rows for the writer are built before the clock starts.
+    document::Rows rows;
+    if (op == "write-csv") {
         auto r = document::ParseDelimited(in, false);
         if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "vim-text") {
-        sink = vim::NewText(in).LineCount();
-    } else {
-        return usage();
+        rows = std::move(r.value());
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%.6f %zu\n", seconds, sink);
+    // One run of the operation; an error message, or empty.
+    auto once = [&]() -> std::string {
+        if (op == "read-memchr") {
+            // The file read above only warmed the page cache; this reads it again.
+            const long long lines = ReadAndCountLines(path);
+            if (lines < 0) return "cannot read " + path;
+            sink = static_cast<std::size_t>(lines);
+        } else if (op == "open-save") {
+            auto doc = document::Open(path, platform::decodeSJIS);
+            if (!doc) return doc.error().message();
+            if (auto saved = doc.value().Save(path + ".out", platform::encodeSJIS); !saved) {
+                return saved.error().message();
+            }
+            sink = doc.value().Text.size();
+        } else if (op == "open") {
+            auto doc = document::Open(path, platform::decodeSJIS);
+            if (!doc) return doc.error().message();
+            sink = doc.value().Text.size();
+        } else if (op == "memcpy") {
+            std::unique_ptr<char[]> copy(new char[in.size() + 1]);
+            std::memcpy(copy.get(), in.data(), in.size());
+            // Keeps the copy from being optimised away.
+            asm volatile("" : : "g"(copy.get()) : "memory");
+            sink = static_cast<unsigned char>(copy[in.size() / 2]) + in.size();
+        } else if (op == "write-csv") {
+            sink = document::WriteDelimited(rows, false, "\r\n").size();
+        } else if (op == "utf16-to-utf8") {
+            sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
+        } else if (op == "format-json") {
+            auto r = structured::FormatJSON(in, "  ");
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "format-xml") {
+            auto r = structured::FormatXML(in);
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "parse-csv") {
+            auto r = document::ParseDelimited(in, false);
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "vim-text") {
+            sink = vim::NewText(in).LineCount();
+        } else {
+            return "unknown operation " + op;
+        }
+        return {};
+    };
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (const std::string error = once(); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.6f %zu\n", times[times.size() / 2], sink);
     return 0;
 }
