@@ -2,6 +2,7 @@
 #include "emacs/text.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 #include "text/unicode.h"
@@ -54,6 +55,27 @@ bool feed(const std::u32string& pattern, const std::vector<std::size_t>& fail, s
     while (state > 0 && pattern[state] != c) state = fail[state - 1];
     if (pattern[state] == c) ++state;
     return state == pattern.size();
+}
+
+/// The simple lower-case form of every unit of the Basic Multilingual Plane, made once.
+const std::vector<char32_t>& bmpLower() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c);
+        return t;
+    }();
+    return table;
+}
+
+/// The units that are no surrogate and read as `first` once lowered: the only ones a match
+/// can start with when nothing is matched yet (surrogates always take the slow path).
+std::bitset<0x10000> startUnits(char32_t first) {
+    std::bitset<0x10000> starts;
+    const std::vector<char32_t>& lowered = bmpLower();
+    for (std::size_t u = 0; u < 0x10000; ++u) {
+        if (lowered[u] == first && !isSurrogate(static_cast<char16_t>(u))) starts.set(u);
+    }
+    return starts;
 }
 
 }  // namespace
@@ -171,7 +193,19 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     std::size_t state = 0;
     if (!backward) {
         const std::vector<std::size_t> fail = borders(pattern);
-        for (Pos16 p = from; p < Length();) {
+        const std::bitset<0x10000> starts = startUnits(pattern[0]);
+        const Pos16 length = Length();
+        for (Pos16 p = from; p < length;) {
+            if (state == 0) {
+                // With nothing matched a unit that cannot start a match leaves the matcher
+                // as it is: step over such units without decoding them.
+                while (p < length) {
+                    const char16_t u = units_[static_cast<std::size_t>(p)];
+                    if (isSurrogate(u) || starts[u]) break;
+                    ++p;
+                }
+                if (p == length) break;
+            }
             const char32_t c = lower(CharAt(p));
             p = Next(p);
             if (feed(pattern, fail, state, c)) {
@@ -186,7 +220,16 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     // before the start, so the reversed pattern is matched walking back from there.
     std::reverse(pattern.begin(), pattern.end());
     const std::vector<std::size_t> fail = borders(pattern);
+    const std::bitset<0x10000> starts = startUnits(pattern[0]);
     for (Pos16 p = from; p > 0;) {
+        if (state == 0) {
+            while (p > 0) {
+                const char16_t u = units_[static_cast<std::size_t>(p - 1)];
+                if (isSurrogate(u) || starts[u]) break;
+                --p;
+            }
+            if (p == 0) break;
+        }
         p = Prev(p);
         if (feed(pattern, fail, state, lower(CharAt(p)))) {
             Pos16 last = p;

@@ -214,6 +214,12 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
         {u"aaaa", U"aa", 3, true, {1, 3, true}},
         {u"caabaab", U"aab", 7, true, {4, 7, true}},
         {u"caabaab", U"aab", 6, true, {1, 4, true}},
+        // a match that starts at a character outside ASCII lowering into it (KELVIN SIGN),
+        // and matches found past or before lone surrogates
+        {u"x\u212Aey", U"key", 0, false, {1, 4, true}},
+        {u"x\u212Aey", U"KEY", 4, true, {1, 4, true}},
+        {std::u16string{0xDC00, u'a', 0xD800, u'a', u'b'}, U"ab", 0, false, {3, 5, true}},
+        {std::u16string{u'a', u'b', 0xDC00, 0xD800, u'a'}, U"ab", 5, true, {0, 2, true}},
     };
     for (const auto& c : cases) {
         const Match m = Text(c.text).Search(c.needle, c.start, c.backward);
