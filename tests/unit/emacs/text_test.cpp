@@ -237,6 +237,34 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
     }
 }
 
+TEST(EmacsSearch, FindsAMatchAfterLongRunsAtEveryOffset) {
+    // Runs of units that cannot start a match are stepped over in blocks: a match must be
+    // found wherever it falls in a block, from either side, whatever starts it.
+    const struct {
+        std::u16string match;
+        std::u32string needle;
+    } cases[] = {
+        {u"Ab", U"ab"},
+        {u"\u212Ae", U"KE"},                 // three units lower to k
+        {u"\u65E5\u672C", U"\u65E5\u672C"},  // one unit outside ASCII
+        {u"\U0001F600x", U"\U0001F600X"},    // a pair: no unit of the plane starts it
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::u16string text =
+                std::u16string(before, u'\u3042') + c.match + std::u16string(19 - before, u'z');
+            const auto start = static_cast<Pos16>(before);
+            const auto end = static_cast<Pos16>(before + c.match.size());
+            const Match forward = Text(text).Search(c.needle, 0, false);
+            EXPECT_TRUE(forward.found && forward.start == start && forward.end == end)
+                << before << " forward " << forward.start;
+            const Match backward = Text(text).Search(c.needle, Text(text).Length(), true);
+            EXPECT_TRUE(backward.found && backward.start == start && backward.end == end)
+                << before << " backward " << backward.start;
+        }
+    }
+}
+
 TEST(EmacsSearch, AgreesWithTryingEveryPosition) {
     // A direct transcription of the matching rule, tried at every start, against the linear
     // scan, over texts made of a few letters (case mixed) so that partial matches abound.
