@@ -158,9 +158,9 @@ class Table:
         print(f"{'operation':34} {'ours ms':>9} {'reference':>24} {'ref ms':>9} {'ratio':>7}  "
               f"{'goal':24} result")
         for name, ours, refname, ref, goal, ok in self.rows:
-            refs = f"{ref * 1e3:9.2f}" if ref is not None else f"{'-':>9}"
+            refs = f"{ref * 1e3:9.3f}" if ref is not None else f"{'-':>9}"
             ratio = f"{ours / ref:7.3f}" if ref else f"{'-':>7}"
-            print(f"{name:34} {ours * 1e3:9.2f} {refname:>24} {refs} {ratio}  {goal:24} "
+            print(f"{name:34} {ours * 1e3:9.3f} {refname:>24} {refs} {ratio}  {goal:24} "
                   f"{'PASS' if ok else 'MISS'}")
 
 
@@ -232,7 +232,7 @@ def main():
         for program, label in (("vim_engine_bench", "Vim"), ("emacs_bench", "Emacs")):
             medians, _ = gbench(program, ".", reps)
             for name, seconds in medians.items():
-                if name == "FirstCommand":
+                if name.startswith("FirstCommand"):
                     t.add(f"{label} first command 32 MiB", seconds, "-", None, "(not bound)", True)
                 else:
                     t.add(f"{label} {name} 32 MiB", seconds, "-", None, "< 16 ms", seconds < 0.016)
