@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,19 @@ void VimNewText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.size()));
 }
 BENCHMARK(VimNewText)->Unit(benchmark::kMillisecond);
+
+// The floor for any snapshot: the same bytes copied into a fresh buffer of exactly their size.
+void MemcpyFresh(benchmark::State& state) {
+    const std::string& s = MixedText();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> copy(new char[s.size()]);
+        std::memcpy(copy.get(), s.data(), s.size());
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.size()));
+}
+BENCHMARK(MemcpyFresh)->Unit(benchmark::kMillisecond);
 
 const vim::Text& VimSnapshot() {
     static const vim::Text t = vim::NewText(MixedText());

@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/delimited.h"
 #include "document/document.h"
@@ -22,20 +30,50 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: tamsor-ops OP FILE\n"
-        "  OP: open-save | utf16-to-utf8 | format-json | format-xml | parse-csv | vim-text\n"
+        "usage: tamsor-ops OP FILE [REPEAT]\n"
+        "  OP: open-save | open | utf16-to-utf8 | format-json | format-xml | parse-csv\n"
+        "      | write-csv | vim-text | read-memchr | memcpy\n"
         "      | colour-code | colour-markup | colour-markdown\n"
-        "prints the seconds the operation took (reading the file excluded; for colour-*, the\n"
-        "best of 20 passes)\n");
+        "prints the seconds the operation took (reading the file excluded except for open,\n"
+        "open-save and read-memchr), the median of REPEAT runs in this process (default 1);\n"
+        "for colour-*, the best of 20 passes\n");
     return 2;
+}
+
+/// The least any open must do: read() the whole file into a buffer of exactly its size and
+/// look at every byte once (memchr for line breaks). Returns the line count, or -1.
+long long ReadAndCountLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ::close(fd), -1;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n <= 0) return ::close(fd), -1;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    long long lines = 0;
+    const char* p = buffer.get();
+    const char* end = p + size;
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        ++lines;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return lines;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc != 3 && argc != 4) return usage();
     const std::string op = argv[1];
     const std::string path = argv[2];
+    const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
+    if (repeat < 1) return usage();
     auto bytes = platform::ReadFile(path);
     if (!bytes) {
         std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
@@ -63,36 +101,71 @@ int main(int argc, char** argv) {
         std::printf("%.6f %zu\n", bestSeconds, sink);
         return 0;
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    if (op == "open-save") {
-        auto doc = document::Open(path, platform::decodeSJIS);
-        if (!doc) return std::fprintf(stderr, "%s\n", doc.error().message().c_str()), 1;
-        const std::string out = path + ".out";
-        if (auto saved = doc.value().Save(out, platform::encodeSJIS); !saved) {
-            return std::fprintf(stderr, "%s\n", saved.error().message().c_str()), 1;
-        }
-        sink = doc.value().Text.size();
-    } else if (op == "utf16-to-utf8") {
-        sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
-    } else if (op == "format-json") {
-        auto r = structured::FormatJSON(in, "  ");
-        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "format-xml") {
-        auto r = structured::FormatXML(in);
-        if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "parse-csv") {
+    // Rows for the writer are built before the clock starts.
+    document::Rows rows;
+    if (op == "write-csv") {
         auto r = document::ParseDelimited(in, false);
         if (!r) return std::fprintf(stderr, "%s\n", r.error().message().c_str()), 1;
-        sink = r.value().size();
-    } else if (op == "vim-text") {
-        sink = vim::NewText(in).LineCount();
-    } else {
-        return usage();
+        rows = std::move(r.value());
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%.6f %zu\n", seconds, sink);
+    // One run of the operation; an error message, or empty.
+    auto once = [&]() -> std::string {
+        if (op == "read-memchr") {
+            // The file read above only warmed the page cache; this reads it again.
+            const long long lines = ReadAndCountLines(path);
+            if (lines < 0) return "cannot read " + path;
+            sink = static_cast<std::size_t>(lines);
+        } else if (op == "open-save") {
+            auto doc = document::Open(path, platform::decodeSJIS);
+            if (!doc) return doc.error().message();
+            if (auto saved = doc.value().Save(path + ".out", platform::encodeSJIS); !saved) {
+                return saved.error().message();
+            }
+            sink = doc.value().Text.size();
+        } else if (op == "open") {
+            auto doc = document::Open(path, platform::decodeSJIS);
+            if (!doc) return doc.error().message();
+            sink = doc.value().Text.size();
+        } else if (op == "memcpy") {
+            std::unique_ptr<char[]> copy(new char[in.size() + 1]);
+            std::memcpy(copy.get(), in.data(), in.size());
+            // Keeps the copy from being optimised away.
+            asm volatile("" : : "g"(copy.get()) : "memory");
+            sink = static_cast<unsigned char>(copy[in.size() / 2]) + in.size();
+        } else if (op == "write-csv") {
+            sink = document::WriteDelimited(rows, false, "\r\n").size();
+        } else if (op == "utf16-to-utf8") {
+            sink = document::decodeUTF16(std::string_view(in).substr(2), false).size();
+        } else if (op == "format-json") {
+            auto r = structured::FormatJSON(in, "  ");
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "format-xml") {
+            auto r = structured::FormatXML(in);
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "parse-csv") {
+            auto r = document::ParseDelimited(in, false);
+            if (!r) return r.error().message();
+            sink = r.value().size();
+        } else if (op == "vim-text") {
+            sink = vim::NewText(in).LineCount();
+        } else {
+            return "unknown operation " + op;
+        }
+        return {};
+    };
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (const std::string error = once(); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.6f %zu\n", times[times.size() / 2], sink);
     return 0;
 }

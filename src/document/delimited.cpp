@@ -2,6 +2,7 @@
 // RFC 4180 writer.
 #include "document/delimited.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/unicode.h"
@@ -143,6 +144,14 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
 
 Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
     Rows rows;
+    // Records are at most the lines: room for them at once spares the copies of growing.
+    std::size_t lines = 1;
+    for (const char *p = text.data(), *end = p + text.size(); p < end; ++lines) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (lf == nullptr) break;
+        p = static_cast<const char*>(lf) + 1;
+    }
+    rows.reserve(std::min(lines, kMaxRows + 1));
     std::size_t pos = 0;
     std::vector<std::string> record;
     while ((pos = NextRecordStart(text, pos)) < text.size()) {
@@ -172,34 +181,64 @@ std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline)
     // With CR as the newline every LF of the text becomes CR, line breaks inside quoted
     // fields included; writing CR right away saves a second pass.
     const std::string_view recordEnd = crlf ? "\r\n" : (cr ? "\r" : "\n");
-    std::string out;
+
+    // First the exact size, so that the text is written once into memory touched once.
+    std::size_t size = 0;
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i > 0) out.push_back(sep);
-            const std::string& field = row[i];
+        if (!row.empty()) size += row.size() - 1;
+        for (const std::string& field : row) {
             if (!NeedsQuotes(field, tsv)) {
-                out += field;
+                size += field.size();
                 continue;
             }
-            out.push_back('"');
+            size += 2 + field.size();
+            for (const char c : field) {
+                if (c == '"') {
+                    ++size;
+                } else if (c == '\r' && crlf) {
+                    --size;
+                } else if (c == '\n') {
+                    size += recordEnd.size() - 1;
+                }
+            }
+        }
+        size += recordEnd.size();
+    }
+
+    std::string out(size, '\0');
+    char* w = out.data();
+    const auto put = [&w](std::string_view piece) {
+        std::memcpy(w, piece.data(), piece.size());
+        w += piece.size();
+    };
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) *w++ = sep;
+            const std::string& field = row[i];
+            if (!NeedsQuotes(field, tsv)) {
+                put(field);
+                continue;
+            }
+            *w++ = '"';
             for (const char c : field) {
                 switch (c) {
                     case '"':
-                        out += "\"\"";
+                        *w++ = '"';
+                        *w++ = '"';
                         break;
                     case '\r':
-                        if (!crlf) out.push_back('\r');  // CR LF mode writes each LF as CR LF
+                        if (!crlf) *w++ = '\r';  // CR LF mode writes each LF as CR LF
                         break;
                     case '\n':
-                        out += recordEnd;
+                        put(recordEnd);
                         break;
                     default:
-                        out.push_back(c);
+                        *w++ = c;
                 }
             }
-            out.push_back('"');
+            *w++ = '"';
         }
-        out += recordEnd;
+        put(recordEnd);
     }
     return out;
 }

@@ -68,9 +68,13 @@ std::string NewlineLabel(std::string_view newline) {
 }
 
 std::string DetectNewline(std::string_view text) {
-    if (text.find("\r\n") != std::string_view::npos) return "\r\n";
-    if (text.find('\r') != std::string_view::npos) return "\r";
-    return "\n";
+    // One pass from CR to CR: the first one followed by LF decides.
+    bool cr = false;
+    for (std::size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1)) {
+        if (i + 1 < text.size() && text[i + 1] == '\n') return "\r\n";
+        cr = true;
+    }
+    return cr ? "\r" : "\n";
 }
 
 std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
@@ -81,18 +85,49 @@ std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
         const unsigned b = p[2 * k + 1];
         return static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
     };
-    std::string out;
-    out.reserve(count + count / 2);
+    auto paired = [&](std::size_t k) {
+        const char16_t u = unit(k);
+        if (u < 0xD800 || u > 0xDBFF || k + 1 >= count) return false;
+        const char16_t v = unit(k + 1);
+        return v >= 0xDC00 && v <= 0xDFFF;
+    };
+    // First the exact UTF-8 size, so that the text is written once into memory touched once:
+    // a pair takes four bytes, any other unit one, two or three (an unpaired surrogate three).
+    std::size_t size = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const char16_t u = unit(k);
         if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count && unit(k + 1) >= 0xDC00 &&
-                   unit(k + 1) <= 0xDFFF) {
-            text::AppendUtf8(out, 0x10000 + (char32_t(u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+            size += 1;
+        } else if (u < 0x800) {
+            size += 2;
+        } else if (paired(k)) {
+            size += 4;
             ++k;
         } else {
-            text::AppendWtf8(out, u);  // an unpaired surrogate in its three-byte form
+            size += 3;
+        }
+    }
+    std::string out(size, '\0');
+    auto* w = reinterpret_cast<unsigned char*>(out.data());
+    for (std::size_t k = 0; k < count; ++k) {
+        const char16_t u = unit(k);
+        if (u < 0x80) {
+            *w++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *w++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *w++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (paired(k)) {
+            const char32_t cp = 0x10000 + (char32_t(u - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
+            *w++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *w++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+            ++k;
+        } else {
+            // Any other unit, an unpaired surrogate included, in its three-byte form.
+            *w++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *w++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *w++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
         }
     }
     return out;

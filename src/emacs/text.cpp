@@ -2,7 +2,13 @@
 #include "emacs/text.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "text/unicode.h"
 #include "text/utf.h"
@@ -54,6 +60,90 @@ bool feed(const std::u32string& pattern, const std::vector<std::size_t>& fail, s
     while (state > 0 && pattern[state] != c) state = fail[state - 1];
     if (pattern[state] == c) ++state;
     return state == pattern.size();
+}
+
+/// The simple lower-case form of every unit of the Basic Multilingual Plane, made once.
+const std::vector<char32_t>& bmpLower() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c);
+        return t;
+    }();
+    return table;
+}
+
+/// The units that are no surrogate and read as `first` once lowered: the only ones a match
+/// can start with when nothing is matched yet (surrogates always take the slow path). Most
+/// characters have one to three such units, kept apart for the block scan.
+struct StartUnits {
+    std::bitset<0x10000> set;
+    std::array<char16_t, 4> few{};
+    std::size_t count = 0;  // members, counted up to five
+};
+
+StartUnits startUnits(char32_t first) {
+    StartUnits starts;
+    const std::vector<char32_t>& lowered = bmpLower();
+    for (std::size_t u = 0; u < 0x10000; ++u) {
+        const auto unit = static_cast<char16_t>(u);
+        if (lowered[u] != first || isSurrogate(unit)) continue;
+        starts.set.set(u);
+        if (starts.count < starts.few.size()) starts.few[starts.count] = unit;
+        if (starts.count <= starts.few.size()) ++starts.count;
+    }
+    return starts;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+constexpr bool kBlocks = true;
+/// Lane bits (two per unit, as movemask gives them) of the eight units at `at` that are a
+/// surrogate or one of the few start units.
+int blockHits(const char16_t* at, const StartUnits& starts) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hit = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                  _mm_set1_epi16(static_cast<short>(0xD800)));
+    for (std::size_t i = 0; i < starts.count; ++i) {
+        hit = _mm_or_si128(hit,
+                           _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(starts.few[i]))));
+    }
+    return _mm_movemask_epi8(hit);
+}
+#else
+constexpr bool kBlocks = false;
+int blockHits(const char16_t*, const StartUnits&) {
+    return -1;
+}
+#endif
+
+/// The first position in [p, end) holding a surrogate or a start unit, or end.
+std::size_t skipForward(std::u16string_view units, std::size_t p, std::size_t end,
+                        const StartUnits& starts) {
+    if (kBlocks && starts.count <= starts.few.size()) {
+        for (; p + 8 <= end; p += 8) {
+            if (const int bits = blockHits(units.data() + p, starts); bits != 0) {
+                for (std::size_t k = 0;; ++k) {
+                    if ((bits >> (2 * k)) & 1) return p + k;
+                }
+            }
+        }
+    }
+    while (p < end && !isSurrogate(units[p]) && !starts.set[units[p]]) ++p;
+    return p;
+}
+
+/// The last position in (0, p] whose previous unit is a surrogate or a start unit, or 0.
+std::size_t skipBackward(std::u16string_view units, std::size_t p, const StartUnits& starts) {
+    if (kBlocks && starts.count <= starts.few.size()) {
+        for (; p >= 8; p -= 8) {
+            if (const int bits = blockHits(units.data() + p - 8, starts); bits != 0) {
+                for (std::size_t k = 8; k-- > 0;) {
+                    if ((bits >> (2 * k)) & 1) return p - 8 + k + 1;
+                }
+            }
+        }
+    }
+    while (p > 0 && !isSurrogate(units[p - 1]) && !starts.set[units[p - 1]]) --p;
+    return p;
 }
 
 }  // namespace
@@ -171,7 +261,16 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     std::size_t state = 0;
     if (!backward) {
         const std::vector<std::size_t> fail = borders(pattern);
-        for (Pos16 p = from; p < Length();) {
+        const StartUnits starts = startUnits(pattern[0]);
+        const Pos16 length = Length();
+        for (Pos16 p = from; p < length;) {
+            if (state == 0) {
+                // With nothing matched a unit that cannot start a match leaves the matcher
+                // as it is: step over such units without decoding them.
+                p = static_cast<Pos16>(skipForward(units_, static_cast<std::size_t>(p),
+                                                   static_cast<std::size_t>(length), starts));
+                if (p == length) break;
+            }
             const char32_t c = lower(CharAt(p));
             p = Next(p);
             if (feed(pattern, fail, state, c)) {
@@ -186,7 +285,12 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     // before the start, so the reversed pattern is matched walking back from there.
     std::reverse(pattern.begin(), pattern.end());
     const std::vector<std::size_t> fail = borders(pattern);
+    const StartUnits starts = startUnits(pattern[0]);
     for (Pos16 p = from; p > 0;) {
+        if (state == 0) {
+            p = static_cast<Pos16>(skipBackward(units_, static_cast<std::size_t>(p), starts));
+            if (p == 0) break;
+        }
         p = Prev(p);
         if (feed(pattern, fail, state, lower(CharAt(p)))) {
             Pos16 last = p;

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "support/temp_dir.h"
+#include "text/utf.h"
 
 namespace tamsor::document {
 namespace {
@@ -199,6 +200,7 @@ TEST(DetectNewline, PrefersCrLfThenCrThenLf) {
         {"a\nb\n", "\n"},
         {"a\r\nb\r\n", "\r\n"},
         {"a\r\nb\rc", "\r\n"},  // one pair is enough
+        {"a\rb\r\nc", "\r\n"},  // a lone CR before the pair
         {"a\rb\nc", "\r"},
         {"a\n\rb", "\r"},  // LF then CR is no pair
         {"a\r", "\r"},
@@ -282,6 +284,34 @@ TEST(DecodeUtf16, DropsAnOddByteAndKeepsUnpairedSurrogates) {
     // A low surrogate before a high one is no pair.
     EXPECT_EQ(decodeUTF16(B("\0\xDC\0\xD8", 4), false), "\xED\xB0\x80\xED\xA0\x80");
     EXPECT_EQ(decodeUTF16("x", false), "");
+}
+
+// Every width of UTF-8 the decoder writes, at the edges of each, agrees with the text library's
+// own UTF-16 to WTF-8 conversion in both byte orders.
+TEST(DecodeUtf16, MatchesTheTextLibraryAtEveryWidth) {
+    const std::u16string cases[] = {
+        u"",
+        u"plain ASCII\r\n",
+        std::u16string{0x7F, 0x80, 0x7FF, 0x800},
+        u"\u00E9t\u00E9 \u65E5\u672C\u8A9E\uFF21\uFFFF",
+        std::u16string{0xD83D, 0xDE00, u'x', 0xDBFF, 0xDFFF},
+        std::u16string{u'a', 0xD800},  // a high surrogate at the very end
+        std::u16string{0xDFFF, u'b', 0xD800, 0xD800, 0xDC00},
+        std::u16string{0xDC00, 0xD83D, 0xDE00, 0x07FF, 0x0000},
+    };
+    for (const std::u16string& units : cases) {
+        std::string le, be;
+        for (const char16_t u : units) {
+            le += static_cast<char>(u & 0xFF);
+            le += static_cast<char>(u >> 8);
+            be += static_cast<char>(u >> 8);
+            be += static_cast<char>(u & 0xFF);
+        }
+        const std::string expected = text::Utf16ToWtf8(units);
+        EXPECT_EQ(decodeUTF16(le, false), expected) << ::testing::PrintToString(expected);
+        EXPECT_EQ(decodeUTF16(be, true), expected) << ::testing::PrintToString(expected);
+    }
+    EXPECT_EQ(decodeUTF16(B("\xE9\0\xFF\x07\0\x08", 6), false), "\xC3\xA9\xDF\xBF\xE0\xA0\x80");
 }
 
 class SaveTest : public ::testing::Test {

@@ -214,6 +214,12 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
         {u"aaaa", U"aa", 3, true, {1, 3, true}},
         {u"caabaab", U"aab", 7, true, {4, 7, true}},
         {u"caabaab", U"aab", 6, true, {1, 4, true}},
+        // a match that starts at a character outside ASCII lowering into it (KELVIN SIGN),
+        // and matches found past or before lone surrogates
+        {u"x\u212Aey", U"key", 0, false, {1, 4, true}},
+        {u"x\u212Aey", U"KEY", 4, true, {1, 4, true}},
+        {std::u16string{0xDC00, u'a', 0xD800, u'a', u'b'}, U"ab", 0, false, {3, 5, true}},
+        {std::u16string{u'a', u'b', 0xDC00, 0xD800, u'a'}, U"ab", 5, true, {0, 2, true}},
     };
     for (const auto& c : cases) {
         const Match m = Text(c.text).Search(c.needle, c.start, c.backward);
@@ -227,6 +233,34 @@ TEST(EmacsSearch, CaseInsensitiveInBothDirections) {
         } else {
             EXPECT_EQ(m.start, 0);
             EXPECT_EQ(m.end, 0);
+        }
+    }
+}
+
+TEST(EmacsSearch, FindsAMatchAfterLongRunsAtEveryOffset) {
+    // Runs of units that cannot start a match are stepped over in blocks: a match must be
+    // found wherever it falls in a block, from either side, whatever starts it.
+    const struct {
+        std::u16string match;
+        std::u32string needle;
+    } cases[] = {
+        {u"Ab", U"ab"},
+        {u"\u212Ae", U"KE"},                 // three units lower to k
+        {u"\u65E5\u672C", U"\u65E5\u672C"},  // one unit outside ASCII
+        {u"\U0001F600x", U"\U0001F600X"},    // a pair: no unit of the plane starts it
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::u16string text =
+                std::u16string(before, u'\u3042') + c.match + std::u16string(19 - before, u'z');
+            const auto start = static_cast<Pos16>(before);
+            const auto end = static_cast<Pos16>(before + c.match.size());
+            const Match forward = Text(text).Search(c.needle, 0, false);
+            EXPECT_TRUE(forward.found && forward.start == start && forward.end == end)
+                << before << " forward " << forward.start;
+            const Match backward = Text(text).Search(c.needle, Text(text).Length(), true);
+            EXPECT_TRUE(backward.found && backward.start == start && backward.end == end)
+                << before << " backward " << backward.start;
         }
     }
 }
