@@ -147,8 +147,17 @@ class Editor:
         return p
 
     def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+        """The file's bytes. A save replaces the file in one step on Windows; under Wine the name
+        can be missing (or held) for a moment while that happens, so such a read is retried."""
+        deadline = time.monotonic() + 2
+        while True:
+            try:
+                with open(self.path(name), "rb") as f:
+                    return f.read()
+            except (FileNotFoundError, PermissionError):
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
 
     # Process.
     def start(self, *files):
