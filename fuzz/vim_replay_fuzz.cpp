@@ -1,5 +1,5 @@
 // Fuzzes the Vim mode end to end without a window: random texts, selections, register contents
-// and key sequences through the replay session (the routing decision, the held keys with the
+// and key sequences through the replay runner (the routing decision, the held keys with the
 // binding map, the engine, the stand-in control). After every key the text stays well formed,
 // the selection lies inside it on code point boundaries, and a snapshot the engine still holds
 // as current equals one built afresh from the text.
@@ -32,7 +32,7 @@ std::u32string codePoints(std::u16string_view units) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    replay::VimSession s;
+    replay::VimReplay s;
     const int visible = in.ConsumeIntegralInRange<int>(1, 30);
     s.tabs = in.ConsumeIntegralInRange<int>(1, 3);
     const auto kind = in.ConsumeIntegralInRange<int>(0, 2);

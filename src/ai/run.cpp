@@ -7,13 +7,13 @@
 
 namespace tamsor::ai {
 
-void Session::Opened(WindowId window) {
+void RunRecord::Opened(WindowId window) {
     std::lock_guard<std::mutex> hold(lock_);
     window_ = window;
     status_ = kReady;
 }
 
-void Session::Closed() {
+void RunRecord::Closed() {
     std::shared_ptr<platform::StopSignal> cancel;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -27,12 +27,12 @@ void Session::Closed() {
     if (cancel) cancel->Stop();
 }
 
-WindowId Session::Window() const {
+WindowId RunRecord::Window() const {
     std::lock_guard<std::mutex> hold(lock_);
     return window_;
 }
 
-std::optional<Ticket> Session::Begin(std::chrono::steady_clock::time_point now) {
+std::optional<Ticket> RunRecord::Begin(std::chrono::steady_clock::time_point now) {
     std::lock_guard<std::mutex> hold(lock_);
     if (running_ || window_ == 0) return std::nullopt;
     ++runID_;
@@ -43,7 +43,7 @@ std::optional<Ticket> Session::Begin(std::chrono::steady_clock::time_point now) 
     return Ticket{runID_, window_, cancel_, now + kRunLimit};
 }
 
-bool Session::Stop() {
+bool RunRecord::Stop() {
     std::shared_ptr<platform::StopSignal> cancel;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -56,7 +56,7 @@ bool Session::Stop() {
     return true;
 }
 
-bool Session::Finish(const Ticket& ticket, std::string text, std::string_view status) {
+bool RunRecord::Finish(const Ticket& ticket, std::string text, std::string_view status) {
     std::lock_guard<std::mutex> hold(lock_);
     if (window_ != ticket.window || runID_ != ticket.runID) return false;
     result_ = std::move(text);
@@ -66,12 +66,12 @@ bool Session::Finish(const Ticket& ticket, std::string text, std::string_view st
     return true;
 }
 
-Snapshot Session::Read() const {
+Snapshot RunRecord::Read() const {
     std::lock_guard<std::mutex> hold(lock_);
     return {result_, status_, running_};
 }
 
-std::uint64_t Session::RunID() const {
+std::uint64_t RunRecord::RunID() const {
     std::lock_guard<std::mutex> hold(lock_);
     return runID_;
 }
@@ -96,18 +96,18 @@ Outcome Conclude(const Result<platform::ChildExit>& exit) {
     return {"CLI error: " + error + "\n\n" + text, kFailed};
 }
 
-void Work(Session& session, const Ticket& ticket, const platform::ChildRun& run,
+void Work(RunRecord& record, const Ticket& ticket, const platform::ChildRun& run,
           const Runner& runner, const Poster& post) {
     Outcome o = Conclude(runner(run, *ticket.stop));
-    if (session.Finish(ticket, std::move(o.text), o.status)) post(ticket.window);
+    if (record.Finish(ticket, std::move(o.text), o.status)) post(ticket.window);
     ticket.stop->Stop();
 }
 
-void StartWorker(std::shared_ptr<Session> session, Ticket ticket, platform::ChildRun run,
+void StartWorker(std::shared_ptr<RunRecord> record, Ticket ticket, platform::ChildRun run,
                  Runner runner, Poster post) {
-    std::thread([session = std::move(session), ticket = std::move(ticket), run = std::move(run),
+    std::thread([record = std::move(record), ticket = std::move(ticket), run = std::move(run),
                  runner = std::move(runner), post = std::move(post)] {
-        Work(*session, ticket, run, runner, post);
+        Work(*record, ticket, run, runner, post);
     }).detach();
 }
 

@@ -53,7 +53,7 @@ struct Snapshot {
 
 /// The run fields of the panel (window, cancel, result, status, running, runID), each read and
 /// written under the one lock. The lock is never held while a process is waited for.
-class Session {
+class RunRecord {
 public:
     /// The panel window was created: remembered, the status back to READY.
     void Opened(WindowId window);
@@ -103,11 +103,11 @@ Outcome Conclude(const Result<platform::ChildExit>& exit);
 /// The worker's whole job, on the thread that calls it: runs the process, concludes, hands the
 /// result over (Finish), and posts to the panel unless the run was outdated. The stop signal is
 /// set at the end in every case (the run's resources are released).
-void Work(Session& session, const Ticket& ticket, const platform::ChildRun& run,
+void Work(RunRecord& record, const Ticket& ticket, const platform::ChildRun& run,
           const Runner& runner, const Poster& post);
 
-/// Work on a new detached thread; the thread keeps the session alive.
-void StartWorker(std::shared_ptr<Session> session, Ticket ticket, platform::ChildRun run,
+/// Work on a new detached thread; the thread keeps the record alive.
+void StartWorker(std::shared_ptr<RunRecord> record, Ticket ticket, platform::ChildRun run,
                  Runner runner, Poster post);
 
 }  // namespace tamsor::ai

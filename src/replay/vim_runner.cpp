@@ -44,7 +44,7 @@ const keybind::Map& defaultMap() {
 
 }  // namespace
 
-void VimSession::Key(std::string_view stroke) {
+void VimReplay::Key(std::string_view stroke) {
     const std::string typed = keybind::Literal(stroke).text;
     routing::KeyInput in = KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
     in.vimMode = vim::ModeName(state.mode);
@@ -124,7 +124,7 @@ Outcome VimRunner::Run(const port::EditingCase& c) {
         if (it == c.setup.end()) return std::nullopt;
         return it->second;
     };
-    VimSession s;
+    VimReplay s;
     s.port = port::MemoryPort(c.before.text);
     s.port.Select(c.before.selection.anchor, c.before.selection.caret);
     if (const auto v = setup("visible-lines")) s.port.SetVisibleLines(std::stoi(*v));

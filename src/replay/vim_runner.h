@@ -23,7 +23,7 @@ public:
     std::uint64_t now = 0;
 };
 
-struct VimSession {
+struct VimReplay {
     port::MemoryPort port;
     RecordingServices services;
     vim::Register reg;

@@ -176,7 +176,7 @@ void AIPanel::show() {
         return;
     }
     window_ = w;
-    session_->Opened(reinterpret_cast<ai::WindowId>(w));
+    runs_->Opened(reinterpret_cast<ai::WindowId>(w));
     createControls();
     refreshTheme();
     updateControls();
@@ -233,7 +233,7 @@ void AIPanel::refreshTheme() {
 
 void AIPanel::updateControls() {
     if (!window_) return;
-    const bool running = session_->Read().running;
+    const bool running = runs_->Read().running;
     if (runButton_) EnableWindow(runButton_, running ? FALSE : TRUE);
     if (stopButton_) EnableWindow(stopButton_, running ? TRUE : FALSE);
     InvalidateRect(window_, nullptr, FALSE);
@@ -300,7 +300,7 @@ void AIPanel::paint(HDC target) {
     // The footer with the run's status.
     p.fill(0, h - 67, w, h, roleColor(Role::StripBackground));
     p.rule(h - 67, 0, w, roleColor(Role::Rule));
-    const std::string status = session_->Read().status;
+    const std::string status = runs_->Read().status;
     COLORREF statusColor = roleColor(Role::SecondaryText);
     if (status == ai::kRunning) statusColor = roleColor(Role::Accent);
     if (status == ai::kFailed) statusColor = RGB(220, 125, 115);
@@ -371,7 +371,7 @@ void AIPanel::execute() {
         document = t->d->Text;
         if (!t->d->Path.empty()) dir = platform::DirName(t->d->Path);
     }
-    std::optional<ai::Ticket> ticket = session_->Begin(std::chrono::steady_clock::now());
+    std::optional<ai::Ticket> ticket = runs_->Begin(std::chrono::steady_clock::now());
     if (!ticket) return;
     setText(resultEdit_, std::string(kRunningText) + "\n" + command);
     updateControls();
@@ -379,12 +379,12 @@ void AIPanel::execute() {
         program.value(),        rest, ai::StdinText(prompt, document), dir, ticket->deadline,
         ai::kOutputCollectLimit};
     ai::StartWorker(
-        session_, std::move(*ticket), std::move(run), platform::RunChild,
+        runs_, std::move(*ticket), std::move(run), platform::RunChild,
         [](ai::WindowId w) { PostMessageW(reinterpret_cast<HWND>(w), kRunEnded, 0, 0); });
 }
 
 void AIPanel::stopExecution() {
-    session_->Stop();
+    runs_->Stop();
     if (window_) InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -406,14 +406,14 @@ void AIPanel::openResult() {
 }
 
 void AIPanel::runEnded() {
-    const ai::Snapshot s = session_->Read();
+    const ai::Snapshot s = runs_->Read();
     if (s.status == ai::kRunning) return;  // a newer run started since
     setText(resultEdit_, s.result);
     updateControls();
 }
 
 void AIPanel::destroyed() {
-    session_->Closed();
+    runs_->Closed();
     titleFont_.reset();
     labelFont_.reset();
     backgroundBrush_.reset();

@@ -2,7 +2,7 @@
 // window, whose procedure forwards to this object. The user names a command-line tool, writes a
 // prompt and runs the tool on the active document; its answer can be inserted at the caret or
 // opened in a new tab. The run itself (the worker, its lock and run number) is the core's
-// ai::Session; the process goes through platform::RunChild.
+// ai::RunRecord; the process goes through platform::RunChild.
 #pragma once
 
 #include <windows.h>
@@ -52,7 +52,7 @@ private:
     void runEnded();
     void destroyed();
 
-    std::shared_ptr<ai::Session> session_ = std::make_shared<ai::Session>();
+    std::shared_ptr<ai::RunRecord> runs_ = std::make_shared<ai::RunRecord>();
     HWND window_ = nullptr;
     HWND commandEdit_ = nullptr;
     HWND promptEdit_ = nullptr;

@@ -79,8 +79,8 @@ Runner Finished(ChildExit exit) {
     };
 }
 
-TEST(Session, RunsThroughItsStates) {
-    Session s;
+TEST(RunRecord, RunsThroughItsStates) {
+    RunRecord s;
     // No panel: nothing starts.
     EXPECT_FALSE(s.Begin(Clock::now()).has_value());
     s.Opened(kPanel);
@@ -132,8 +132,8 @@ TEST(Session, RunsThroughItsStates) {
     EXPECT_EQ(s.Read().result, "CLI error: exit status 2\n\nbad flag");
 }
 
-TEST(Session, StopKillsTheRunningProcessOnce) {
-    auto s = std::make_shared<Session>();
+TEST(RunRecord, StopKillsTheRunningProcessOnce) {
+    auto s = std::make_shared<RunRecord>();
     s->Opened(kPanel);
     std::optional<Ticket> t = s->Begin(Clock::now());
     ASSERT_TRUE(t.has_value());
@@ -156,8 +156,8 @@ TEST(Session, StopKillsTheRunningProcessOnce) {
     EXPECT_EQ(posts.windows(), std::vector<WindowId>{kPanel});
 }
 
-TEST(Session, ClosingDuringARunDropsItsOutput) {
-    auto s = std::make_shared<Session>();
+TEST(RunRecord, ClosingDuringARunDropsItsOutput) {
+    auto s = std::make_shared<RunRecord>();
     s->Opened(kPanel);
     // An earlier result stays as it was.
     std::optional<Ticket> first = s->Begin(Clock::now());
@@ -198,8 +198,8 @@ TEST(Session, ClosingDuringARunDropsItsOutput) {
     EXPECT_TRUE(posts.windows().empty()) << "a dropped run posts nothing";
 }
 
-TEST(Session, AnOutdatedTicketChangesNothing) {
-    Session s;
+TEST(RunRecord, AnOutdatedTicketChangesNothing) {
+    RunRecord s;
     s.Opened(kPanel);
     std::optional<Ticket> old = s.Begin(Clock::now());
     ASSERT_TRUE(old.has_value());

@@ -14,7 +14,7 @@
 namespace tamsor::vim {
 namespace {
 
-using Session = replay::VimSession;
+using RunRecord = replay::VimReplay;
 
 static_assert(!std::is_convertible_v<U16, Cp> && !std::is_convertible_v<Cp, U16>);
 static_assert(!std::is_convertible_v<Col, Cp> && !std::is_convertible_v<Cp, Col>);
@@ -86,7 +86,7 @@ TEST(VimEngine, PatchedSnapshotStaysTrueUnderRandomCommands) {
     std::mt19937 random(12);
     int kept = 0;
     for (int round = 0; round < 30; ++round) {
-        Session s;
+        RunRecord s;
         s.port = port::MemoryPort(u"alpha beta\r\tgamma \U0001F600 delta\r\rx\u3042y\rlast row");
         s.port.SetVisibleLines(5);
         for (int step = 0; step < 120; ++step) {
@@ -186,7 +186,7 @@ TEST(VimEngine, PageRowsFromVisibleLines) {
 }
 
 TEST(VimEngine, UnknownCommandChangesNothing) {
-    Session s;
+    RunRecord s;
     s.port = port::MemoryPort(u"abc");
     Context c{s.port, s.services, s.reg, 1};
     const auto calls = s.port.calls().size();
@@ -199,7 +199,7 @@ TEST(VimEngine, UnknownCommandChangesNothing) {
 
 TEST(VimEngine, TypingThatReachedTheControlPatchesOrRebuilds) {
     // Typed through the pipeline: the engine expects the control's edit and follows it.
-    Session s;
+    RunRecord s;
     s.port = port::MemoryPort(u"abc\rdef");
     for (const char* key : {"J", "I", "Shift+X"}) s.Key(key);
     ASSERT_TRUE(s.state.typing);
@@ -220,7 +220,7 @@ TEST(VimEngine, TypingThatReachedTheControlPatchesOrRebuilds) {
 }
 
 TEST(VimEngine, ResetCollapsesAVisualSelection) {
-    Session s;
+    RunRecord s;
     s.port = port::MemoryPort(u"abcd");
     for (const char* key : {"V", "L", "L"}) s.Key(key);
     EXPECT_EQ(s.port.GetSelection(), (port::Selection{0, 3}));
@@ -231,7 +231,7 @@ TEST(VimEngine, ResetCollapsesAVisualSelection) {
 }
 
 TEST(VimEngine, CaretAndRectangleForDrawing) {
-    Session s;
+    RunRecord s;
     s.port = port::MemoryPort(u"\U0001F600bc\rdef\rg");
     for (const char* key : {"L", "Ctrl+V", "J", "J"}) s.Key(key);
     // The head is on row 2, which is shorter than the goal column: the rectangle keeps it.
@@ -243,7 +243,7 @@ TEST(VimEngine, CaretAndRectangleForDrawing) {
 }
 
 TEST(VimEngine, ACaretMovedElsewhereDropsTheGoalColumn) {
-    Session s;
+    RunRecord s;
     s.port = port::MemoryPort(u"abcdef\rx\rabcdef");
     for (const char* key : {"$", "J"}) s.Key(key);
     s.port.Select(1, 1);  // a click
