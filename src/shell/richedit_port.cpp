@@ -50,6 +50,9 @@ void RichEditPort::Select(port::Pos16 anchor, port::Pos16 caret) {
     anchor = std::clamp<port::Pos16>(anchor, 0, len);
     caret = std::clamp<port::Pos16>(caret, 0, len);
     selectRange(edit_, anchor, caret);
+    // Text typed after the engine moved the caret is a new undo step, not part of the typing
+    // before the move (some controls keep collecting typing across a programmatic move).
+    send(edit_, EM_STOPGROUPTYPING);
     last_ = {anchor, caret};
 }
 

@@ -70,6 +70,14 @@ class EmacsKeys(unittest.TestCase):
         ed.key("ctrl+space", "alt+f", "ctrl+w", "ctrl+e", "ctrl+y")
         self.saved(name, b" barfoo\nbaz\n", "C-Space M-f C-w C-e C-y")
 
+        # Typing after a motion is an undo step of its own: one C-/ takes back only the typing
+        # after M-f, the next one the typing before it.
+        name = self.open(b"one two\n")
+        ed.key("a", "b", "alt+f", "c", "d", "ctrl+slash")
+        self.saved(name, b"abone two\n", "ab M-f cd C-/")
+        ed.key("ctrl+slash")
+        self.saved(name, b"one two\n", "a second C-/")
+
     def test_incremental_search_prefix_and_unbound_key(self):
         ed = self.ed
         # C-s shows the find bar as the search's minibuffer; typing searches, C-s steps to the

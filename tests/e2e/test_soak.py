@@ -52,25 +52,28 @@ PLAIN = list("abcdefghijklmnopqrstuvwxyz0123456789") + [
 # what depends on the window's size (paging, scrolling, screen rows), on a dialog, the command
 # line or the find bar, on the system clipboard in Vim, and what ends the editor; also the
 # arrows, Home and End, which the control itself handles where the engine leaves them (as in
-# Vim's insert mode) and the replay's stand-in control does not.
+# Vim's insert mode) and the replay's stand-in control does not; and undo and redo, whose steps
+# for typed text and caret afterwards are the control's own (it collects a run of typing into
+# one step and places the caret itself), where the stand-in keeps every typed character as a
+# step and puts the caret after the restored text.
 def _letters(keys):
     return [(k, k.upper()) for k in keys]
 
 
-VIM_REPLAY = _letters("hjklwbexpuaiojrydcv") + [
+VIM_REPLAY = _letters("hjklwbexpaiojrydcv") + [
     ("shift+a", "Shift+A"), ("shift+o", "Shift+O"), ("shift+x", "Shift+X"),
     ("shift+p", "Shift+P"), ("shift+d", "Shift+D"), ("shift+j", "Shift+J"),
     ("shift+v", "Shift+V"), ("shift+i", "Shift+I"), ("0", "0"), ("2", "2"), ("3", "3"),
     ("dollar", "$"), ("asciicircum", "^"), ("period", "."), ("space", "Space"),
     ("Return", "Enter"), ("BackSpace", "Backspace"), ("Escape", "Esc"), ("Escape", "Esc"),
-    ("ctrl+r", "Ctrl+R"), ("ctrl+v", "Ctrl+V"),
+    ("ctrl+v", "Ctrl+V"),
 ]
 EMACS_REPLAY = _letters("abcdefghijklmnopqrstuvwxyz") + [
     ("space", "Space"), ("Return", "Enter"), ("BackSpace", "Backspace"), ("period", "."),
     ("ctrl+a", "Ctrl+A"), ("ctrl+e", "Ctrl+E"), ("ctrl+f", "Ctrl+F"), ("ctrl+b", "Ctrl+B"),
     ("ctrl+n", "Ctrl+N"), ("ctrl+p", "Ctrl+P"), ("ctrl+d", "Ctrl+D"), ("ctrl+k", "Ctrl+K"),
     ("ctrl+y", "Ctrl+Y"), ("alt+y", "Alt+Y"), ("ctrl+w", "Ctrl+W"), ("alt+w", "Alt+W"),
-    ("ctrl+space", "Ctrl+Space"), ("ctrl+slash", "Ctrl+/"), ("ctrl+t", "Ctrl+T"),
+    ("ctrl+space", "Ctrl+Space"), ("ctrl+t", "Ctrl+T"),
     ("ctrl+o", "Ctrl+O"), ("ctrl+g", "Ctrl+G"), ("alt+f", "Alt+F"), ("alt+b", "Alt+B"),
     ("alt+d", "Alt+D"), ("alt+BackSpace", "Alt+Backspace"), ("Delete", "Delete"),
 ]
