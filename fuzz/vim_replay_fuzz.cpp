@@ -5,6 +5,8 @@
 // as current equals one built afresh from the text.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
+
 #include "fuzz_check.h"
 #include "replay/vim_runner.h"
 #include "replay_input.h"
@@ -60,16 +62,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool wellFormed = fuzz::WellFormed(start);
 
+    // A failed property prints the case first: the start, the register and the keys so far.
+    std::size_t sent = 0;
+    const auto explain = [&] {
+        std::fprintf(stderr, "start (units):");
+        for (const char16_t u : start) std::fprintf(stderr, " %04X", static_cast<unsigned>(u));
+        std::fprintf(stderr,
+                     "\nselection %d-%d, register kind %d (units):", static_cast<int>(sel.anchor),
+                     static_cast<int>(sel.caret), kind);
+        for (const char16_t u : registerText) std::fprintf(stderr, " %04X", unsigned{u});
+        std::fprintf(stderr, "\nkeys:");
+        for (std::size_t i = 0; i < sent; ++i) std::fprintf(stderr, " %s", keys[i].c_str());
+        std::fprintf(stderr, "\n");
+    };
+#define REPLAY_CHECK(cond)    \
+    do {                      \
+        if (!(cond)) {        \
+            explain();        \
+            FUZZ_CHECK(cond); \
+        }                     \
+    } while (0)
+
     for (const std::string& key : keys) {
         s.Key(key);
+        ++sent;
         const std::u16string& units = s.port.units();
-        if (wellFormed) FUZZ_CHECK(fuzz::WellFormed(units));
+        if (wellFormed) REPLAY_CHECK(fuzz::WellFormed(units));
         const port::Selection now = s.port.GetSelection();
-        FUZZ_CHECK(fuzz::ValidPosition(units, now.anchor));
-        FUZZ_CHECK(fuzz::ValidPosition(units, now.caret));
+        REPLAY_CHECK(fuzz::ValidPosition(units, now.anchor));
+        REPLAY_CHECK(fuzz::ValidPosition(units, now.caret));
         if (s.state.text && s.state.revision == s.port.Revision()) {
-            FUZZ_CHECK(*s.state.text == vim::Snapshot(vim::NewText16(units)));
+            REPLAY_CHECK(*s.state.text == vim::Snapshot(vim::NewText16(units)));
         }
     }
+#undef REPLAY_CHECK
     return 0;
 }

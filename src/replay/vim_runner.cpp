@@ -68,8 +68,15 @@ void VimReplay::Key(std::string_view stroke) {
     } else if (stroke == "Tab") {
         port.Type(u"\t");
     } else if (stroke == "Backspace") {
+        // The control takes back a whole character: both halves of a surrogate pair.
         const port::Selection sel = port.GetSelection();
-        if (sel.empty() && sel.caret > 0) port.Select(sel.caret - 1, sel.caret);
+        if (sel.empty() && sel.caret > 0) {
+            const std::u16string& units = port.units();
+            const auto at = static_cast<std::size_t>(sel.caret);
+            const bool pair = at >= 2 && units[at - 1] >= 0xDC00 && units[at - 1] <= 0xDFFF &&
+                              units[at - 2] >= 0xD800 && units[at - 2] <= 0xDBFF;
+            port.Select(sel.caret - (pair ? 2 : 1), sel.caret);
+        }
         port.Type(u"");
     } else if (!typed.empty()) {
         port.Type(text::Utf8ToUtf16(typed));

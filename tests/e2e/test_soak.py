@@ -10,6 +10,7 @@ at the end must hold the replayed text.
 
 TAMSOR_SOAK_SECONDS sets the time per mode (default 20); scripts/soak runs the long soak.
 TAMSOR_REPLAY names the replay tool (default: the native build's)."""
+import collections
 import os
 import random
 import subprocess
@@ -227,6 +228,7 @@ class Soak:
         self.ed.write("tamsor-editor.ini", f"[editor]\nkey_mode={mode}\n".encode())
         self.paths = [self.ed.write(name, text.encode()) for name, text in DOCUMENTS]
         self.events = {"keys": 0, "clicks": 0, "wheel": 0, "dialogs closed": 0, "probes": 0}
+        self.recent = collections.deque(maxlen=12)  # the last bursts, for a failure
 
     def start(self):
         self.ed.start(*self.paths)
@@ -248,12 +250,15 @@ class Soak:
             started = time.monotonic()
             try:
                 code, out = self.ed.wine.probe("state", timeout=120)
-                late = f"answered {time.monotonic() - started + 10:.0f} s late"
-                size = len(self.ed.text(timeout=30))
+                late = (f"answered {time.monotonic() - started + 10:.0f} s late" if code == 0
+                        else "no shown editor window")
+                size = len(self.ed.wine.probe("text", timeout=30)[1])
             except subprocess.TimeoutExpired:
                 late, size = "no answer within 130 s", "?"
-            self.test.fail(f"{self.mode}: the probe got no answer in 10 s ({late}; "
-                           f"text view of {size} characters; {self.events})")
+            ended = "running" if self.ed.running() else f"ended with {self.ed.proc.returncode}"
+            self.test.fail(f"{self.mode}: the probe got no answer in 10 s ({late}; the editor "
+                           f"{ended}; text view of {size} characters; {self.events}); the last "
+                           f"bursts: {list(self.recent)}")
         self.test.assertTrue(self.ed.running(), f"{self.mode}: the editor ended")
         return out
 
@@ -274,17 +279,20 @@ class Soak:
             self.ed.focus()
             self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "5", *keys)
             self.events["keys"] += len(keys)
+            self.recent.append(" ".join(keys))
         elif kind < 0.9:
             x, y = self.random.randint(60, 900), self.random.randint(120, 650)
             self.ed.wine.xdotool("mousemove", "--window", window, str(x), str(y))
             self.ed.wine.xdotool("click", "1")
             self.events["clicks"] += 1
+            self.recent.append(f"click {x},{y}")
         else:
             button = self.random.choice(["4", "5"])
             turns = self.random.randint(1, 5)
             self.ed.wine.xdotool("mousemove", "--window", window, "500", "400")
             self.ed.wine.xdotool("click", "--repeat", str(turns), button)
             self.events["wheel"] += turns
+            self.recent.append(f"wheel {button} x{turns}")
 
     def run(self, seconds):
         self.start()
