@@ -317,12 +317,15 @@ public:
         breakRun_.reserve(1 + indent.size() * runLevels_);
         breakRun_.push_back('\n');
         for (std::size_t k = 0; k < runLevels_; ++k) breakRun_.append(indent);
+        runSize_ = breakRun_.size();
+        breakRun_.append(kShort, ' ');  // so that a short copy may read past the end
     }
 
     Outcome Run(std::string_view s) {
         w_ = buffer_;
         const char* p = s.data();
         const char* const e = p + s.size();
+        inEnd_ = e;
         std::vector<char> stack;  // the closing bracket of every open container
         std::size_t depth = 0;
 
@@ -388,7 +391,7 @@ public:
         skipSpace();
         if (p == e || *p != ':') return Outcome::Invalid;
         ++p;
-        if (!put(": ", 2)) return Outcome::Refused;
+        if (!putOwn(kColon, 2)) return Outcome::Refused;
         goto value;
     after:
         if (stack.empty()) {
@@ -403,7 +406,7 @@ public:
         if (p == e) return Outcome::Invalid;
         if (*p == ',') {
             ++p;
-            if (!put(",", 1) || !lineBreak(depth)) return Outcome::Refused;
+            if (!putOwn(kComma, 1) || !lineBreak(depth)) return Outcome::Refused;
             if (stack.back() == '}') goto key;
             goto value;
         }
@@ -416,6 +419,9 @@ public:
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kShort = 32;
+    static constexpr char kColon[kShort] = ": ";
+    static constexpr char kComma[kShort] = ",";
 
     // Past the closing quote of the string literal at p, or null when it is invalid.
     static const char* stringEnd(const char* p, const char* e) {
@@ -492,7 +498,24 @@ private:
         return p;
     }
 
+    // Copies of at most kShort bytes are two fixed-size moves (so no call) when the source has
+    // kShort readable bytes: the input away from its end, and our own padded pieces.
     bool put(const char* p, std::size_t n) {
+        if (static_cast<std::size_t>(inEnd_ - p) >= kShort) return putOwn(p, n);
+        return putLong(p, n);
+    }
+
+    bool putOwn(const char* p, std::size_t n) {
+        if (n <= kShort && w_ + kShort <= buffer_ + kBufferSize) {
+            std::memcpy(w_, p, kShort / 2);
+            std::memcpy(w_ + kShort / 2, p + kShort / 2, kShort / 2);
+            w_ += n;
+            return true;
+        }
+        return putLong(p, n);
+    }
+
+    bool putLong(const char* p, std::size_t n) {
         while (n > static_cast<std::size_t>(buffer_ + kBufferSize - w_)) {
             const auto room = static_cast<std::size_t>(buffer_ + kBufferSize - w_);
             std::memcpy(w_, p, room);
@@ -507,10 +530,10 @@ private:
     }
 
     bool lineBreak(std::size_t depth) {
-        if (depth <= runLevels_) return put(breakRun_.data(), 1 + depth * indent_.size());
-        if (!put(breakRun_.data(), breakRun_.size())) return false;
+        if (depth <= runLevels_) return putOwn(breakRun_.data(), 1 + depth * indent_.size());
+        if (!putLong(breakRun_.data(), runSize_)) return false;
         for (std::size_t k = runLevels_; k < depth; ++k) {
-            if (!put(indent_.data(), indent_.size())) return false;
+            if (!putLong(indent_.data(), indent_.size())) return false;
         }
         return true;
     }
@@ -529,6 +552,8 @@ private:
     const JSONChunkWriter& write_;
     std::string breakRun_;
     std::size_t runLevels_ = 0;
+    std::size_t runSize_ = 0;  // breakRun_ without its padding
+    const char* inEnd_ = nullptr;
     std::size_t written_ = 0;
     char* w_ = nullptr;
     char buffer_[kBufferSize];
