@@ -135,7 +135,9 @@ public:
     }
 
     std::string Mutate(std::string s) {
-        static const char kBytes[] = "{}[],:\"\\ \t\r\n0-.eE+tfnu\x01\xE6" "a";
+        static const char kBytes[] =
+            "{}[],:\"\\ \t\r\n0-.eE+tfnu\x01\xE6"
+            "a";
         const int edits = pick(3) + 1;
         for (int k = 0; k < edits && !s.empty(); ++k) {
             const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(s.size())));
