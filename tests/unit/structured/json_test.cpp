@@ -249,6 +249,13 @@ TEST(FormatJSON, WritesLargeDocumentsInPiecesThatJoinToTheWholeText) {
     ASSERT_TRUE(streamed.ok());
     EXPECT_GT(pieces, 10u);
     EXPECT_EQ(joined, whole.value());
+    // Deep nesting formats to far more than its input: past the first guess the exact size is
+    // measured and the text still comes out whole.
+    const std::string deep = std::string(1500, '[') + std::string(1500, ']');
+    const Result<std::string> wide = FormatJSON(deep, "  ");
+    ASSERT_TRUE(wide.ok());
+    EXPECT_GT(wide.value().size(), std::size_t{4} << 20);
+    EXPECT_EQ(wide.value(), detail::FormatJSONByTokens(deep, "  ").value());
     // A writer that fails stops the formatting with an error, not a success.
     const Status failed = FormatJSONTo(doc, "  ", [](std::string_view) { return false; });
     ASSERT_FALSE(failed.ok());
