@@ -3,6 +3,7 @@
 #include "structured/json.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -437,7 +438,13 @@ private:
                 const std::uint64_t slash = x ^ (ones * '\\');
                 const std::uint64_t special = ((quote - ones) & ~quote) |
                                               ((slash - ones) & ~slash) | ((x - ones * 0x20) & ~x);
-                if ((special & highs) != 0) break;
+                if ((special & highs) != 0) {
+                    // The lowest flagged byte is exact (borrows only run upwards): go straight
+                    // to it.
+                    if constexpr (std::endian::native == std::endian::little)
+                        p += std::countr_zero(special & highs) / 8;
+                    break;
+                }
                 p += 8;
             }
             if (p == e) return nullptr;
