@@ -9,7 +9,8 @@ alternating so that a load on the machine falls on both. Figures are medians of 
 - "in-process": the operation alone, timed inside a fresh tamsor-ops process (the floors
   read()+memchr and memcpy are timed the same way), or inside Python for Python's csv and re;
 - "process": whole processes on both sides (tamsor-ops against iconv, jq, xmllint), reading the
-  input included on both sides;
+  input included on both sides; for UTF-16 and JSON both sides also write the result to stdout
+  (tamsor-ops utf16-to-stdout and json-to-stdout);
 - engine commands and the Vim snapshot come from the Google Benchmark programs' own medians.
 The ratio is always ours / reference; a goal is a bound on it, or a time bound.
 """
@@ -186,7 +187,7 @@ def main():
         ours, floor = paired(lambda: ops_time("open", utf16), lambda: ops_time("read-memchr", utf16), runs)
         t.ratio(f"open {os.path.getsize(utf16) >> 20} MiB UTF-16 LE", ours, "read()+memchr", floor, 3.0,
                 "ratio <= 3")
-        ours, ref = paired(lambda: process_time([OPS, "utf16-to-utf8", utf16]),
+        ours, ref = paired(lambda: process_time([OPS, "utf16-to-stdout", utf16]),
                            lambda: process_time(["iconv", "-f", "UTF-16", "-t", "UTF-8", utf16]), runs)
         t.ratio("decode UTF-16 (process)", ours, "iconv", ref, 1.5, "ratio <= 1.5")
 
@@ -203,7 +204,7 @@ def main():
         del rows, py_times
 
         files = compare.make_inputs(d, a.struct_mib)
-        ours, ref = paired(lambda: process_time([OPS, "format-json", files["json"]]),
+        ours, ref = paired(lambda: process_time([OPS, "json-to-stdout", files["json"]]),
                            lambda: process_time(["jq", ".", files["json"]]), runs)
         t.ratio(f"FormatJSON {a.struct_mib} MiB (process)", ours, "jq .", ref, 1 / 30, "ratio <= 0.033 (30x)")
         ours, ref = paired(lambda: process_time([OPS, "format-xml", files["xml"]]),

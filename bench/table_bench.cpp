@@ -55,7 +55,9 @@ void BM_TableCommitRewrite(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        rows[kRows / 2][2] = flip ? "edited, value" : "other";
+        std::vector<std::string> row = rows[kRows / 2].Strings();
+        row[2] = flip ? "edited, value" : "other";
+        rows.SetRow(kRows / 2, row);
         std::string text = tamsor::document::WriteDelimited(rows, false, "\n");
         benchmark::DoNotOptimize(text);
     }

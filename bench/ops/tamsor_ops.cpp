@@ -11,11 +11,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/delimited.h"
 #include "document/document.h"
+#include "document/utf16_stream.h"
 #include "highlight/highlight.h"
 #include "platform/platform.h"
 #include "structured/json.h"
@@ -34,9 +36,11 @@ int usage() {
         "  OP: open-save | open | utf16-to-utf8 | format-json | format-xml | parse-csv\n"
         "      | write-csv | vim-text | read-memchr | memcpy\n"
         "      | colour-code | colour-markup | colour-markdown\n"
+        "  or: tamsor-ops json-to-stdout | utf16-to-stdout FILE\n"
         "prints the seconds the operation took (reading the file excluded except for open,\n"
         "open-save and read-memchr), the median of REPEAT runs in this process (default 1);\n"
-        "for colour-*, the best of 20 passes\n");
+        "for colour-*, the best of 20 passes; *-to-stdout work as the reference tools do:\n"
+        "the file mapped, the formatted or UTF-8 text written to stdout, nothing timed\n");
     return 2;
 }
 
@@ -66,12 +70,49 @@ long long ReadAndCountLines(const std::string& path) {
     return lines;
 }
 
+/// Writes all of bytes to stdout.
+bool WriteOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(1, bytes.data(), bytes.size());
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+/// A whole-process operation shaped like `jq .` and iconv: the file is mapped rather than read
+/// into fresh memory, and the result goes to stdout in pieces through one reused buffer.
+int ToStdout(const std::string& op, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::fprintf(stderr, "cannot open %s\n", path.c_str()), 1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ::close(fd), 1;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* map =
+        size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return std::fprintf(stderr, "cannot map %s\n", path.c_str()), 1;
+    const std::string_view in(static_cast<const char*>(map), size);
+    Status done;
+    if (op == "json-to-stdout") {
+        done = structured::FormatJSONTo(in, "  ", WriteOut);
+    } else if (in.size() >= 2 && in.substr(0, 2) == "\xFF\xFE") {
+        done = document::DecodeUTF16To(in.substr(2), false, WriteOut);
+    } else {
+        done = Error("not UTF-16 LE with a byte order mark");
+    }
+    if (!done) return std::fprintf(stderr, "%s\n", done.error().message().c_str()), 1;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) return usage();
     const std::string op = argv[1];
     const std::string path = argv[2];
+    if (op == "json-to-stdout" || op == "utf16-to-stdout")
+        return argc == 3 ? ToStdout(op, path) : usage();
     const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
     if (repeat < 1) return usage();
     auto bytes = platform::ReadFile(path);

@@ -3,6 +3,7 @@
 #include "document/delimited.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "text/unicode.h"
@@ -53,10 +54,40 @@ std::size_t NextRecordStart(std::string_view text, std::size_t pos) {
     return text.size();
 }
 
-RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
-                        std::vector<std::string>& record, std::vector<FieldExtent>* extents) {
+namespace {
+
+// Fields of the record being read, as a list of strings.
+class StringFields {
+public:
+    explicit StringFields(std::vector<std::string>& record) : record_(record) { record_.clear(); }
+    void Start() { record_.emplace_back(); }
+    void Append(std::string_view bytes) { record_.back().append(bytes); }
+    void Append(char c) { record_.back().push_back(c); }
+    void End() {}
+    void Whole(std::string_view field) { record_.emplace_back(field); }
+
+private:
+    std::vector<std::string>& record_;
+};
+
+// Fields of the record being read, added as a new last row.
+class RowFields {
+public:
+    explicit RowFields(Rows& rows) : rows_(rows) { rows_.StartRow(); }
+    void Start() {}
+    void Append(std::string_view bytes) { rows_.Append(bytes); }
+    void Append(char c) { rows_.Append(c); }
+    void End() { rows_.EndField(); }
+    void Whole(std::string_view field) { rows_.AddField(field); }
+
+private:
+    Rows& rows_;
+};
+
+template <class Fields>
+RecordExtent ReadInto(std::string_view text, std::size_t begin, bool tsv, Fields&& out,
+                      std::vector<FieldExtent>* extents) {
     const char sep = tsv ? '\t' : ',';
-    record.clear();
     if (extents) extents->clear();
     Line line = LineAt(text, begin);
     std::size_t p = line.begin;
@@ -65,7 +96,7 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
     while (!recordDone) {
         const std::size_t fieldBegin = p;
         if (p < line.end && text[p] == '"') {
-            std::string field;
+            out.Start();
             ++p;
             // After a stray quote the field has left its quotes: a separator or the line
             // end now ends it, so one stray quote cannot swallow the rest of the file.
@@ -75,7 +106,7 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                 if (stray) {
                     const std::size_t s = Find(text, sep, p, q);
                     if (s < q || q == line.end) {
-                        field.append(text, p, s - p);
+                        out.Append(text.substr(p, s - p));
                         fieldEnd = s;
                         if (s < line.end) {
                             p = s + 1;
@@ -85,7 +116,7 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                         break;
                     }
                 }
-                field.append(text, p, q - p);
+                out.Append(text.substr(p, q - p));
                 if (q < line.end) {
                     const std::size_t after = q + 1;
                     if (after == line.end) {
@@ -101,7 +132,7 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                     }
                     // A doubled quote stands for one; a quote before anything else is
                     // kept as it is (lenient quotes).
-                    field.push_back('"');
+                    out.Append('"');
                     if (text[after] == '"') {
                         p = after + 1;
                     } else {
@@ -116,7 +147,7 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                     fieldEnd = line.end;
                     break;
                 }
-                field.push_back('\n');
+                out.Append('\n');
                 if (line.next >= text.size()) {  // input ends inside the quotes
                     line = {line.next, line.next, line.next, false};
                     recordDone = true;
@@ -126,10 +157,10 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                 line = LineAt(text, line.next);
                 p = line.begin;
             }
-            record.push_back(std::move(field));
+            out.End();
         } else {
             const std::size_t q = Find(text, sep, p, line.end);
-            record.emplace_back(text.substr(p, q - p));
+            out.Whole(text.substr(p, q - p));
             fieldEnd = q;
             if (q < line.end) {
                 p = q + 1;
@@ -142,24 +173,37 @@ RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
     return {begin, fieldEnd, line.next};
 }
 
+}  // namespace
+
+RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
+                        std::vector<std::string>& record, std::vector<FieldExtent>* extents) {
+    return ReadInto(text, begin, tsv, StringFields(record), extents);
+}
+
+RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv, Rows& rows,
+                        std::vector<FieldExtent>* extents) {
+    return ReadInto(text, begin, tsv, RowFields(rows), extents);
+}
+
+void ReserveRows(Rows& rows, std::string_view text, bool tsv) {
+    const char sep = tsv ? '\t' : ',';
+    std::size_t lines = 1, seps = 0;
+    for (const char c : text) {
+        lines += c == '\n';
+        seps += c == sep;
+    }
+    rows.Reserve(std::min(lines, kMaxRows + 1), seps + lines, text.size());
+}
+
 Result<Rows> ParseDelimited(std::string_view text, bool tsv) {
     Rows rows;
-    // Records are at most the lines: room for them at once spares the copies of growing.
-    std::size_t lines = 1;
-    for (const char *p = text.data(), *end = p + text.size(); p < end; ++lines) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (lf == nullptr) break;
-        p = static_cast<const char*>(lf) + 1;
-    }
-    rows.reserve(std::min(lines, kMaxRows + 1));
+    if (text.size() > UINT32_MAX) return Error("text too large for rows");
+    // Everything reserved at once and only touched as it is written.
+    ReserveRows(rows, text, tsv);
     std::size_t pos = 0;
-    std::vector<std::string> record;
     while ((pos = NextRecordStart(text, pos)) < text.size()) {
-        if (!rows.empty()) record.reserve(rows.back().size());  // rows tend to be alike
-        pos = ReadRecord(text, pos, tsv, record, nullptr).next;
-        rows.push_back(std::move(record));
-        record = {};
-        if (rows.size() > kMaxRows) return Error("row limit exceeded");
+        if (rows.size() == kMaxRows) return Error("row limit exceeded");
+        pos = ReadRecord(text, pos, tsv, rows, nullptr).next;
     }
     return rows;
 }
@@ -184,9 +228,9 @@ std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline)
 
     // First the exact size, so that the text is written once into memory touched once.
     std::size_t size = 0;
-    for (const auto& row : rows) {
+    for (const Rows::Row row : rows) {
         if (!row.empty()) size += row.size() - 1;
-        for (const std::string& field : row) {
+        for (const std::string_view field : row) {
             if (!NeedsQuotes(field, tsv)) {
                 size += field.size();
                 continue;
@@ -211,10 +255,10 @@ std::string WriteDelimited(const Rows& rows, bool tsv, std::string_view newline)
         std::memcpy(w, piece.data(), piece.size());
         w += piece.size();
     };
-    for (const auto& row : rows) {
+    for (const Rows::Row row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0) *w++ = sep;
-            const std::string& field = row[i];
+            const std::string_view field = row[i];
             if (!NeedsQuotes(field, tsv)) {
                 put(field);
                 continue;

@@ -12,8 +12,13 @@ namespace tamsor::document {
 
 inline constexpr std::size_t kMaxRows = 250000;
 
-/// Reads CSV (or TSV when tsv) leniently; fails only with "row limit exceeded".
+/// Reads CSV (or TSV when tsv) leniently; fails only with "row limit exceeded" (or "text too
+/// large for rows" past 4 GiB).
 Result<Rows> ParseDelimited(std::string_view text, bool tsv);
+
+/// Reserves in rows what reading text can take at most: a row per line, a field per separator
+/// and line, the bytes of the text. Reserved memory is not touched until written.
+void ReserveRows(Rows& rows, std::string_view text, bool tsv);
 
 /// Where one field lies in the text: its bytes as written, quotes included.
 struct FieldExtent {
@@ -38,6 +43,9 @@ std::size_t NextRecordStart(std::string_view text, std::size_t pos);
 /// ParseDelimited into `record`, and, when asked, where each of its fields lies.
 RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv,
                         std::vector<std::string>& record, std::vector<FieldExtent>* extents);
+/// The same, adding the record to rows as their last row.
+RecordExtent ReadRecord(std::string_view text, std::size_t begin, bool tsv, Rows& rows,
+                        std::vector<FieldExtent>* extents);
 
 /// True when the writer puts the field in quotes: it holds the separator, a quote, a CR or an
 /// LF, is exactly "\\.", or starts with white space.

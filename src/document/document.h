@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "document/rows.h"
 
 namespace tamsor::document {
 
@@ -38,8 +39,6 @@ inline constexpr std::size_t kMaxFileSize = 33554432;
 using Decoder = std::function<Result<std::string>(std::string_view bytes)>;
 /// UTF-8 text to bytes (the Shift-JIS hook of Encode and Save).
 using Encoder = std::function<Result<std::string>(std::string_view text)>;
-
-using Rows = std::vector<std::vector<std::string>>;
 
 /// The file a document's text came from, as last read or written: Encode compares Text with
 /// Shown and writes what is unchanged as the bytes it came from.

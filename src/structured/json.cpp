@@ -3,7 +3,11 @@
 #include "structured/json.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "structured/bounded_output.h"
@@ -299,10 +303,275 @@ std::string_view trimSpace(std::string_view s) {
     return s;
 }
 
+// The re-indenter proper: one pass over the text that checks it and writes the layout of the
+// token visitor above (Layout) straight into a small buffer handed to a sink when full, so the
+// formatted text is produced in one go with no allocation per token. It accepts exactly what
+// scanJSON accepts; on invalid input it only says so, and scanJSON then finds the message.
+class FastFormatter {
+public:
+    enum class Outcome { Done, Invalid, Refused };
+
+    FastFormatter(std::string_view indent, std::size_t maxSize, const JSONChunkWriter& write)
+        : indent_(indent), max_(maxSize), write_(write) {
+        // "\n" and the indentation of the first levels, so that most line starts are one copy.
+        runLevels_ = std::clamp<std::size_t>(4096 / indent.size(), 1, 32);
+        breakRun_.reserve(1 + indent.size() * runLevels_);
+        breakRun_.push_back('\n');
+        for (std::size_t k = 0; k < runLevels_; ++k) breakRun_.append(indent);
+        runSize_ = breakRun_.size();
+        breakRun_.append(kShort, ' ');  // so that a short copy may read past the end
+    }
+
+    Outcome Run(std::string_view s) {
+        w_ = buffer_;
+        const char* p = s.data();
+        const char* const e = p + s.size();
+        inEnd_ = e;
+        std::vector<char> stack;  // the closing bracket of every open container
+        std::size_t depth = 0;
+
+        auto skipSpace = [&] {
+            while (p < e && isJSONSpace(*p)) ++p;
+        };
+    value:
+        skipSpace();
+        if (p == e) return Outcome::Invalid;
+        switch (*p) {
+            case '{':
+            case '[': {
+                const char close = *p == '{' ? '}' : ']';
+                const bool object = *p == '{';
+                if (!put(p, 1)) return Outcome::Refused;
+                ++p;
+                skipSpace();
+                if (p < e && *p == close) {  // an empty container stays {} or []
+                    if (!put(p, 1)) return Outcome::Refused;
+                    ++p;
+                    goto after;
+                }
+                stack.push_back(close);
+                if (!lineBreak(++depth)) return Outcome::Refused;
+                if (object) goto key;
+                goto value;
+            }
+            case '"': {
+                const char* end = stringEnd(p, e);
+                if (end == nullptr || !put(p, static_cast<std::size_t>(end - p)))
+                    return end == nullptr ? Outcome::Invalid : Outcome::Refused;
+                p = end;
+                goto after;
+            }
+            case 't':
+            case 'f':
+            case 'n': {
+                const std::string_view word = *p == 't' ? "true" : *p == 'f' ? "false" : "null";
+                if (static_cast<std::size_t>(e - p) < word.size() ||
+                    std::memcmp(p, word.data(), word.size()) != 0)
+                    return Outcome::Invalid;
+                if (!put(p, word.size())) return Outcome::Refused;
+                p += word.size();
+                goto after;
+            }
+            default: {
+                const char* end = numberEnd(p, e);
+                if (end == nullptr) return Outcome::Invalid;
+                if (!put(p, static_cast<std::size_t>(end - p))) return Outcome::Refused;
+                p = end;
+                goto after;
+            }
+        }
+    key:
+        skipSpace();
+        if (p == e || *p != '"') return Outcome::Invalid;
+        {
+            const char* end = stringEnd(p, e);
+            if (end == nullptr) return Outcome::Invalid;
+            if (!put(p, static_cast<std::size_t>(end - p))) return Outcome::Refused;
+            p = end;
+        }
+        skipSpace();
+        if (p == e || *p != ':') return Outcome::Invalid;
+        ++p;
+        if (!putOwn(kColon, 2)) return Outcome::Refused;
+        goto value;
+    after:
+        if (stack.empty()) {
+            // White space after the value is kept as it is; anything else is an error.
+            const char* end = p;
+            skipSpace();
+            if (p != e) return Outcome::Invalid;
+            if (!put(end, static_cast<std::size_t>(e - end)) || !flush()) return Outcome::Refused;
+            return Outcome::Done;
+        }
+        skipSpace();
+        if (p == e) return Outcome::Invalid;
+        if (*p == ',') {
+            ++p;
+            if (!putOwn(kComma, 1) || !lineBreak(depth)) return Outcome::Refused;
+            if (stack.back() == '}') goto key;
+            goto value;
+        }
+        if (*p != stack.back()) return Outcome::Invalid;
+        stack.pop_back();
+        if (!lineBreak(--depth) || !put(p, 1)) return Outcome::Refused;
+        ++p;
+        goto after;
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kShort = 32;
+    static constexpr char kColon[kShort] = ": ";
+    static constexpr char kComma[kShort] = ",";
+
+    // Past the closing quote of the string literal at p, or null when it is invalid.
+    static const char* stringEnd(const char* p, const char* e) {
+        ++p;
+        for (;;) {
+            // Eight bytes at a time while none is a quote, a backslash or a control character.
+            while (e - p >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                constexpr std::uint64_t ones = 0x0101010101010101ULL;
+                constexpr std::uint64_t highs = 0x8080808080808080ULL;
+                const std::uint64_t quote = x ^ (ones * '"');
+                const std::uint64_t slash = x ^ (ones * '\\');
+                const std::uint64_t special = ((quote - ones) & ~quote) |
+                                              ((slash - ones) & ~slash) | ((x - ones * 0x20) & ~x);
+                if ((special & highs) != 0) {
+                    // The lowest flagged byte is exact (borrows only run upwards): go straight
+                    // to it.
+                    if constexpr (std::endian::native == std::endian::little)
+                        p += std::countr_zero(special & highs) / 8;
+                    break;
+                }
+                p += 8;
+            }
+            if (p == e) return nullptr;
+            const auto b = static_cast<unsigned char>(*p);
+            if (b == '"') return p + 1;
+            if (b < 0x20) return nullptr;
+            if (b != '\\') {
+                ++p;
+                continue;
+            }
+            if (e - p < 2) return nullptr;
+            switch (p[1]) {
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
+                    p += 2;
+                    break;
+                case 'u':
+                    if (e - p < 6) return nullptr;
+                    for (int k = 2; k < 6; ++k) {
+                        if (!isHex(p[k])) return nullptr;
+                    }
+                    p += 6;
+                    break;
+                default:
+                    return nullptr;
+            }
+        }
+    }
+
+    // Past the number at p, or null when there is no valid number there.
+    static const char* numberEnd(const char* p, const char* e) {
+        if (*p == '-') ++p;
+        if (p == e) return nullptr;
+        if (*p == '0') {
+            ++p;
+        } else if (isDigit(*p)) {
+            while (p < e && isDigit(*p)) ++p;
+        } else {
+            return nullptr;
+        }
+        if (p < e && *p == '.') {
+            ++p;
+            if (p == e || !isDigit(*p)) return nullptr;
+            while (p < e && isDigit(*p)) ++p;
+        }
+        if (p < e && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < e && (*p == '+' || *p == '-')) ++p;
+            if (p == e || !isDigit(*p)) return nullptr;
+            while (p < e && isDigit(*p)) ++p;
+        }
+        return p;
+    }
+
+    // Copies of at most kShort bytes are two fixed-size moves (so no call) when the source has
+    // kShort readable bytes: the input away from its end, and our own padded pieces.
+    bool put(const char* p, std::size_t n) {
+        if (static_cast<std::size_t>(inEnd_ - p) >= kShort) return putOwn(p, n);
+        return putLong(p, n);
+    }
+
+    bool putOwn(const char* p, std::size_t n) {
+        if (n <= kShort && w_ + kShort <= buffer_ + kBufferSize) {
+            std::memcpy(w_, p, kShort / 2);
+            std::memcpy(w_ + kShort / 2, p + kShort / 2, kShort / 2);
+            w_ += n;
+            return true;
+        }
+        return putLong(p, n);
+    }
+
+    bool putLong(const char* p, std::size_t n) {
+        while (n > static_cast<std::size_t>(buffer_ + kBufferSize - w_)) {
+            const auto room = static_cast<std::size_t>(buffer_ + kBufferSize - w_);
+            std::memcpy(w_, p, room);
+            w_ += room;
+            p += room;
+            n -= room;
+            if (!flush()) return false;
+        }
+        std::memcpy(w_, p, n);
+        w_ += n;
+        return true;
+    }
+
+    bool lineBreak(std::size_t depth) {
+        if (depth <= runLevels_) return putOwn(breakRun_.data(), 1 + depth * indent_.size());
+        if (!putLong(breakRun_.data(), runSize_)) return false;
+        for (std::size_t k = runLevels_; k < depth; ++k) {
+            if (!putLong(indent_.data(), indent_.size())) return false;
+        }
+        return true;
+    }
+
+    // Hands the buffer to the writer; refuses once the text would pass the limit.
+    bool flush() {
+        const auto n = static_cast<std::size_t>(w_ - buffer_);
+        if (n > max_ - written_) return false;
+        written_ += n;
+        w_ = buffer_;
+        return n == 0 || write_(std::string_view(buffer_, n));
+    }
+
+    std::string_view indent_;
+    std::size_t max_;
+    const JSONChunkWriter& write_;
+    std::string breakRun_;
+    std::size_t runLevels_ = 0;
+    std::size_t runSize_ = 0;  // breakRun_ without its padding
+    const char* inEnd_ = nullptr;
+    std::size_t written_ = 0;
+    char* w_ = nullptr;
+    char buffer_[kBufferSize];
+};
+
 }  // namespace
 
-Result<std::string> FormatJSON(std::string_view text, std::string_view indent,
-                               std::size_t maxSize) {
+namespace detail {
+
+Result<std::string> FormatJSONByTokens(std::string_view text, std::string_view indent,
+                                       std::size_t maxSize) {
     if (indent.empty()) indent = "  ";
     detail::SizeCounter counter(maxSize);
     std::size_t end = 0;
@@ -316,6 +585,63 @@ Result<std::string> FormatJSON(std::string_view text, std::string_view indent,
     detail::StringOutput output(out, counter.size());
     (void)scanJSON(text, end, Layout<detail::StringOutput>(output, indent));
     output.put(text.substr(end));
+    return out;
+}
+
+}  // namespace detail
+
+Status FormatJSONTo(std::string_view text, std::string_view indent, const JSONChunkWriter& write,
+                    std::size_t maxSize) {
+    if (indent.empty()) indent = "  ";
+    bool writeFailed = false;
+    const JSONChunkWriter guarded = [&](std::string_view chunk) {
+        writeFailed = !write(chunk);
+        return !writeFailed;
+    };
+    auto formatter = std::make_unique<FastFormatter>(indent, maxSize, guarded);
+    if (formatter->Run(text) == FastFormatter::Outcome::Done) return {};
+    if (writeFailed) return Error("cannot write the formatted text");
+    // Invalid, or too large: the token scanner tells which came first and words the message.
+    detail::SizeCounter counter(maxSize);
+    std::size_t end = 0;
+    if (auto failure = scanJSON(text, end, Layout<detail::SizeCounter>(counter, indent));
+        failure && failure->error) {
+        return std::move(*failure->error);
+    }
+    return tooLarge(maxSize);
+}
+
+Result<std::string> FormatJSON(std::string_view text, std::string_view indent,
+                               std::size_t maxSize) {
+    // Formatted JSON is seldom more than twice its input; room reserved but not written costs
+    // no memory. Past a more generous bound (deep nesting) the exact size is measured first,
+    // so a document refused for its size never costs more than that bound.
+    const std::size_t generous = std::min(maxSize, text.size() * 4 + (std::size_t{1} << 20));
+    std::string out;
+    out.reserve(std::min(generous, text.size() * 2 + 64));
+    bool measured = false;
+    bool refusedBySize = false;
+    const JSONChunkWriter append = [&](std::string_view chunk) {
+        if (!measured && out.size() + chunk.size() > generous) {
+            measured = true;
+            std::size_t exact = 0;
+            const JSONChunkWriter count = [&exact](std::string_view c) {
+                exact += c.size();
+                return true;
+            };
+            if (!FormatJSONTo(text, indent, count, maxSize)) {
+                refusedBySize = true;
+                return false;
+            }
+            out.reserve(exact);
+        }
+        out.append(chunk);
+        return true;
+    };
+    if (Status done = FormatJSONTo(text, indent, append, maxSize); !done) {
+        if (refusedBySize) return tooLarge(maxSize);
+        return done.error();
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace tamsor::structured {
 /// and its line and column; output longer than maxSize bytes fails too.
 Result<std::string> FormatJSON(std::string_view text, std::string_view indent,
                                std::size_t maxSize = kMaxFormattedSize);
+
+/// Takes the formatted text piece by piece; returns false to stop (a failed write).
+using JSONChunkWriter = std::function<bool(std::string_view)>;
+
+/// FormatJSON handing the text to write in pieces of at most 64 KiB as it goes, so that a large
+/// document can be written out without being held whole. On failure the pieces already written
+/// are to be discarded: the message is FormatJSON's, or "cannot write the formatted text".
+Status FormatJSONTo(std::string_view text, std::string_view indent, const JSONChunkWriter& write,
+                    std::size_t maxSize = kMaxFormattedSize);
 
 /// The one JSON value in text without any white space outside its strings.
 Result<std::string> CompactJSON(std::string_view text);
@@ -36,5 +46,12 @@ JSONLRecord FormatJSONLRecord(std::string_view text, long long index);
 /// Fails with the reader's message for an invalid record, or "record out of bounds".
 Result<std::string> ReplaceJSONLRecord(std::string_view text, long long index,
                                        std::string_view record);
+
+namespace detail {
+/// The re-indenter written as a layout over the token scanner: two passes (measure, then write
+/// into exactly that much). It states the layout plainly; FormatJSON must agree with it.
+Result<std::string> FormatJSONByTokens(std::string_view text, std::string_view indent,
+                                       std::size_t maxSize = kMaxFormattedSize);
+}  // namespace detail
 
 }  // namespace tamsor::structured

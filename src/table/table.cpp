@@ -3,6 +3,7 @@
 #include "table/table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "document/delimited.h"
 
@@ -38,16 +39,15 @@ std::size_t ColumnCount(const Rows& rows) {
 }
 
 Result<Parsed> Read(std::string_view text, bool tsv) {
+    // The same reading as ParseDelimited's (its reserve included), keeping each record's start.
     Parsed parsed;
+    if (text.size() > UINT32_MAX) return Error("text too large for rows");
+    document::ReserveRows(parsed.rows, text, tsv);
     std::size_t pos = 0;
-    std::vector<std::string> record;
     while ((pos = document::NextRecordStart(text, pos)) < text.size()) {
         if (parsed.rows.size() == document::kMaxRows) return Error("row limit exceeded");
-        if (!parsed.rows.empty()) record.reserve(parsed.rows.back().size());
         parsed.layout.starts.push_back(pos);
-        pos = document::ReadRecord(text, pos, tsv, record, nullptr).next;
-        parsed.rows.push_back(std::move(record));
-        record = {};
+        pos = document::ReadRecord(text, pos, tsv, parsed.rows, nullptr).next;
     }
     return parsed;
 }
@@ -104,12 +104,15 @@ std::string QuoteField(std::string_view value, bool tsv, std::string_view lineBr
 CellCommit Sheet::Commit(std::size_t row, std::size_t column, std::string_view value) {
     if (row >= rows.size() || row >= layout.starts.size()) return {};
     std::string v = BreaksAsLf(value);
-    const std::vector<std::string>& current = rows[row];
+    const std::vector<std::string> current = rows[row].Strings();
     if (column < current.size() ? current[column] == v : v.empty()) return {};
 
     std::vector<std::string> want = current;
     if (column >= want.size()) want.resize(column + 1);
     want[column] = v;
+    std::size_t wantBytes = 0;
+    for (const std::string& field : want) wantBytes += field.size();
+    if (!rows.Fits(want.size(), wantBytes)) return {};
 
     const std::size_t start = layout.starts[row];
     std::vector<std::string> fields;
@@ -150,7 +153,7 @@ CellCommit Sheet::Commit(std::size_t row, std::size_t column, std::string_view v
         }
     }
 
-    rows[row] = std::move(want);
+    rows.SetRow(row, want);
     const std::size_t removedSize = end - begin;
     if (piece.size() != removedSize) {
         for (std::size_t k = row + 1; k < layout.starts.size(); ++k) {

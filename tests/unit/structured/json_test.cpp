@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tamsor::structured {
@@ -117,6 +118,148 @@ TEST(FormatJSON, RefusesOutputBeyondTheLimitInsteadOfGrowingWithoutBound) {
     const Result<std::string> huge = FormatJSON(deep, std::string(1 << 16, ' '));
     ASSERT_FALSE(huge.ok());
     EXPECT_EQ(huge.error().message(), "formatted text would exceed 1073741824 bytes");
+}
+
+// Random JSON with white space everywhere it may go, escapes, non-ASCII text and all number
+// forms; mutate() then breaks some of it so that errors are compared too.
+class RandomJSON {
+public:
+    explicit RandomJSON(unsigned seed) : rnd_(seed) {}
+
+    std::string Document() {
+        std::string out;
+        space(out);
+        value(out, 0);
+        space(out);
+        return out;
+    }
+
+    std::string Mutate(std::string s) {
+        static const char kBytes[] =
+            "{}[],:\"\\ \t\r\n0-.eE+tfnu\x01\xE6"
+            "a";
+        const int edits = pick(3) + 1;
+        for (int k = 0; k < edits && !s.empty(); ++k) {
+            const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(s.size())));
+            const char c = kBytes[pick(sizeof kBytes - 1)];
+            switch (pick(3)) {
+                case 0:
+                    s[at] = c;
+                    break;
+                case 1:
+                    s.erase(at, 1);
+                    break;
+                default:
+                    s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), c);
+            }
+        }
+        return s;
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rnd_); }
+
+private:
+    void space(std::string& out) {
+        static const char* const kSpaces[] = {"", "", "", " ", "\n", "\r\n\t  "};
+        out += kSpaces[pick(6)];
+    }
+
+    void string(std::string& out) {
+        static const char* const kPieces[] = {
+            "a",   "key",     "\xE6\x97\xA5", "\\\"",   "\\\\", "\\/",
+            "\\n", "\\u00e9", "\\uD83D",      "{[,:]}", " ",    "0123456789abcdef"};
+        out += '"';
+        for (int n = pick(6); n > 0; --n) out += kPieces[pick(12)];
+        out += '"';
+    }
+
+    void value(std::string& out, int depth) {
+        static const char* const kScalars[] = {
+            "0", "-0", "12.50", "1E+2", "-3.25e-10", "true", "false", "null", "123456789012345"};
+        const int kind = depth > 6 ? pick(2) : pick(4);
+        if (kind == 0) return string(out);
+        if (kind == 1) {
+            out += kScalars[pick(9)];
+            return;
+        }
+        const bool object = kind == 2;
+        out += object ? '{' : '[';
+        const int items = pick(5);
+        for (int i = 0; i < items; ++i) {
+            if (i > 0) out += ',';
+            space(out);
+            if (object) {
+                string(out);
+                space(out);
+                out += ':';
+                space(out);
+            }
+            value(out, depth + 1);
+            space(out);
+        }
+        if (items == 0) space(out);
+        out += object ? '}' : ']';
+    }
+
+    std::mt19937 rnd_;
+};
+
+TEST(FormatJSON, AgreesWithTheTokenLayoutOnRandomDocuments) {
+    RandomJSON gen(18);
+    const std::string indents[] = {"", "  ", "\t", "    "};
+    int valid = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string doc = gen.Document();
+        if (i % 2 == 1) doc = gen.Mutate(doc);
+        const std::string& indent = indents[gen.pick(4)];
+        // Mostly no limit; sometimes one near the formatted size, so refusals are compared too.
+        std::size_t max = kMaxFormattedSize;
+        if (i % 5 == 0)
+            max = static_cast<std::size_t>(gen.pick(static_cast<int>(doc.size()) * 3 + 8));
+        const Result<std::string> want = detail::FormatJSONByTokens(doc, indent, max);
+        const Result<std::string> got = FormatJSON(doc, indent, max);
+        ASSERT_EQ(got.ok(), want.ok()) << doc;
+        if (want.ok()) {
+            ++valid;
+            ASSERT_EQ(got.value(), want.value()) << doc;
+        } else {
+            ASSERT_EQ(got.error().message(), want.error().message()) << doc;
+        }
+    }
+    EXPECT_GT(valid, 1000);  // the mutations must not leave too few valid documents
+}
+
+TEST(FormatJSON, WritesLargeDocumentsInPiecesThatJoinToTheWholeText) {
+    // Long enough for many pieces, with a string longer than one piece.
+    std::string doc = "[";
+    for (int i = 0; i < 20000; ++i)
+        doc += R"({"id": )" + std::to_string(i) + R"(, "v": [true, null]},)";
+    doc += '"' + std::string(200000, 'x') + "\"]";
+    const Result<std::string> whole = FormatJSON(doc, "  ");
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(whole.value(), detail::FormatJSONByTokens(doc, "  ").value());
+    std::string joined;
+    std::size_t pieces = 0;
+    const Status streamed = FormatJSONTo(doc, "  ", [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 64u * 1024);
+        joined.append(piece);
+        ++pieces;
+        return true;
+    });
+    ASSERT_TRUE(streamed.ok());
+    EXPECT_GT(pieces, 10u);
+    EXPECT_EQ(joined, whole.value());
+    // Deep nesting formats to far more than its input: past the first guess the exact size is
+    // measured and the text still comes out whole.
+    const std::string deep = std::string(1500, '[') + std::string(1500, ']');
+    const Result<std::string> wide = FormatJSON(deep, "  ");
+    ASSERT_TRUE(wide.ok());
+    EXPECT_GT(wide.value().size(), std::size_t{4} << 20);
+    EXPECT_EQ(wide.value(), detail::FormatJSONByTokens(deep, "  ").value());
+    // A writer that fails stops the formatting with an error, not a success.
+    const Status failed = FormatJSONTo(doc, "  ", [](std::string_view) { return false; });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), "cannot write the formatted text");
 }
 
 TEST(CompactJSON, DropsWhiteSpaceOutsideStringsAndHandlesDeepNesting) {
