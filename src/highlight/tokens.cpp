@@ -117,6 +117,15 @@ private:
     Size hit_ = 0;
 };
 
+#if defined(__SSE2__)
+int bitCount(unsigned x) {  ///< of a 16-bit mask, without needing the POPCNT instruction
+    x = x - ((x >> 1) & 0x5555u);
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1Fu);
+}
+#endif
+
 // UTF-16 units before a byte position, walking forward only.
 class UnitCursor {
 public:
@@ -131,11 +140,15 @@ public:
         const __m128i fourAbove = _mm_set1_epi8(static_cast<char>(0xEF));
         for (; i + 16 <= byte; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.data() + i));
-            const int continuation = _mm_movemask_epi8(_mm_cmplt_epi8(v, continuationBelow));
-            const int four = _mm_movemask_epi8(_mm_and_si128(
-                _mm_cmpgt_epi8(v, fourAbove), _mm_cmplt_epi8(v, _mm_setzero_si128())));
-            units += 16 - __builtin_popcount(static_cast<unsigned>(continuation)) +
-                     __builtin_popcount(static_cast<unsigned>(four));
+            if (_mm_movemask_epi8(v) == 0) {  // ASCII
+                units += 16;
+                continue;
+            }
+            const auto continuation =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuationBelow)));
+            const auto four = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpgt_epi8(v, fourAbove), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
+            units += 16 - bitCount(continuation) + bitCount(four);
         }
 #endif
         for (; i < byte; ++i) {

@@ -9,6 +9,7 @@
 
 #include "highlight/highlight.h"
 #include "highlight/regex_tokens.h"
+#include "text/utf.h"
 
 namespace tamsor::highlight {
 namespace {
@@ -133,6 +134,43 @@ const Repeated kRepeats[] = {
 
 INSTANTIATE_TEST_SUITE_P(Highlight, LongRepeats, ::testing::ValuesIn(kRepeats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The scan text unit by unit, as the rule says: CR LF and then every CR become LF, a pair one
+// four-byte character, a lone surrogate U+FFFD.
+std::string plainScanText(std::u16string_view units) {
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        if (u == u'\r') {
+            if (i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+            out += '\n';
+        } else if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                   units[i + 1] <= 0xDFFF) {
+            text::AppendUtf8(out,
+                             0x10000 + ((char32_t{u} - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            text::AppendUtf8(out, u);  // a lone surrogate comes out as U+FFFD
+        }
+    }
+    return out;
+}
+
+TEST(ScanText, SameAsUnitByUnitOnRandomUnits) {
+    // Runs of ASCII long enough for the eight-unit steps, broken by every other kind of unit.
+    const char16_t kinds[] = {u'a',      u' ',   u'\r',  u'\n',  u'\x7f', u'\x80', u'\u00e9',
+                              u'\u3042', 0xD83D, 0xDE00, 0xDBFF, 0xDC00,  0xFFFF};
+    std::mt19937 rnd(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string units;
+        const std::size_t length = rnd() % 80;
+        for (std::size_t i = 0; i < length; ++i) {
+            units += rnd() % 3 != 0 ? char16_t(u'a' + rnd() % 26) : kinds[rnd() % std::size(kinds)];
+        }
+        ASSERT_EQ(ScanText(units), plainScanText(units)) << round;
+    }
+}
 
 }  // namespace
 }  // namespace tamsor::highlight
