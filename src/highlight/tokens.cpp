@@ -12,6 +12,7 @@
 //
 // Matches start and end on ASCII bytes or line boundaries, so byte positions never split a
 // character; one forward walk per token turns them into UTF-16 units.
+#include <algorithm>
 #include <cstring>
 
 #include "highlight/highlight.h"
@@ -31,6 +32,7 @@ struct Classes {
     bool word[256] = {};   ///< \w
     bool space[256] = {};  ///< \s: tab, LF, form feed, CR, space
     bool hex[256] = {};
+    bool lineLead[256] = {};  ///< can begin a heading or a task marker after `^`
     constexpr Classes() {
         for (int c = '0'; c <= '9'; ++c) word[c] = hex[c] = true;
         for (int c = 'a'; c <= 'z'; ++c) word[c] = true;
@@ -38,8 +40,10 @@ struct Classes {
         for (int c = 'a'; c <= 'f'; ++c) hex[c] = true;
         for (int c = 'A'; c <= 'F'; ++c) hex[c] = true;
         word[static_cast<unsigned char>('_')] = true;
-        for (const char c : {'\t', '\n', '\f', '\r', ' '})
-            space[static_cast<unsigned char>(c)] = true;
+        for (const char c : {'\t', '\n', '\f', '\r', ' '}) {
+            space[static_cast<unsigned char>(c)] = lineLead[static_cast<unsigned char>(c)] = true;
+        }
+        for (const char c : {'#', '-', '*', '+'}) lineLead[static_cast<unsigned char>(c)] = true;
     }
 };
 constexpr Classes kClass;
@@ -135,21 +139,24 @@ public:
         std::int32_t units = units_;
 #if defined(__SSE2__)
         // Per 16 bytes: one unit for every byte that is not a continuation byte, and one more
-        // for every lead byte of a four-byte sequence (a surrogate pair).
-        const __m128i continuationBelow = _mm_set1_epi8(static_cast<char>(0xC0));
-        const __m128i fourAbove = _mm_set1_epi8(static_cast<char>(0xEF));
-        for (; i + 16 <= byte; i += 16) {
+        // for every lead byte of a four-byte sequence (a surrogate pair). A last part shorter
+        // than 16 bytes is read whole where the text goes on and counted under a mask.
+        while (i < byte && i + 16 <= s_.size()) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.data() + i));
-            if (_mm_movemask_epi8(v) == 0) {  // ASCII
-                units += 16;
-                continue;
+            const unsigned part = byte - i >= 16 ? 0xFFFFu : (1u << (byte - i)) - 1u;
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(v)) & part;
+            if (high == 0) {  // ASCII
+                units += bitCount(part);
+            } else {
+                const auto continuation = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)))));
+                const auto four = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF)))));
+                units += bitCount(part & ~continuation) + bitCount(high & four);
             }
-            const auto continuation =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, continuationBelow)));
-            const auto four = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-                _mm_cmpgt_epi8(v, fourAbove), _mm_cmplt_epi8(v, _mm_setzero_si128()))));
-            units += 16 - bitCount(continuation) + bitCount(four);
+            i += 16;
         }
+        if (i > byte) i = byte;
 #endif
         for (; i < byte; ++i) {
             const unsigned char c = byteAt(s_, i);
@@ -211,27 +218,35 @@ constexpr std::string_view kKeywords[] = {
     "CREATE",  "TABLE",    "AND",    "OR",     "NOT",   "NULL"};
 constexpr Size kLongestKeyword = 9;
 
-// A bit per (length, first byte) pair that some keyword has, for a quick no.
-struct KeywordIndex {
-    unsigned long long firstByLength[kLongestKeyword + 1][2] = {};  // bits for 'A'..'z'
-    constexpr KeywordIndex() {
-        for (const std::string_view k : kKeywords) {
-            const unsigned bit = static_cast<unsigned>(k[0] - 'A');
-            firstByLength[k.size()][bit / 64] |= 1ULL << (bit % 64);
+// The keywords in an open-addressing hash table (built at compile time): a word is compared with
+// the few keywords its probe sequence meets.
+constexpr unsigned wordHash(std::string_view w) {
+    const auto first = static_cast<unsigned char>(w[0]);
+    const auto second = static_cast<unsigned char>(w[1]);
+    const auto last = static_cast<unsigned char>(w[w.size() - 1]);
+    return (static_cast<unsigned>(w.size()) * 97u + first * 31u + second * 7u + last) & 255u;
+}
+
+struct KeywordTable {
+    unsigned char slot[256] = {};  ///< keyword index + 1, or 0 for an empty slot
+    constexpr KeywordTable() {
+        for (std::size_t k = 0; k < std::size(kKeywords); ++k) {
+            unsigned h = wordHash(kKeywords[k]);
+            while (slot[h] != 0) h = (h + 1) & 255u;
+            slot[h] = static_cast<unsigned char>(k + 1);
         }
     }
-    bool mayBe(std::string_view w) const {
-        if (w.size() < 2 || w.size() > kLongestKeyword || w[0] < 'A' || w[0] > 'z') return false;
-        const unsigned bit = static_cast<unsigned>(w[0] - 'A');
-        return ((firstByLength[w.size()][bit / 64] >> (bit % 64)) & 1ULL) != 0;
-    }
 };
-constexpr KeywordIndex kKeywordIndex;
+constexpr KeywordTable kKeywordTable;
 
 bool isKeyword(std::string_view w) {
-    if (!kKeywordIndex.mayBe(w)) return false;
-    for (const std::string_view k : kKeywords) {
-        if (k == w) return true;
+    if (w.size() < 2 || w.size() > kLongestKeyword) return false;
+    for (unsigned h = wordHash(w); kKeywordTable.slot[h] != 0; h = (h + 1) & 255u) {
+        const std::string_view k = kKeywords[kKeywordTable.slot[h] - 1];
+        if (k.size() == w.size() && k[0] == w[0] &&
+            std::memcmp(k.data(), w.data(), k.size()) == 0) {
+            return true;
+        }
     }
     return false;
 }
@@ -278,25 +293,44 @@ Size numberAt(std::string_view s, Size p, Size wordEnd_) {
     return d;
 }
 
+// The first digit at or after `from`, or s.size().
+Size findDigit(std::string_view s, Size from) {
+    const Size n = s.size();
+    Size i = from;
+#if defined(__SSE2__)
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const int mask = _mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine)));
+        if (mask != 0) return i + static_cast<Size>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && !isDigit(s[i])) ++i;
+    return i;
+}
+
 void scanNumbers(std::string_view s, Sink& sink) {
     Size i = 0;
     const Size n = s.size();
     while (i < n) {
-        if (!isWord(s, i)) {
-            ++i;
+        const Size digit = findDigit(s, i);
+        if (digit == n) return;
+        if (digit > 0 && isWord(s, digit - 1)) {
+            // Inside a word: no number begins before the word's end.
+            i = wordEnd(s, digit);
             continue;
         }
-        // A word begins at i (the byte before is no word character, or there is none).
-        const Size e = wordEnd(s, i);
-        if (isDigit(s[i])) {
-            const Size m = numberAt(s, i, e);
-            if (m != kStop) {
-                if (!sink.add(i, m)) return;
-                i = m;  // at the word's end, or at the `.` after an integer
-                continue;
-            }
+        // A word begins with this digit.
+        const Size e = wordEnd(s, digit);
+        const Size m = numberAt(s, digit, e);
+        if (m == kStop) {
+            i = e;
+            continue;
         }
-        i = e;
+        if (!sink.add(digit, m)) return;
+        i = m;  // at the word's end, or at the `.` after an integer
     }
 }
 
@@ -465,7 +499,7 @@ private:
     }
 
     Size matchAt(Size p) {
-        const bool lineStart = p == 0 || s_[p - 1] == '\n';
+        const bool lineStart = (p == 0 || s_[p - 1] == '\n') && kClass.lineLead[byteAt(s_, p)];
         if (lineStart) {
             const Size e = headingAt(p);
             if (e != kStop) return e;
@@ -582,7 +616,9 @@ std::span<const TokenRule> TokenSet(std::string_view language) {
 
 std::vector<Paint> TokenPaints(std::string_view language, std::string_view scan) {
     std::vector<Paint> out;
-    for (const TokenRule& t : TokenSet(language)) {
+    const std::span<const TokenRule> set = TokenSet(language);
+    out.reserve(set.size() * std::min(kMaxMatchesPerToken, scan.size() / 2 + 1));
+    for (const TokenRule& t : set) {
         Sink sink(scan, t.role, out);
         switch (t.pattern) {
             case Pattern::Keyword:
