@@ -99,6 +99,14 @@ void writeOthers(std::u16string_view units, std::size_t& i, char* d, std::size_t
     const std::size_t n = units.size();
     while (i < n && w + 4 <= room) {
         const char16_t u = units[i];
+        if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {  // the common case in Japanese text
+            d[w] = static_cast<char>(0xE0 | (u >> 12));
+            d[w + 1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            d[w + 2] = static_cast<char>(0x80 | (u & 0x3F));
+            w += 3;
+            ++i;
+            continue;
+        }
         if (u < 0x80 && u != kCR) return;
         ++i;
         if (u == kCR) {
@@ -154,17 +162,20 @@ std::string ScanText(std::u16string_view units) {
             const __m128i a = _mm_loadu_si128(at);
             const __m128i b = _mm_loadu_si128(at + 1);
             const __m128i bytes = _mm_packus_epi16(a, b);  // exact where the units are ASCII
-            const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), _mm_setzero_si128()),
-                                _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), _mm_setzero_si128()))));
-            const unsigned plain = ascii & ~static_cast<unsigned>(_mm_movemask_epi8(
-                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), bytes);
-            if (plain == 0xFFFF) {
+            const auto cr = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            const __m128i anyHigh = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+            if (cr == 0 &&
+                _mm_movemask_epi8(_mm_cmpeq_epi16(anyHigh, _mm_setzero_si128())) == 0xFFFF) {
                 w += 16;
                 i += 16;
                 continue;
             }
+            const unsigned plain =
+                ~cr & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+                          _mm_cmpeq_epi16(_mm_and_si128(a, notAscii), _mm_setzero_si128()),
+                          _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), _mm_setzero_si128()))));
             // Keep the plain units before the first other one.
             const auto kept = static_cast<std::size_t>(__builtin_ctz(~plain));
             w += kept;
