@@ -356,6 +356,28 @@ Size quotedAt(std::string_view s, Size p, Size& failedAt) {
     return kStop;
 }
 
+// The next quote of the kinds that can still begin a string.
+Size findQuote(std::string_view s, Size from, bool doubles, bool singles, bool backticks) {
+    switch ((doubles ? 4 : 0) | (singles ? 2 : 0) | (backticks ? 1 : 0)) {
+        case 7:
+            return findAny<'"', '\'', '`'>(s, from);
+        case 6:
+            return findAny<'"', '\'', '\''>(s, from);
+        case 5:
+            return findAny<'"', '`', '`'>(s, from);
+        case 3:
+            return findAny<'\'', '`', '`'>(s, from);
+        case 4:
+            return findByte(s, from, '"');
+        case 2:
+            return findByte(s, from, '\'');
+        case 1:
+            return findByte(s, from, '`');
+        default:
+            return s.size();
+    }
+}
+
 void scanStrings(std::string_view s, Sink& sink) {
     const Size n = s.size();
     // A quote walk that fails at f fails alike from every later quote before f: such a quote is
@@ -366,7 +388,7 @@ void scanStrings(std::string_view s, Sink& sink) {
     bool noBacktick = false;
     Size i = 0;
     while (true) {
-        i = findAny<'"', '\'', '`'>(s, i);
+        i = findQuote(s, i, doubleFailsTo < n, singleFailsTo < n, !noBacktick);
         if (i >= n) return;
         Size end = kStop;
         Size failedAt = 0;
