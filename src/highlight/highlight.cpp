@@ -176,11 +176,14 @@ std::string ScanText(std::u16string_view units) {
                 ~cr & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
                           _mm_cmpeq_epi16(_mm_and_si128(a, notAscii), _mm_setzero_si128()),
                           _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), _mm_setzero_si128()))));
-            // Keep the plain units before the first other one.
+            // Keep the plain units before the first other one; a line break is written here
+            // and the run goes on after it.
             const auto kept = static_cast<std::size_t>(__builtin_ctz(~plain));
             w += kept;
             i += kept;
-            break;
+            if (units[i] != kCR) break;
+            d[w++] = '\n';
+            i += i + 1 < n && units[i + 1] == kLF ? 2 : 1;
         }
 #endif
         // Plain ASCII one by one (near the end), then a run of other units.
