@@ -143,10 +143,11 @@ public:
         // than 16 bytes is read whole where the text goes on and counted under a mask.
         while (i < byte && i + 16 <= s_.size()) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.data() + i));
-            const unsigned part = byte - i >= 16 ? 0xFFFFu : (1u << (byte - i)) - 1u;
+            const Size count = byte - i < 16 ? byte - i : 16;
+            const unsigned part = (1u << count) - 1u;
             const auto high = static_cast<unsigned>(_mm_movemask_epi8(v)) & part;
             if (high == 0) {  // ASCII
-                units += bitCount(part);
+                units += static_cast<std::int32_t>(count);
             } else {
                 const auto continuation = static_cast<unsigned>(
                     _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)))));
@@ -154,9 +155,8 @@ public:
                     _mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xEF)))));
                 units += bitCount(part & ~continuation) + bitCount(high & four);
             }
-            i += 16;
+            i += count;
         }
-        if (i > byte) i = byte;
 #endif
         for (; i < byte; ++i) {
             const unsigned char c = byteAt(s_, i);
@@ -179,7 +179,7 @@ public:
     Sink(std::string_view s, Role role, std::vector<Paint>& out)
         : cursor_(s), role_(role), out_(out) {}
     /// Adds the match [b, e); false once the cap is reached.
-    bool add(Size b, Size e) {
+    inline __attribute__((always_inline)) bool add(Size b, Size e) {
         const std::int32_t start = cursor_.at(b);
         const std::int32_t end = cursor_.at(e);
         out_.push_back({{start, end}, role_});
