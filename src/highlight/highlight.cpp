@@ -2,10 +2,12 @@
 #include "highlight/highlight.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "text/utf.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
+#define TAMSOR_SSE2 1  // x86-64 always has it
 #include <emmintrin.h>
 #endif
 
@@ -155,7 +157,7 @@ std::string ScanText(std::u16string_view units) {
         if (out.size() - w < 32) out.resize(w + 3 * (n - i) + 32);
         char* const d = out.data();
         const std::size_t room = out.size();
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
         const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
         while (i + 16 <= n && w + 16 <= room) {
             const auto* at = reinterpret_cast<const __m128i*>(units.data() + i);
@@ -178,7 +180,7 @@ std::string ScanText(std::u16string_view units) {
                           _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), _mm_setzero_si128()))));
             // Keep the plain units before the first other one; a line break is written here
             // and the run goes on after it.
-            const auto kept = static_cast<std::size_t>(__builtin_ctz(~plain));
+            const auto kept = static_cast<std::size_t>(std::countr_zero(~plain));
             w += kept;
             i += kept;
             if (units[i] != kCR) break;
@@ -189,7 +191,7 @@ std::string ScanText(std::u16string_view units) {
         // Plain ASCII one by one (near the end), then a run of other units.
         while (i < n && w + 4 <= room && units[i] < 0x80 && units[i] != kCR) {
             d[w++] = static_cast<char>(units[i++]);
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
             if (i + 16 <= n) break;
 #endif
         }

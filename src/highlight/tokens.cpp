@@ -13,12 +13,14 @@
 // Matches start and end on ASCII bytes or line boundaries, so byte positions never split a
 // character; one forward walk per token turns them into UTF-16 units.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "highlight/highlight.h"
 #include "highlight/patterns.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(_M_X64)
+#define TAMSOR_SSE2 1  // x86-64 always has it
 #include <emmintrin.h>
 #endif
 
@@ -68,7 +70,7 @@ Size findAny(std::string_view s, Size from) {
     const Size n = s.size();
     const char* const d = s.data();
     Size i = from;
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
     const __m128i a = _mm_set1_epi8(A);
     const __m128i b = _mm_set1_epi8(B);
     const __m128i c = _mm_set1_epi8(C);
@@ -77,7 +79,7 @@ Size findAny(std::string_view s, Size from) {
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
                                          _mm_cmpeq_epi8(v, c));
         const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return i + static_cast<Size>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0) return i + static_cast<Size>(std::countr_zero(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i < n; ++i) {
@@ -121,7 +123,7 @@ private:
     Size hit_ = 0;
 };
 
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
 int bitCount(unsigned x) {  ///< of a 16-bit mask, without needing the POPCNT instruction
     x = x - ((x >> 1) & 0x5555u);
     x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
@@ -137,7 +139,7 @@ public:
     std::int32_t at(Size byte) {
         Size i = byte_;
         std::int32_t units = units_;
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
         // Per 16 bytes: one unit for every byte that is not a continuation byte, and one more
         // for every lead byte of a four-byte sequence (a surrogate pair). A last part shorter
         // than 16 bytes is read whole where the text goes on and counted under a mask.
@@ -179,7 +181,7 @@ public:
     Sink(std::string_view s, Role role, std::vector<Paint>& out)
         : cursor_(s), role_(role), out_(out) {}
     /// Adds the match [b, e); false once the cap is reached.
-    inline __attribute__((always_inline)) bool add(Size b, Size e) {
+    bool add(Size b, Size e) {
         const std::int32_t start = cursor_.at(b);
         const std::int32_t end = cursor_.at(e);
         out_.push_back({{start, end}, role_});
@@ -297,14 +299,14 @@ Size numberAt(std::string_view s, Size p, Size wordEnd_) {
 Size findDigit(std::string_view s, Size from) {
     const Size n = s.size();
     Size i = from;
-#if defined(__SSE2__)
+#if defined(TAMSOR_SSE2)
     const __m128i belowZero = _mm_set1_epi8('0' - 1);
     const __m128i aboveNine = _mm_set1_epi8('9' + 1);
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
         const int mask = _mm_movemask_epi8(
             _mm_and_si128(_mm_cmpgt_epi8(v, belowZero), _mm_cmplt_epi8(v, aboveNine)));
-        if (mask != 0) return i + static_cast<Size>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (mask != 0) return i + static_cast<Size>(std::countr_zero(static_cast<unsigned>(mask)));
     }
 #endif
     while (i < n && !isDigit(s[i])) ++i;
