@@ -197,17 +197,16 @@ private:
 
 // ---- keywords and numbers: both begin with `\b` before a word character ----
 
-// Calls `at(start, end)` for every maximal run of word characters at or after `from`, in order,
-// until it returns a position to go on from that lies past the run end... or stops (npos).
-// The matchers below only ever go on from the run's end or from inside the number they matched.
+/// "No match begins here" (and "the walk failed").
 constexpr Size kStop = static_cast<Size>(-1);
 
+/// The end of the run of word characters that goes on at i.
 Size wordEnd(std::string_view s, Size i) {
     while (i < s.size() && isWord(s, i)) ++i;
     return i;
 }
 
-// The keywords, by length; each word is compared with those of its length and first letter.
+// The keyword alternatives of the pattern.
 constexpr std::string_view kKeywords[] = {
     "func",    "function", "const",  "let",    "var",   "if",       "else",      "for",
     "while",   "switch",   "case",   "return", "class", "struct",   "interface", "package",
