@@ -7,6 +7,7 @@
 #include <string>
 
 #include "highlight/highlight.h"
+#include "highlight/regex_tokens.h"
 #include "text/utf.h"
 
 namespace {
@@ -73,6 +74,55 @@ void BM_ColourMarkdown(benchmark::State& s) {
 BENCHMARK(BM_ColourCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourMarkup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourMarkdown)->Unit(benchmark::kMillisecond);
+
+// The scan text alone, the part of a pass that reads the whole text whatever the matches.
+void BM_ScanText(benchmark::State& state) {
+    const std::u16string units = mixed(kMarkdown);
+    for (auto _ : state) benchmark::DoNotOptimize(highlight::ScanText(units));
+}
+BENCHMARK(BM_ScanText)->Unit(benchmark::kMicrosecond);
+
+// The same passes through the regular-expression reference, for comparison.
+void regexPass(benchmark::State& state, const char* language,
+               const std::vector<std::string>& lines) {
+    const std::string scan = highlight::ScanText(mixed(lines));
+    for (auto _ : state) benchmark::DoNotOptimize(highlight::RegexTokenPaints(language, scan));
+}
+void BM_RegexColourCode(benchmark::State& s) {
+    regexPass(s, "C / C++", kCode);
+}
+void BM_RegexColourMarkup(benchmark::State& s) {
+    regexPass(s, "HTML", kMarkup);
+}
+void BM_RegexColourMarkdown(benchmark::State& s) {
+    regexPass(s, "Markdown", kMarkdown);
+}
+BENCHMARK(BM_RegexColourCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexColourMarkup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexColourMarkdown)->Unit(benchmark::kMillisecond);
+
+// 128 KiB of one unit repeated: texts where a backtracking matcher retries every start over the
+// rest of the text (unclosed quotes behind escapes, block comments, link targets).
+void repeated(benchmark::State& state, const char* language, const std::string& unit) {
+    std::string text;
+    while (text.size() + unit.size() <= highlight::kMaxColourBytes) text += unit;
+    const std::u16string units = text::Utf8ToUtf16(text);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(highlight::TokenPaints(language, highlight::ScanText(units)));
+    }
+}
+void BM_ColourUnclosedEscapedQuotes(benchmark::State& s) {
+    repeated(s, "C / C++", "\\\" ");
+}
+void BM_ColourUnclosedBlockComments(benchmark::State& s) {
+    repeated(s, "C / C++", "/* ");
+}
+void BM_ColourUnclosedLinkTargets(benchmark::State& s) {
+    repeated(s, "Markdown", "[a](b ");
+}
+BENCHMARK(BM_ColourUnclosedEscapedQuotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourUnclosedBlockComments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourUnclosedLinkTargets)->Unit(benchmark::kMillisecond);
 
 void BM_OtherOccurrences(benchmark::State& state) {
     const std::u16string units = highlight::RichTextUnits(std::u16string_view(mixed(kCode)));

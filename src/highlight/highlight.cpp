@@ -2,8 +2,14 @@
 #include "highlight/highlight.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "text/utf.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define TAMSOR_SSE2 1  // x86-64 always has it
+#include <emmintrin.h>
+#endif
 
 namespace tamsor::highlight {
 namespace {
@@ -86,28 +92,112 @@ std::u16string RichTextUnits(std::string_view text) {
     return RichTextUnits(text::Wtf8ToUtf16(text));
 }
 
-std::string ScanText(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size() + units.size() / 4);
-    for (std::size_t i = 0; i < units.size(); ++i) {
+namespace {
+
+// Writes the units from i on that are not plain ASCII (CR included) to d + w, up to `room`
+// bytes of it, and stops at the first plain ASCII unit.
+void writeOthers(std::u16string_view units, std::size_t& i, char* d, std::size_t& w,
+                 std::size_t room) {
+    const std::size_t n = units.size();
+    while (i < n && w + 4 <= room) {
         const char16_t u = units[i];
-        if (u < 0x80 && u != kCR) {
-            out.push_back(static_cast<char>(u));
-        } else if (u == kCR) {
-            if (i + 1 < units.size() && units[i + 1] == kLF) ++i;
-            out.push_back('\n');
-        } else if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (isHighSurrogate(u) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            const char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                                (static_cast<char32_t>(units[i + 1]) - 0xDC00);
-            text::AppendUtf8(out, cp);
+        if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {  // the common case in Japanese text
+            d[w] = static_cast<char>(0xE0 | (u >> 12));
+            d[w + 1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            d[w + 2] = static_cast<char>(0x80 | (u & 0x3F));
+            w += 3;
             ++i;
+            continue;
+        }
+        if (u < 0x80 && u != kCR) return;
+        ++i;
+        if (u == kCR) {
+            if (i < n && units[i] == kLF) ++i;
+            d[w++] = '\n';
+            continue;
+        }
+        char32_t cp = u;
+        if (isHighSurrogate(u) && i < n && isLowSurrogate(units[i])) {
+            cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                 (static_cast<char32_t>(units[i]) - 0xDC00);
+            ++i;
+        } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
+            cp = 0xFFFD;  // a lone surrogate: still one unit
+        }
+        if (cp < 0x80) {
+            d[w++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            d[w++] = static_cast<char>(0xC0 | (cp >> 6));
+            d[w++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            d[w++] = static_cast<char>(0xE0 | (cp >> 12));
+            d[w++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            d[w++] = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            // A lone surrogate becomes U+FFFD: still one unit.
-            text::AppendUtf8(out, u);
+            d[w++] = static_cast<char>(0xF0 | (cp >> 18));
+            d[w++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            d[w++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            d[w++] = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+}
+
+}  // namespace
+
+std::string ScanText(std::u16string_view units) {
+    // Written into a buffer sized for mostly ASCII text, grown (to three bytes a unit) if that
+    // is not enough, and cut at the end. Plain ASCII goes sixteen units at a time; a run of
+    // other units (and line breaks) one by one.
+    const std::size_t n = units.size();
+    std::string out;
+    out.resize(n + n / 2 + 32);
+    std::size_t w = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        if (out.size() - w < 32) out.resize(w + 3 * (n - i) + 32);
+        char* const d = out.data();
+        const std::size_t room = out.size();
+#if defined(TAMSOR_SSE2)
+        const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        while (i + 16 <= n && w + 16 <= room) {
+            const auto* at = reinterpret_cast<const __m128i*>(units.data() + i);
+            const __m128i a = _mm_loadu_si128(at);
+            const __m128i b = _mm_loadu_si128(at + 1);
+            const __m128i bytes = _mm_packus_epi16(a, b);  // exact where the units are ASCII
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), bytes);
+            const auto cr = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            const __m128i anyHigh = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+            if (cr == 0 &&
+                _mm_movemask_epi8(_mm_cmpeq_epi16(anyHigh, _mm_setzero_si128())) == 0xFFFF) {
+                w += 16;
+                i += 16;
+                continue;
+            }
+            const unsigned plain =
+                ~cr & static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(
+                          _mm_cmpeq_epi16(_mm_and_si128(a, notAscii), _mm_setzero_si128()),
+                          _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), _mm_setzero_si128()))));
+            // Keep the plain units before the first other one; a line break is written here
+            // and the run goes on after it.
+            const auto kept = static_cast<std::size_t>(std::countr_zero(~plain));
+            w += kept;
+            i += kept;
+            if (units[i] != kCR) break;
+            d[w++] = '\n';
+            i += i + 1 < n && units[i + 1] == kLF ? 2 : 1;
+        }
+#endif
+        // Plain ASCII one by one (near the end), then a run of other units.
+        while (i < n && w + 4 <= room && units[i] < 0x80 && units[i] != kCR) {
+            d[w++] = static_cast<char>(units[i++]);
+#if defined(TAMSOR_SSE2)
+            if (i + 16 <= n) break;
+#endif
+        }
+        writeOthers(units, i, d, w, room);
+    }
+    out.resize(w);
     return out;
 }
 
