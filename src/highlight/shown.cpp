@@ -16,8 +16,9 @@ std::vector<Colour> WantedColours(const std::vector<Paint>& paints, std::size_t 
 
 void EditBounds::note(std::int32_t a, std::int32_t b, std::int32_t length) {
     if (a > b) std::swap(a, b);
-    a = std::clamp(a, std::int32_t{0}, std::max(length, std::int32_t{0}));
-    b = std::clamp(b, a, std::max(length, std::int32_t{0}));
+    a = std::max(a, std::int32_t{0});
+    b = std::max(b, a);
+    length = std::max(length, b);
     FromStart = std::min(FromStart, a);
     FromEnd = std::min(FromEnd, length - b);
 }

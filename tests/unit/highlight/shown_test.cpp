@@ -18,7 +18,11 @@ constexpr Colour kStr = 3;
 std::string letters(const std::vector<Colour>& colours) {
     std::string out;
     for (Colour c : colours) {
-        out += c == kPlain ? 'p' : c == kKw ? 'k' : c == kStr ? 's' : c == kUnknownColour ? '?' : 'x';
+        out += c == kPlain           ? 'p'
+               : c == kKw            ? 'k'
+               : c == kStr           ? 's'
+               : c == kUnknownColour ? '?'
+                                     : 'x';
     }
     return out;
 }
@@ -138,8 +142,8 @@ TEST(ShownColours, ThemeChangeRepaintsEveryPlainStretch) {
     for (Colour& c : wanted) {
         if (c == kPlain) c = kOtherPlain;
     }
-    EXPECT_EQ(s.differences(wanted), (std::vector<ColourRun>{{{0, 2}, kOtherPlain},
-                                                           {{4, 7}, kOtherPlain}}));
+    EXPECT_EQ(s.differences(wanted),
+              (std::vector<ColourRun>{{{0, 2}, kOtherPlain}, {{4, 7}, kOtherPlain}}));
 }
 
 TEST(ShownColours, NothingKnownPaintsEverything) {
@@ -155,8 +159,9 @@ TEST(ShownColours, NothingKnownPaintsEverything) {
 TEST(WantedColours, LaterPaintWinsAndTheRestIsPlain) {
     const std::vector<Paint> paints{{{0, 4}, Role::String}, {{1, 3}, Role::Keyword}};
     const std::vector<Colour> w = WantedColours(paints, 6, 77);
-    EXPECT_EQ(w, (std::vector<Colour>{RoleColour(Role::String), RoleColour(Role::Keyword),
-                                      RoleColour(Role::Keyword), RoleColour(Role::String), 77, 77}));
+    EXPECT_EQ(w,
+              (std::vector<Colour>{RoleColour(Role::String), RoleColour(Role::Keyword),
+                                   RoleColour(Role::Keyword), RoleColour(Role::String), 77, 77}));
 }
 
 TEST(FirstWhere, TheRunsOnScreenComeFirstThenTheRestAfterThenBefore) {
