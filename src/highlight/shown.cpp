@@ -68,13 +68,32 @@ void ShownColours::fill(Colour colour) {
     std::fill(colours_.begin(), colours_.end(), colour);
 }
 
-void ShownColours::follow(std::u16string_view text, const EditBounds& bounds) {
+std::vector<Span> SpansAfter(const std::vector<Span>& spans, const TextEdit& edit) {
+    std::vector<Span> out;
+    out.reserve(spans.size());
+    const std::int32_t removedEnd = edit.Start + edit.Removed;
+    const std::int32_t insertedEnd = edit.Start + edit.Inserted;
+    const std::int32_t shift = edit.Inserted - edit.Removed;
+    for (const Span& s : spans) {
+        if (s.End < edit.Start) {
+            out.push_back(s);
+        } else if (s.Start > removedEnd) {
+            out.push_back({s.Start + shift, s.End + shift});
+        } else {
+            const std::int32_t end = s.End > removedEnd ? s.End + shift : insertedEnd;
+            out.push_back({std::min(s.Start, edit.Start), std::max(end, insertedEnd)});
+        }
+    }
+    return out;
+}
+
+TextEdit ShownColours::follow(std::u16string_view text, const EditBounds& bounds) {
     if (!tracking_) {
         forget(text);
-        return;
+        return {0, 0, static_cast<std::int32_t>(text.size())};
     }
     const TextEdit e = EditBetween(text_, text, bounds);
-    if (e.Removed == 0 && e.Inserted == 0) return;
+    if (e.Removed == 0 && e.Inserted == 0) return e;
     std::vector<Colour> next;
     next.reserve(text.size());
     const auto start = colours_.begin() + e.Start;
@@ -83,6 +102,7 @@ void ShownColours::follow(std::u16string_view text, const EditBounds& bounds) {
     next.insert(next.end(), start + e.Removed, colours_.end());
     colours_ = std::move(next);
     text_.assign(text);
+    return e;
 }
 
 void ShownColours::painted(const ColourRun& run) {

@@ -61,6 +61,11 @@ struct EditBounds {
 TextEdit EditBetween(std::u16string_view before, std::u16string_view after,
                      const EditBounds& bounds = {});
 
+/// Spans of the old text where they are after the edit. A span the edit overlaps or borders
+/// also covers what the edit inserted, since text typed beside formatted text may take its
+/// format.
+std::vector<Span> SpansAfter(const std::vector<Span>& spans, const TextEdit& edit);
+
 /// The text colours a control shows, per unit of the text it shows.
 class ShownColours {
 public:
@@ -69,8 +74,8 @@ public:
     /// Every unit of the text now shows `colour` (after one format of the whole text).
     void fill(Colour colour);
     /// The control's text became `text`: known colours move with the text, what the edit made
-    /// is unknown. Same as forget when nothing was known.
-    void follow(std::u16string_view text, const EditBounds& bounds = {});
+    /// is unknown. Same as forget when nothing was known. Gives the edit followed.
+    TextEdit follow(std::u16string_view text, const EditBounds& bounds = {});
     /// The run was painted.
     void painted(const ColourRun& run);
 

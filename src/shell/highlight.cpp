@@ -160,15 +160,39 @@ long textLength(HWND edit) {
         SendMessageW(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0));
 }
 
-// Clears old marks when there are any, or gives the whole text the theme's background when it
-// was given another one; new text loaded into the control has the control's own background.
+// Takes the marks off by painting their spans on the theme's background, or, when the whole text
+// was given another background (the theme changed since), gives it this one (a format of the
+// whole text costs Wine's control seconds on a large text).
 void clearMarks(Tab& t, HWND edit, const highlight::Palette& palette) {
-    if (t.matchCount == 0 && (t.colour.background == highlight::kUnknownColour ||
-                              t.colour.background == palette.background)) {
-        return;
+    ColourState& c = t.colour;
+    if (c.background != highlight::kUnknownColour && c.background != palette.background) {
+        resetHighlights(edit, palette.background);
+    } else {
+        SpanPainter painter(edit);
+        for (const highlight::Span& s : c.marks)
+            painter.paint(s, CFM_BACKCOLOR, palette.background);
     }
-    resetHighlights(edit, palette.background);
-    t.colour.background = palette.background;
+    if (!c.marks.empty()) c.background = palette.background;
+    c.marks.clear();
+}
+
+// What the source view shows follows its text: colours and marks move with the edits since;
+// a text streamed in as a whole takes the control's default format, whose text colour is the
+// theme's (appearance) and which has no marks.
+void followText(Tab& t, const std::u16string& rich) {
+    ColourState& c = t.colour;
+    if (textReplacement(t.edit) != c.replacement) {
+        c.shown.forget(rich);
+        c.shown.fill(typography::EditorTheme(theApp.settings.dark).text.colorref());
+        c.replacement = textReplacement(t.edit);
+        c.marks.clear();
+        c.background = highlight::kUnknownColour;
+    } else {
+        c.marks = highlight::SpansAfter(c.marks, c.shown.follow(rich, c.bounds));
+    }
+    c.bounds = {};
+    Highlighter::noteSelection(t);
+    c.previous = c.last;
 }
 
 }  // namespace
@@ -197,6 +221,7 @@ void applySelectedMatches(Tab& tab, HWND edit, std::u16string_view units, COLORR
     SpanPainter painter(edit);
     for (const highlight::Span& s : spans) painter.paint(s, CFM_BACKCOLOR, colour);
     tab.matchCount = static_cast<int>(spans.size());
+    tab.colour.marks = spans;
 }
 
 void Highlighter::noteSelection(Tab& tab) {
@@ -234,18 +259,7 @@ void Highlighter::highlightCurrent() {
         const std::u16string units = controlUnits(edit);
         if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
         const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
-        if (textReplacement(edit) != c.replacement) {
-            // Text streamed in as a whole takes the control's default format, which has the
-            // theme's text colour (appearance).
-            c.shown.forget(rich);
-            c.shown.fill(typography::EditorTheme(theApp.settings.dark).text.colorref());
-            c.replacement = textReplacement(edit);
-        } else {
-            c.shown.follow(rich, c.bounds);
-        }
-        c.bounds = {};
-        noteSelection(*t);
-        c.previous = c.last;
+        followText(*t, rich);
         const std::vector<highlight::Colour> wanted = highlight::WantedColours(
             highlight::PaintRuns(highlight::TokenPaints(t->d->Language, highlight::ScanText(units)),
                                  rich.size()),
@@ -293,6 +307,7 @@ void Highlighter::highlightOccurrences() {
     if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
     const highlight::Palette palette = editorPalette();
     const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+    followText(*t, rich);
     HWND edit = t->edit;
     withNonUndoFormatting(edit, theApp.formatting, [&] {
         const QuietNotifications quiet(edit);

@@ -49,6 +49,8 @@ struct ColourState {
     std::uint64_t replacement = 0;
     /// The background last given to the whole text (kUnknownColour: none, the control's own).
     highlight::Colour background = highlight::kUnknownColour;
+    /// The occurrence marks painted last, where they are in the text the colours follow.
+    std::vector<highlight::Span> marks;
     bool pending() const { return next < plan.size(); }
     /// The whole text was given one text colour: no run of the pass in progress is left.
     void filled(highlight::Colour colour) {

@@ -167,6 +167,18 @@ class LargeFile(unittest.TestCase):
         ed.key("ctrl+z")
         wait_for("the typed word undone", lambda: ed.text() == source.decode() + typed, 15)
 
+        # Selecting a word marks its other occurrences; collapsing the selection takes the marks
+        # off again, one span at a time rather than over the whole text.
+        ed.key("ctrl+Home", "Right", "Right", "Right")
+        ed.key(*["shift+Right"] * 6)  # "Parses", in the comment of every function
+        wait_for("the other occurrences marked", lambda: colours(ed).get(MARK["dark"], 0) > 0, 15)
+        ed.screenshot("large-marked")
+        ed.key("Right")
+        started = time.monotonic()
+        wait_for("the marks cleared", lambda: colours(ed).get(MARK["dark"], 0) == 0, 15)
+        self.assertLess(time.monotonic() - started, 5.0, "the marks went slowly")
+        self.assertEqual(ed.text(), source.decode() + typed)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -117,6 +117,25 @@ TEST(ShownColours, KnownColoursMoveWithTheTextAndTheEditIsUnknown) {
     }
 }
 
+TEST(SpansAfter, MarksMoveWithTheTextAndCoverWhatIsTypedBesideThem) {
+    const std::vector<Span> marks{{2, 4}, {10, 12}};
+    struct Case {
+        const char* name;
+        TextEdit edit;
+        std::vector<Span> after;
+    };
+    const Case cases[] = {
+        {"insert before both", {0, 0, 3}, {{5, 7}, {13, 15}}},
+        {"insert between", {6, 0, 1}, {{2, 4}, {11, 13}}},
+        {"typed right after a mark", {4, 0, 2}, {{2, 6}, {12, 14}}},
+        {"typed inside a mark", {3, 0, 1}, {{2, 5}, {11, 13}}},
+        {"a mark replaced", {2, 2, 5}, {{2, 7}, {13, 15}}},
+        {"delete across a mark's end", {3, 4, 0}, {{2, 3}, {6, 8}}},
+        {"insert after both", {20, 0, 2}, {{2, 4}, {10, 12}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SpansAfter(marks, c.edit), c.after) << c.name;
+}
+
 TEST(ShownColours, PaintsOnlyWhatDiffers) {
     ShownColours s = showing("x if y", "ppkkpp");
     // The same pass again paints nothing.
