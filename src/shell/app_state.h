@@ -53,6 +53,8 @@ struct Tab {
     std::string recoveredCopy;
     /// Occurrence marks the last marking pass painted in the source view (0: none to clear).
     int matchCount = 0;
+    /// What the source view shows of the colours and the colouring pass in progress.
+    ColourState colour;
 };
 
 /// The editor: one instance (`theApp`) for the whole run. Features keep their own state in

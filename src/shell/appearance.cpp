@@ -101,6 +101,8 @@ void applyTheme(Tab& t) {
     const auto colors = typography::EditorTheme(theApp.settings.dark);
     for (HWND w : {t.edit, t.visual})
         setColor(w, colors.text.colorref(), colors.background.colorref());
+    // Every character of the source view now has the text colour: the tokens are painted again.
+    t.colour.filled(colors.text.colorref());
     applyLineHeight(t.edit);
     setRichZoom(t.edit, theApp.settings.zoom);
     if (t.visual) {

@@ -1,17 +1,26 @@
-// Colouring and occurrence marks: the core's spans painted with EM_EXSETSEL and
-// EM_SETCHARFORMAT inside withNonUndoFormatting, so a pass never enters the undo history,
-// never moves the selection and never marks the document modified. Where the control cannot
-// format outside its undo history, nothing is painted.
+// Colouring and occurrence marks: the core's spans painted inside withNonUndoFormatting, so a
+// pass never enters the undo history, never moves the selection and never marks the document
+// modified. Where the control cannot format outside its undo history, nothing is painted.
+//
+// Under Wine every format call costs about a millisecond (the control lays out the line again),
+// and one of a whole text of 128 KiB one to two seconds, so a pass paints only the runs whose
+// colour differs from what the control shows (kept per tab, following the edits) and spreads
+// them over short slices from timer 1, the part on screen first. TAMSOR_PAINT_LOG names a file
+// that gets one line of timings per planning and per slice.
 #include "shell/highlight.h"
 
 #include <richedit.h>
 #include <richole.h>
 #include <tom.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "shell/app_state.h"
+#include "shell/failure_log.h"
 #include "shell/richedit.h"
+#include "typography/typography.h"
 
 namespace tamsor::shell {
 namespace {
@@ -46,11 +55,11 @@ void paintSpan(HWND edit, highlight::Span s, const CHARFORMAT2W& cf) {
     setFormat(edit, SCF_SELECTION, cf);
 }
 
-// Paints spans in one attribute through the text object model where the control has it: the
-// font of a range takes the colour without the selection moving, which Wine's control does
-// several times faster than selecting and formatting the selection (it lays the line out once
-// instead of also following the selection). Otherwise, or when the model refuses, paintSpan.
-// The probe behind withNonUndoFormatting tries this path too.
+// Paints spans in one attribute through one range of the text object model, moved from span to
+// span, where the control has it; otherwise, or when the model refuses, paintSpan. Wine's
+// control formats a range's font without following the selection; a new range and font per
+// span cost it more with every range made (a pass over 128 KiB took 30 s instead of 4.5 s).
+// The probe behind withNonUndoFormatting formats through a range's font too.
 class SpanPainter {
 public:
     explicit SpanPainter(HWND edit) : edit_(edit), doc_(textDocument(edit)) {}
@@ -62,16 +71,29 @@ public:
 
 private:
     bool paintRange(highlight::Span s, DWORD mask, COLORREF colour) {
-        ComPtr<ITextRange> range;
-        if (FAILED(doc_->Range(s.Start, s.End, range.put())) || !range) return false;
-        ComPtr<ITextFont> font;
-        if (FAILED(range->GetFont(font.put())) || !font) return false;
+        if (!range_) {
+            if (FAILED(doc_->Range(s.Start, s.End, range_.put())) || !range_) return fail();
+            if (FAILED(range_->GetFont(font_.put())) || !font_) return fail();
+        } else if (FAILED(range_->SetRange(s.Start, s.End))) {
+            return fail();
+        }
         const long value = static_cast<long>(colour);
-        return SUCCEEDED(mask == CFM_COLOR ? font->SetForeColor(value) : font->SetBackColor(value));
+        if (FAILED(mask == CFM_COLOR ? font_->SetForeColor(value) : font_->SetBackColor(value))) {
+            return fail();
+        }
+        return true;
+    }
+    bool fail() {
+        font_.reset();
+        range_.reset();
+        doc_.reset();
+        return false;
     }
 
     HWND edit_;
     ComPtr<ITextDocument> doc_;
+    ComPtr<ITextRange> range_;
+    ComPtr<ITextFont> font_;
 };
 
 // While a pass paints, the control sends no change, selection or scroll notifications: the
@@ -96,6 +118,81 @@ Tab* colourableTab() {
     Tab* t = theApp.activeTab();
     if (!t || !t->edit || t->d->Table || t->d->Visual) return nullptr;
     return t;
+}
+
+double nowMs() {
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// One line of timings, when TAMSOR_PAINT_LOG names a file.
+void logTiming(const char* what, double ms, std::size_t a, std::size_t b) {
+    static const char* path = std::getenv("TAMSOR_PAINT_LOG");
+    if (!path) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s %.1f ms %zu %zu\n", what, ms, a, b);
+        std::fclose(f);
+    }
+}
+
+// Painting stops after this long and goes on at the next tick of timer 1, this much later.
+constexpr double kSliceMs = 40.0;
+constexpr UINT kNextSliceMs = 10;
+
+// The units shown in the view's formatting rectangle.
+highlight::Span visibleSpan(HWND edit) {
+    RECT rc{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rc));
+    POINTL top{rc.left, rc.top};
+    POINTL bottom{rc.right, rc.bottom};
+    const auto a = static_cast<std::int32_t>(
+        SendMessageW(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&top)));
+    const auto b = static_cast<std::int32_t>(
+        SendMessageW(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&bottom)));
+    return {std::max(a, 0), std::max(b + 1, a)};
+}
+
+long textLength(HWND edit) {
+    GETTEXTLENGTHEX q{GTL_DEFAULT, 1200};
+    return static_cast<long>(
+        SendMessageW(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0));
+}
+
+// Takes the marks off by painting their spans on the theme's background, or, when the whole text
+// was given another background (the theme changed since), gives it this one (a format of the
+// whole text costs Wine's control seconds on a large text).
+void clearMarks(Tab& t, HWND edit, const highlight::Palette& palette) {
+    ColourState& c = t.colour;
+    if (c.background != highlight::kUnknownColour && c.background != palette.background) {
+        resetHighlights(edit, palette.background);
+    } else {
+        SpanPainter painter(edit);
+        for (const highlight::Span& s : c.marks)
+            painter.paint(s, CFM_BACKCOLOR, palette.background);
+    }
+    if (!c.marks.empty()) c.background = palette.background;
+    c.marks.clear();
+}
+
+// What the source view shows follows its text: colours and marks move with the edits since;
+// a text streamed in as a whole takes the control's default format, whose text colour is the
+// theme's (appearance) and which has no marks.
+void followText(Tab& t, const std::u16string& rich) {
+    ColourState& c = t.colour;
+    if (textReplacement(t.edit) != c.replacement) {
+        c.shown.forget(rich);
+        c.shown.fill(typography::EditorTheme(theApp.settings.dark).text.colorref());
+        c.replacement = textReplacement(t.edit);
+        c.marks.clear();
+        c.background = highlight::kUnknownColour;
+    } else {
+        c.marks = highlight::SpansAfter(c.marks, c.shown.follow(rich, c.bounds));
+    }
+    c.bounds = {};
+    Highlighter::noteSelection(t);
+    c.previous = c.last;
 }
 
 }  // namespace
@@ -124,33 +221,81 @@ void applySelectedMatches(Tab& tab, HWND edit, std::u16string_view units, COLORR
     SpanPainter painter(edit);
     for (const highlight::Span& s : spans) painter.paint(s, CFM_BACKCOLOR, colour);
     tab.matchCount = static_cast<int>(spans.size());
+    tab.colour.marks = spans;
+}
+
+void Highlighter::noteSelection(Tab& tab) {
+    if (!tab.edit) return;
+    const auto [a, b] = currentRange(tab.edit);
+    ColourState& c = tab.colour;
+    c.previous = c.last;
+    c.last = {static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+              static_cast<std::int32_t>(textLength(tab.edit))};
+}
+
+void Highlighter::noteEdit(Tab& tab) {
+    if (!tab.edit) return;
+    ColourState& c = tab.colour;
+    for (const ColourState::Selection& s : {c.previous, c.last}) c.bounds.note(s.a, s.b, s.length);
+    noteSelection(tab);
+    c.bounds.note(c.last.a, c.last.b, c.last.length);
 }
 
 void Highlighter::highlightCurrent() {
     Tab* t = colourableTab();
     if (!t) return;
-    const std::u16string units = controlUnits(t->edit);
-    if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
+    ColourState& c = t->colour;
     const highlight::Palette palette = editorPalette();
-    // Everything that needs no control is worked out before painting starts.
-    const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
-    // Painted as runs that do not overlap: the same colours as the token spans painted in
-    // order, with fewer formatting calls (each costs a layout of its line in some controls).
-    const std::vector<highlight::Paint> paints = highlight::PaintRuns(
-        highlight::TokenPaints(t->d->Language, highlight::ScanText(units)), rich.size());
-    const auto [a, b] = currentRange(t->edit);
     HWND edit = t->edit;
-    // A control that cannot format outside its undo history stays uncoloured.
-    withNonUndoFormatting(edit, theApp.formatting, [&] {
+    const bool sameText = textRevision(edit) == c.revision &&
+                          textReplacement(edit) == c.replacement &&
+                          c.foreground == palette.foreground;
+    if (!(c.pending() && sameText)) {
+        // A new plan: what the view shows follows the text, then the runs that differ from the
+        // colours wanted now.
+        const double t0 = nowMs();
+        c.plan.clear();
+        c.next = 0;
+        const std::u16string units = controlUnits(edit);
+        if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
+        const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+        followText(*t, rich);
+        const std::vector<highlight::Colour> wanted = highlight::WantedColours(
+            highlight::PaintRuns(highlight::TokenPaints(t->d->Language, highlight::ScanText(units)),
+                                 rich.size()),
+            rich.size(), palette.foreground);
+        c.plan = highlight::FirstWhere(c.shown.differences(wanted), visibleSpan(edit));
+        c.revision = textRevision(edit);
+        c.foreground = palette.foreground;
+        const auto [a, b] = currentRange(edit);
+        withNonUndoFormatting(edit, theApp.formatting, [&] {
+            const QuietNotifications quiet(edit);
+            clearMarks(*t, edit, palette);
+            applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
+        });
+        logTiming("plan", nowMs() - t0, c.plan.size(), rich.size());
+    }
+    if (!c.pending()) return;
+    // One slice; a control that cannot format outside its undo history stays uncoloured.
+    const double t0 = nowMs();
+    const std::size_t first = c.next;
+    const bool ran = withNonUndoFormatting(edit, theApp.formatting, [&] {
         const QuietNotifications quiet(edit);
-        resetForeground(edit, palette.foreground);
-        resetHighlights(edit, palette.background);
         SpanPainter painter(edit);
-        for (const highlight::Paint& p : paints) {
-            painter.paint(p.span, CFM_COLOR, highlight::RoleColour(p.role));
+        while (c.pending()) {
+            const highlight::ColourRun& run = c.plan[c.next++];
+            painter.paint(run.span, CFM_COLOR, run.colour);
+            c.shown.painted(run);
+            if (nowMs() - t0 >= kSliceMs) break;
         }
-        applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
     });
+    logTiming("slice", nowMs() - t0, c.next - first, c.plan.size() - c.next);
+    if (!ran) {
+        c.plan.clear();
+        c.next = 0;
+        return;
+    }
+    if (c.pending()) startTimer(theApp.hwnd, kTimerColor, kNextSliceMs);
 }
 
 void Highlighter::highlightOccurrences() {
@@ -162,12 +307,13 @@ void Highlighter::highlightOccurrences() {
     if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
     const highlight::Palette palette = editorPalette();
     const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
+    followText(*t, rich);
     HWND edit = t->edit;
     withNonUndoFormatting(edit, theApp.formatting, [&] {
         const QuietNotifications quiet(edit);
         // Without marks there is nothing to clear: the whole-text format is skipped, which some
         // controls pay for with a layout of every line.
-        if (t->matchCount > 0) resetHighlights(edit, palette.background);
+        clearMarks(*t, edit, palette);
         applySelectedMatches(*t, edit, rich, palette.occurrence, a, b);
     });
 }

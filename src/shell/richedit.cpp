@@ -52,7 +52,18 @@ std::unordered_map<HWND, std::uint64_t>& revisions() {
     return map;
 }
 
+std::unordered_map<HWND, std::uint64_t>& replacements() {
+    static std::unordered_map<HWND, std::uint64_t> map;
+    return map;
+}
+
 }  // namespace
+
+std::uint64_t textReplacement(HWND edit) {
+    const auto& map = replacements();
+    const auto it = map.find(edit);
+    return it == map.end() ? 0 : it->second;
+}
 
 std::uint64_t textRevision(HWND edit) {
     const auto& map = revisions();
@@ -243,6 +254,7 @@ void streamText(HWND edit, std::u16string_view units) {
     EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&src), 0, streamIn};
     send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
     noteTextChange(edit);
+    ++replacements()[edit];
 }
 
 void setTextLimit(HWND edit, long units) {

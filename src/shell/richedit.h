@@ -48,6 +48,9 @@ bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void
 /// noteTextChange on EN_CHANGE, and the wrappers that change text call it themselves.
 std::uint64_t textRevision(HWND edit);
 void noteTextChange(HWND edit);
+/// A counter per control that moves whenever its whole text is replaced (streamText), which
+/// also drops the formatting the text had.
+std::uint64_t textReplacement(HWND edit);
 
 /// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
 /// control does in linear time. The text must be in the control's form (no U+0000). Callers

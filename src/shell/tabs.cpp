@@ -308,6 +308,7 @@ void onChanged(HWND control) {
     }
     if (!tab) return;
     // The Vim and Emacs text snapshots are dropped here once their engines keep them.
+    if (!theApp.formatting && control == tab->edit) Highlighter::noteEdit(*tab);
     if (theApp.suppressChange || theApp.formatting) return;
     if (control == tab->edit) {
         tab->d->Dirty = true;

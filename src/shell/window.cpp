@@ -134,6 +134,7 @@ LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     if (nm->code == EN_SELCHANGE) {
         if (!self.formatting) {
             if (Tab* t = self.activeTab(); t && nm->hwndFrom == t->edit) {
+                Highlighter::noteSelection(*t);
                 startTimer(hwnd, kTimerOccurrences, kOccurrencesAfterCaret);
             }
         }

@@ -45,6 +45,27 @@ def painted(ed, *wanted):
     return all(counts.get(c, 0) > 0 for c in wanted)
 
 
+def large_source(size):
+    """C++ text of just under `size` bytes (CR LF breaks): the same function again and again,
+    each with its own name, the last one marked so the end of the file can be recognised."""
+    chunk = ("// Parses one record of the input and keeps the totals.\r\n"
+             "#include <cstdio>\r\n"
+             "static int parse{n}(const char* s) {{\r\n"
+             "    if (s == nullptr) return -1;  /* nothing to read */\r\n"
+             "    int n = 0x1F;\r\n"
+             "    for (int i = 0; s[i] != '\\0'; ++i) n = n * 10 + (s[i] - '0');\r\n"
+             "    const char* name = \"record name\";\r\n"
+             "    return n > 42 ? n : 0;\r\n"
+             "}}\r\n")
+    parts, total, n = [], 0, 0
+    while total + len(chunk) + 16 < size:
+        piece = chunk.format(n=n)
+        parts.append(piece)
+        total += len(piece)
+        n += 1
+    return "".join(parts).encode()
+
+
 class Highlight(unittest.TestCase):
     def open(self, theme):
         settings = f"[editor]\nkey_mode=Windows\ndark={'true' if theme == 'dark' else 'false'}\n"
@@ -102,6 +123,61 @@ class Highlight(unittest.TestCase):
     def test_light_theme_colours_and_marks(self):
         ed, _ = self.open("light")
         self.check_tokens_and_marks(ed, "light")
+
+
+class LargeFile(unittest.TestCase):
+    def test_large_file_stays_responsive_while_coloured(self):
+        # Just under 128 KiB, so that what is typed keeps it within the colouring limit.
+        source = large_source(130000)
+        settings = b"[editor]\nkey_mode=Windows\ndark=true\n"
+        ed, _ = start(self, settings, "large.cpp", source)
+        # The part on screen is coloured first, long before the whole file is.
+        wait_for("the visible part coloured",
+                 lambda: painted(ed, KEYWORD, NUMBER, STRING, COMMENT, PLAIN["dark"]), 20)
+        ed.screenshot("large-top-coloured")
+
+        # Typing while the rest is being coloured: the editor answers at once and the text is
+        # right. Each answer comes from a probe started under Wine (about half a second itself).
+        ed.key("ctrl+End")
+        ed.type("int z;")
+        started = time.monotonic()
+        text = ed.text(timeout=10)
+        self.assertLess(time.monotonic() - started, 4.0, "the editor answered late")
+        self.assertEqual(text, source.decode() + "int z;")
+
+        # The end of the file gets its colours too: strings and comments (keywords and numbers
+        # there lie past the 1200 matches a token paints, so they stay plain).
+        wait_for("the end of the file coloured", lambda: painted(ed, STRING, COMMENT), 90)
+        self.assertEqual(colours(ed).get(KEYWORD, 0), 0)
+        ed.screenshot("large-end-coloured")
+        # Colouring left the caret after what was typed: one more key lands there.
+        ed.type("!")
+        typed = "int z;!"
+        wait_for("the key after the typed line", lambda: ed.text() == source.decode() + typed, 10)
+
+        # A word typed at the start of the coloured file: answers stay quick, and after its
+        # recolouring one Ctrl+Z takes back exactly that word.
+        ed.key("ctrl+Home")
+        ed.type("while ")
+        started = time.monotonic()
+        self.assertTrue(ed.text(timeout=10).startswith("while // Parses"))
+        self.assertLess(time.monotonic() - started, 4.0, "the editor answered late")
+        time.sleep(1.5)  # past the recolouring after the edit
+        ed.screenshot("large-typed-start")
+        ed.key("ctrl+z")
+        wait_for("the typed word undone", lambda: ed.text() == source.decode() + typed, 15)
+
+        # Selecting a word marks its other occurrences; collapsing the selection takes the marks
+        # off again, one span at a time rather than over the whole text.
+        ed.key("ctrl+Home", "Right", "Right", "Right")
+        ed.key(*["shift+Right"] * 6)  # "Parses", in the comment of every function
+        wait_for("the other occurrences marked", lambda: colours(ed).get(MARK["dark"], 0) > 0, 15)
+        ed.screenshot("large-marked")
+        ed.key("Right")
+        started = time.monotonic()
+        wait_for("the marks cleared", lambda: colours(ed).get(MARK["dark"], 0) == 0, 15)
+        self.assertLess(time.monotonic() - started, 5.0, "the marks went slowly")
+        self.assertEqual(ed.text(), source.decode() + typed)
 
 
 if __name__ == "__main__":
