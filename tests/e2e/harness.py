@@ -160,10 +160,13 @@ class Editor:
                 time.sleep(0.05)
 
     # Process.
-    def start(self, *files):
+    def start(self, *files, stderr=subprocess.DEVNULL, winedebug=None):
+        """Starts the editor on the files; `stderr` takes Wine's messages (a crash report, with
+        `winedebug` naming the channels, e.g. "fixme-all")."""
+        env = self.wine.env if winedebug is None else dict(self.wine.env, WINEDEBUG=winedebug)
         self.proc = subprocess.Popen(["wine", self.exe, *[winpath(f) for f in files]],
-                                     env=self.wine.env, cwd=self.dir,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     env=env, cwd=self.dir, stdout=subprocess.DEVNULL,
+                                     stderr=stderr)
         return self
 
     def wait_exit(self, timeout=20):

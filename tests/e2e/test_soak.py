@@ -13,6 +13,7 @@ TAMSOR_REPLAY names the replay tool (default: the native build's)."""
 import collections
 import os
 import random
+import shutil
 import subprocess
 import tempfile
 import time
@@ -231,7 +232,11 @@ class Soak:
         self.recent = collections.deque(maxlen=12)  # the last bursts, for a failure
 
     def start(self):
-        self.ed.start(*self.paths)
+        # Wine's report of a crash goes to a file beside the screenshots.
+        self.wine_log = os.path.join(self.ed.wine.artifacts, f"soak-{self.mode}-wine.log")
+        self.wine_out = open(self.wine_log, "wb")
+        self.test.addCleanup(self.wine_out.close)
+        self.ed.start(*self.paths, stderr=self.wine_out, winedebug="fixme-all")
         self.ed.main_window()
         wait_for("the last document's title",
                  lambda: self.ed.title().endswith(TITLE_SUFFIX) and "notes.md" in self.ed.title(), 30)
@@ -256,6 +261,10 @@ class Soak:
             except subprocess.TimeoutExpired:
                 late, size = "no answer within 130 s", "?"
             ended = "running" if self.ed.running() else f"ended with {self.ed.proc.returncode}"
+            log = self.ed.path("tamsor-editor-error.log")
+            if os.path.exists(log):
+                shutil.copy(log, os.path.join(self.ed.wine.artifacts, f"soak-{self.mode}-error.log"))
+            ended += f"; Wine's messages in {self.wine_log}"
             self.test.fail(f"{self.mode}: the probe got no answer in 10 s ({late}; the editor "
                            f"{ended}; text view of {size} characters; {self.events}); the last "
                            f"bursts: {list(self.recent)}")
