@@ -3,7 +3,7 @@
 window, and the time to show a 32 MiB file fully; with the Japanese font substitution of the
 end-to-end tests' prefix (scripts/wine-fonts.reg) and in a prefix without it.
 
-Usage: bench/wine_show.py [--runs N] [--mib N] [--skip-plain] EXE
+Usage: bench/wine_show.py [--runs N] [--mib N] [--timeout S] [--prefix both|fonts|plain] EXE
 Run through scripts/bench-wine, which builds the Windows executable first.
 
 What is measured, the same way for both programs (whole Wine processes on a private Xvfb
@@ -182,7 +182,8 @@ def main():
     ap.add_argument("--runs", type=int, default=2, help="samples per program and row")
     ap.add_argument("--mib", type=int, default=32, help="size of the file shown")
     ap.add_argument("--timeout", type=int, default=600, help="seconds allowed for one show")
-    ap.add_argument("--skip-plain", action="store_true", help="only the prefix with substitution")
+    ap.add_argument("--prefix", choices=("both", "fonts", "plain"), default="both",
+                    help="the prefixes to measure in: with the font substitution, without, or both")
     ap.add_argument("--prefixes", default=os.path.join(ROOT, "build", "windows"),
                     help="folder of the prefixes: wineprefix (the e2e one) and wineprefix-plain")
     a = ap.parse_args()
@@ -197,8 +198,10 @@ def main():
     with tempfile.TemporaryDirectory() as d:
         big = make_file(d, min(a.mib << 20, 33554432))
         base = os.path.basename(big)
-        setups = [("Japanese fonts", os.path.join(a.prefixes, "wineprefix"), FONTS)]
-        if not a.skip_plain:
+        setups = []
+        if a.prefix != "plain":
+            setups.append(("Japanese fonts", os.path.join(a.prefixes, "wineprefix"), FONTS))
+        if a.prefix != "fonts":
             setups.append(("no substitution", os.path.join(a.prefixes, "wineprefix-plain"), None))
         for label, path, fonts in setups:
             prefix = Prefix(path, fonts)
@@ -207,8 +210,13 @@ def main():
                                          ("show", [winpath(big)], f"show {os.path.getsize(big) >> 20} MiB")):
                     ours, theirs = [], []
                     for _ in range(a.runs):
-                        ours.append(measure(prefix, a.exe, args, what, base, a.timeout))
-                        theirs.append(measure(prefix, NOTEPAD, args, what, base, a.timeout))
+                        # A run that does not finish counts as the time allowed, and says so.
+                        for runs, program in ((ours, a.exe), (theirs, NOTEPAD)):
+                            try:
+                                runs.append(measure(prefix, program, args, what, base, a.timeout))
+                            except RuntimeError as e:
+                                print(f"  {program}: {e} (counted as {a.timeout} s)", flush=True)
+                                runs.append(float(a.timeout))
                         print(f"  {label}, {goal}: ours {ours[-1]:.2f} s, notepad {theirs[-1]:.2f} s",
                               flush=True)
                     rows.append((f"{goal} ({label})", statistics.median(ours), statistics.median(theirs)))
