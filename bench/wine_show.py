@@ -138,7 +138,7 @@ class Run:
             if titled is None and self.prefix.windows(self.proc.pid, name):
                 titled = now
             if titled is not None and now - last_growth >= quiet:
-                return max(titled, last_growth)
+                return max(titled, last_growth), last_cpu
             time.sleep(0.05)
         raise RuntimeError("not shown in time")
 
@@ -153,7 +153,7 @@ def measure(prefix, program, args, what, name, timeout):
     run = Run(prefix, program, args)
     try:
         if what == "window":
-            return run.until_visible(timeout)
+            return run.until_visible(timeout), None
         return run.until_shown(name, timeout)
     finally:
         run.end()
@@ -211,14 +211,19 @@ def main():
                     ours, theirs = [], []
                     for _ in range(a.runs):
                         # A run that does not finish counts as the time allowed, and says so.
+                        cpu = []
                         for runs, program in ((ours, a.exe), (theirs, NOTEPAD)):
                             try:
-                                runs.append(measure(prefix, program, args, what, base, a.timeout))
+                                seconds, used = measure(prefix, program, args, what, base, a.timeout)
                             except RuntimeError as e:
                                 print(f"  {program}: {e} (counted as {a.timeout} s)", flush=True)
-                                runs.append(float(a.timeout))
-                        print(f"  {label}, {goal}: ours {ours[-1]:.2f} s, notepad {theirs[-1]:.2f} s",
-                              flush=True)
+                                seconds, used = float(a.timeout), None
+                            runs.append(seconds)
+                            cpu.append(f" (CPU {used:.1f} s)" if used is not None else "")
+                        # The CPU time tells work from waiting (for the Wine server, the X server
+                        # or, on a loaded machine, for a core).
+                        print(f"  {label}, {goal}: ours {ours[-1]:.2f} s{cpu[0]}, "
+                              f"notepad {theirs[-1]:.2f} s{cpu[1]}", flush=True)
                     rows.append((f"{goal} ({label})", statistics.median(ours), statistics.median(theirs)))
             finally:
                 prefix.close()
