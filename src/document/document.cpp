@@ -146,31 +146,39 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
     doc.Language = LanguageForPath(path);
     doc.Encoding = Encoding::UTF8;
 
-    if (StartsWith(bytes, kBomUtf8)) {
+    // The bytes are kept as read, never copied again: Source.Bytes, and when the file is its
+    // own text (valid UTF-8 without a mark) Source.Shown and Original too, share this buffer.
+    // Text, which the shell edits, is then the one copy; a decoded file has a second one, the
+    // decoded text as shown.
+    const SharedText file(std::move(bytes));
+    const std::string_view in = file;
+    bool ownText = false;
+    if (StartsWith(in, kBomUtf8)) {
         doc.Encoding = Encoding::UTF8BOM;
-        doc.Text = ShownUtf8(std::string_view(bytes).substr(kBomUtf8.size()));
-    } else if (StartsWith(bytes, kBomUtf16LE)) {
+        doc.Text = ShownUtf8(in.substr(kBomUtf8.size()));
+    } else if (StartsWith(in, kBomUtf16LE)) {
         doc.Encoding = Encoding::UTF16LE;
-        doc.Text = decodeUTF16(std::string_view(bytes).substr(2), false);
-    } else if (StartsWith(bytes, kBomUtf16BE)) {
+        doc.Text = decodeUTF16(in.substr(2), false);
+    } else if (StartsWith(in, kBomUtf16BE)) {
         doc.Encoding = Encoding::UTF16BE;
-        doc.Text = decodeUTF16(std::string_view(bytes).substr(2), true);
-    } else if (text::IsValidUtf8(bytes)) {
-        doc.Text = bytes;
+        doc.Text = decodeUTF16(in.substr(2), true);
+    } else if (text::IsValidUtf8(in)) {
+        doc.Text = file.str();
+        ownText = true;
     } else {
         if (!decoder) return Error("unknown encoding: Shift-JIS conversion unavailable");
-        Result<std::string> decoded = decoder(bytes);
+        Result<std::string> decoded = decoder(in);
         if (!decoded) return decoded.error();
         doc.Text = std::move(decoded).value();
         doc.Encoding = Encoding::ShiftJIS;
     }
 
     doc.Newline = DetectNewline(doc.Text);
-    doc.Original = doc.Text;
     doc.Source.Known = true;
     doc.Source.Encoding = doc.Encoding;
-    doc.Source.Bytes = std::move(bytes);
-    doc.Source.Shown = doc.Text;
+    doc.Source.Bytes = file;
+    doc.Source.Shown = ownText ? file : SharedText(doc.Text);
+    doc.Original = doc.Source.Shown;
     doc.Source.Decode = decoder;
     if (doc.Language == "CSV" || doc.Language == "TSV") {
         doc.Table = true;
@@ -248,12 +256,13 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
     Path = path;
     Title = platform::BaseName(path);
     Dirty = false;
-    Original = Text;
-    // The next save is again measured against the file as it now is on disk.
+    // The next save is again measured against the file as it now is on disk. A file written
+    // as its own text keeps one buffer for the bytes, the text shown for them and Original.
     Source.Known = true;
     Source.Encoding = Encoding;
-    Source.Bytes = std::move(bytes).value();
-    Source.Shown = Text;
+    Source.Bytes = SharedText(std::move(bytes).value());
+    Source.Shown = Source.Bytes == Text ? Source.Bytes : SharedText(Text);
+    Original = Source.Shown;
     return {};
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,35 @@ using Decoder = std::function<Result<std::string>(std::string_view bytes)>;
 /// UTF-8 text to bytes (the Shift-JIS hook of Encode and Save).
 using Encoder = std::function<Result<std::string>(std::string_view text)>;
 
+/// A text that is never changed in place, held by the fields that keep a file as it was read
+/// or written (a file's bytes, the text shown for them, the text as last saved). Copies share
+/// one buffer: when a file's bytes are its text, the three fields cost one buffer, not three.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(std::string text)
+        : text_(std::make_shared<const std::string>(std::move(text))) {}
+    SharedText& operator=(std::string text) { return *this = SharedText(std::move(text)); }
+    SharedText& operator=(const char* text) { return *this = SharedText(std::string(text)); }
+
+    const std::string& str() const { return text_ ? *text_ : Empty(); }
+    operator std::string_view() const { return str(); }
+    std::size_t size() const { return str().size(); }
+    bool empty() const { return str().empty(); }
+
+    friend bool operator==(const SharedText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const SharedText& a, const SharedText& b) {
+        return a.text_ == b.text_ || a.str() == b.str();
+    }
+
+private:
+    static const std::string& Empty() {
+        static const std::string empty;
+        return empty;
+    }
+    std::shared_ptr<const std::string> text_;
+};
+
 /// The file a document's text came from, as last read or written: Encode compares Text with
 /// Shown and writes what is unchanged as the bytes it came from.
 struct Source {
@@ -48,9 +78,10 @@ struct Source {
     /// The encoding Bytes are in; a document now in another encoding is encoded whole.
     document::Encoding Encoding = document::Encoding::UTF8;
     /// The whole file, byte-order mark included.
-    std::string Bytes;
-    /// The text shown for Bytes: Text right after Open or after a successful Save.
-    std::string Shown;
+    SharedText Bytes;
+    /// The text shown for Bytes: Text right after Open or after a successful Save. The same
+    /// buffer as Bytes when the file is its own text (UTF-8 without a mark).
+    SharedText Shown;
     /// Reads pieces of Bytes back (the decoder Open was given), to check that the bytes kept
     /// around an edit in a Shift-JIS line are the characters shown; without it such a line is
     /// encoded whole.
@@ -70,7 +101,9 @@ struct Document {
     bool Dirty = false;
     bool Table = false;
     bool Visual = false;
-    std::string Original;
+    /// The text as last read or written (a new document's first text); shares Source.Shown's
+    /// buffer after Open and Save.
+    SharedText Original;
     Rows Data;
     std::vector<std::string> VisualPrefixes;
     long long Caret = 0;

@@ -699,7 +699,7 @@ std::optional<Result<std::string>> EncodeKeeping(const Source& source, std::stri
     if (newline.empty() ? text == source.Shown
                         : SameLines(text, source.Shown) &&
                               BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form))) {
-        return Result<std::string>(source.Bytes);
+        return Result<std::string>(source.Bytes.str());
     }
     Writer writer(source, text, encoding, newline, encoder);
     if (!writer.Split()) return std::nullopt;

@@ -75,24 +75,39 @@ Decoded DecodeUtf16(std::u16string_view s, std::size_t i) {
 }
 
 bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
+    // The rules of DecodeUtf8 written out inline: this pass runs over every file opened.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* const end = p + s.size();
+    while (p < end) {
         // Fast path over ASCII, eight bytes at a time.
-        while (i + 8 <= n) {
+        while (end - p >= 8) {
             std::uint64_t w;
-            __builtin_memcpy(&w, s.data() + i, 8);
+            __builtin_memcpy(&w, p, 8);
             if (w & 0x8080808080808080ull) break;
-            i += 8;
+            p += 8;
         }
-        if (i >= n) break;
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
+        if (p >= end) break;
+        const unsigned b0 = *p;
+        if (b0 < 0x80) {
+            ++p;
+        } else if (b0 < 0xC2) {
+            return false;
+        } else if (b0 < 0xE0) {
+            if (end - p < 2 || !IsCont(p[1])) return false;
+            p += 2;
+        } else if (b0 < 0xF0) {
+            if (end - p < 3 || !IsCont(p[1]) || !IsCont(p[2])) return false;
+            if (b0 == 0xE0 && p[1] < 0xA0) return false;   // overlong
+            if (b0 == 0xED && p[1] >= 0xA0) return false;  // surrogate
+            p += 3;
+        } else if (b0 < 0xF5) {
+            if (end - p < 4 || !IsCont(p[1]) || !IsCont(p[2]) || !IsCont(p[3])) return false;
+            if (b0 == 0xF0 && p[1] < 0x90) return false;   // overlong
+            if (b0 == 0xF4 && p[1] >= 0x90) return false;  // above U+10FFFF
+            p += 4;
+        } else {
+            return false;
         }
-        const Decoded d = DecodeUtf8(s, i);
-        if (d.cp == kReplacement && d.len == 1) return false;
-        i += d.len;
     }
     return true;
 }

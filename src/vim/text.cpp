@@ -12,6 +12,13 @@ namespace {
 
 constexpr char32_t kLF = U'\n';
 
+// The code points of the text if it is valid UTF-8: the bytes that do not continue a sequence.
+std::size_t LeadBytes(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 int wordClass(char32_t c) {
@@ -120,16 +127,20 @@ std::u32string Text::Chars() const {
     return chars_.copy();
 }
 
-std::u32string Text::Chars32::copy() const {
-    std::u32string out;
-    out.reserve(size());
-    out.append(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
-    out.append(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), buf_.end());
+std::u32string Text::Chars16::copy() const {
+    std::u32string out(size(), U'\0');
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)[i];
     return out;
 }
 
-void Text::Chars32::replace(std::size_t start, std::size_t end, std::u32string_view with) {
-    char32_t* b = buf_.data();
+char32_t Text::Chars16::escaped(std::size_t i) const {
+    const auto it = std::lower_bound(escapes_.begin(), escapes_.end(), i,
+                                     [](const Escape& e, std::size_t pos) { return e.pos < pos; });
+    return it != escapes_.end() && it->pos == i ? it->cp : text::kReplacement;
+}
+
+void Text::Chars16::replace(std::size_t start, std::size_t end, std::u32string_view with) {
+    char16_t* b = buf_.data();
     if (start < gapStart_) {
         const std::size_t move = gapStart_ - start;
         std::copy_backward(b + start, b + gapStart_, b + gapEnd_);
@@ -145,10 +156,24 @@ void Text::Chars32::replace(std::size_t start, std::size_t end, std::u32string_v
     if (gapEnd_ - gapStart_ < with.size()) {
         // Grow the gap by more than needed, so that a run of inserts reallocates rarely.
         const std::size_t grow = with.size() + gapFor(size());
-        buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), grow, U'\0');
+        buf_.insert(buf_.begin() + static_cast<std::ptrdiff_t>(gapEnd_), grow, u'\0');
         gapEnd_ += grow;
     }
-    std::copy(with.begin(), with.end(), buf_.begin() + static_cast<std::ptrdiff_t>(gapStart_));
+    // The escaped characters: those removed go, those behind the edit shift, the inserted
+    // ones add theirs.
+    const auto byPos = [](const Escape& e, std::size_t pos) { return e.pos < pos; };
+    auto first = std::lower_bound(escapes_.begin(), escapes_.end(), start, byPos);
+    auto last = std::lower_bound(first, escapes_.end(), end, byPos);
+    for (auto it = last; it != escapes_.end(); ++it)
+        it->pos = it->pos - (end - start) + with.size();
+    std::vector<Escape> added;
+    for (std::size_t k = 0; k < with.size(); ++k) {
+        const char32_t c = with[k];
+        if (NeedsEscape(c)) added.push_back({start + k, c});
+        buf_[gapStart_ + k] = NeedsEscape(c) ? kMarker : static_cast<char16_t>(c);
+    }
+    first = escapes_.erase(first, last);
+    escapes_.insert(first, added.begin(), added.end());
     gapStart_ += with.size();
 }
 
@@ -192,9 +217,9 @@ Text NewText(std::string_view utf8) {
     Text t;
     const std::size_t size = utf8.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    // A code point takes at least one byte, so the byte count bounds the array; reserving it
-    // once keeps the single pass free of reallocation (pages never written cost nothing).
-    t.chars_.reserve(size);
+    // Sized for the code points of valid UTF-8, so that the pass writes into one buffer of the
+    // text's own size; an invalid byte adds a character, for which the buffer grows.
+    t.chars_.reserve(LeadBytes(utf8));
     std::size_t i = 0;
     while (i < size) {
         char32_t c = bytes[i];

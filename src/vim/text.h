@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tamsor::vim {
@@ -149,18 +151,27 @@ private:
     friend Text NewText(std::string_view utf8);
     friend Text NewText16(std::u16string_view units);
 
-    /// Code points in a gap buffer: the gap follows the last edit.
-    class Chars32 {
+    /// Code points in a gap buffer of 16-bit units, the gap following the last edit: two bytes
+    /// per character. A code point that is not one unit outside the surrogate range (one above
+    /// U+FFFF, or a surrogate value) is stored as a surrogate unit and looked up in a table of
+    /// such characters by position.
+    class Chars16 {
     public:
         std::size_t size() const { return buf_.size() - (gapEnd_ - gapStart_); }
         char32_t operator[](std::size_t i) const {
-            return buf_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)];
+            const char16_t u = buf_[i < gapStart_ ? i : i + (gapEnd_ - gapStart_)];
+            return IsMarker(u) ? escaped(i) : u;
         }
         /// Room for n code points and the gap that follows them.
         void reserve(std::size_t n) { buf_.reserve(n + gapFor(n)); }
         /// Only while building, before the first edit (the gap is empty and at the end).
         void push_back(char32_t c) {
-            buf_.push_back(c);
+            if (NeedsEscape(c)) {
+                escapes_.push_back({buf_.size(), c});
+                buf_.push_back(kMarker);
+            } else {
+                buf_.push_back(static_cast<char16_t>(c));
+            }
             gapStart_ = gapEnd_ = buf_.size();
         }
         /// Ends the building: opens the gap at the end, so that the first edits move the
@@ -174,18 +185,49 @@ private:
         std::u32string copy() const;
 
     private:
+        static constexpr char16_t kMarker = 0xD800;
+        static bool IsMarker(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+        static bool NeedsEscape(char32_t c) { return c >= 0xD800 && (c <= 0xDFFF || c > 0xFFFF); }
         static std::size_t gapFor(std::size_t n) { return std::max<std::size_t>(n / 32, 1024); }
+        char32_t escaped(std::size_t i) const;
 
-        std::vector<char32_t> buf_;
+        /// Leaves new elements unset: every unit is written before it is read, and a fresh
+        /// buffer is then touched once.
+        template <class T>
+        struct Uninitialised : std::allocator<T> {
+            template <class U>
+            struct rebind {
+                using other = Uninitialised<U>;
+            };
+            Uninitialised() = default;
+            template <class U>
+            Uninitialised(const Uninitialised<U>&) noexcept {}
+            template <class U>
+            void construct(U* p) noexcept {
+                ::new (static_cast<void*>(p)) U;
+            }
+            template <class U, class V>
+            void construct(U* p, V&& v) noexcept {
+                ::new (static_cast<void*>(p)) U(std::forward<V>(v));
+            }
+        };
+        struct Escape {
+            std::size_t pos;  // code-point position
+            char32_t cp;
+        };
+
+        std::vector<char16_t, Uninitialised<char16_t>> buf_;
         std::size_t gapStart_ = 0;
         std::size_t gapEnd_ = 0;
+        /// The escaped characters, ascending by position.
+        std::vector<Escape> escapes_;
     };
 
     CpPos clamp(CpPos pos) const;
     std::int64_t clampRow(std::int64_t row) const;
     CpPos word(CpPos pos, MotionName name) const;
 
-    Chars32 chars_;
+    Chars16 chars_;
     std::vector<CpPos> lines_;
     // The UTF-16 offset of code point i is i plus the number of code points above U+FFFF
     // before it, so the offsets are kept as the ascending indexes of those code points: a

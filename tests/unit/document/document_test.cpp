@@ -114,6 +114,48 @@ TEST(OpenAndSave, RoundTripsEveryEncodingByteForByte) {
     }
 }
 
+// The file as read (its bytes, the text shown for them, Original) is kept apart from Text, even
+// where one buffer holds all three: editing Text, and saving, leave it describing the file.
+TEST(OpenAndSave, TheFileAsReadStaysApartFromTheEditedText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"utf8", "one\ntwo\n", "one\ntwo\n"},
+        {"bom", "\xEF\xBB\xBFone\n", "one\n"},
+        {"le", B("\xFF\xFEo\0n\0", 6), "on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string path = tmp / (std::string(c.name) + ".txt");
+        WriteBytes(path, c.bytes);
+        Result<Document> opened = Open(path, kSjisDecoder);
+        ASSERT_TRUE(opened.ok()) << opened.error().message();
+        Document doc = std::move(opened).value();
+        doc.Text[0] = 'X';
+        EXPECT_EQ(doc.Source.Bytes, c.bytes);
+        EXPECT_EQ(doc.Source.Shown, c.text);
+        EXPECT_EQ(doc.Original, c.text);
+
+        // A copy of the record shares the file as read; its edits stay its own.
+        Document copy = doc;
+        copy.Text = "copy";
+        ASSERT_TRUE(doc.Save(path, kSjisEncoder).ok());
+        const std::string written = ReadBytes(path);
+        EXPECT_EQ(doc.Source.Bytes, written);
+        EXPECT_EQ(doc.Source.Shown, doc.Text);
+        EXPECT_EQ(doc.Original, doc.Text);
+        EXPECT_EQ(copy.Source.Bytes, c.bytes);
+        EXPECT_EQ(copy.Original, c.text);
+        doc.Text[1] = 'Y';
+        EXPECT_EQ(doc.Source.Bytes, written);
+        EXPECT_NE(doc.Source.Shown, doc.Text);
+        EXPECT_NE(doc.Original, doc.Text);
+    }
+}
+
 TEST(Open, SetsPathTitleLanguageAndTable) {
     TempDir tmp;
     WriteBytes(tmp / "Notes.MD", "# x\n");

@@ -25,6 +25,42 @@ TEST(Utf8Validity, AcceptsWellFormedAndRefusesMalformed) {
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
+// The validator is written apart from the decoder for speed; it must agree with it on every
+// lead byte followed by continuation bytes at the edges of their ranges, whole or cut short.
+TEST(Utf8Validity, AgreesWithTheDecoder) {
+    const auto decodesWhole = [](std::string_view s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const Decoded d = DecodeUtf8(s, i);
+            if (d.cp == kReplacement && d.len == 1) return false;
+            i += d.len;
+        }
+        return true;
+    };
+    // The second byte decides overlongs, surrogates and the top of the range; the later ones
+    // only whether they continue.
+    const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    const unsigned char later[] = {0x41, 0x80, 0xBF, 0xC0};
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (const unsigned char b1 : edges) {
+            for (const unsigned char b2 : later) {
+                for (const unsigned char b3 : later) {
+                    const char bytes[] = {static_cast<char>(lead), static_cast<char>(b1),
+                                          static_cast<char>(b2), static_cast<char>(b3)};
+                    for (std::size_t n = 1; n <= 4; ++n) {
+                        // Behind eight ASCII bytes as well, past the fast path.
+                        for (const std::string& s :
+                             {std::string(bytes, n), "abcdefgh" + std::string(bytes, n)}) {
+                            ASSERT_EQ(IsValidUtf8(s), decodesWhole(s))
+                                << std::hex << lead << " " << int(b1) << " " << int(b2) << " "
+                                << int(b3) << " length " << n;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Utf16, RoundTripsAndReplacesUnpairedSurrogates) {
     const std::string s = "a\xE3\x81\x82\xF0\x9F\x98\x80z";
     const std::u16string u = Utf8ToUtf16(s);

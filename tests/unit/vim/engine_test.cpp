@@ -72,6 +72,42 @@ TEST(VimTextPatch, SeriesOfEditsAcrossTheGap) {
     }
 }
 
+// The characters are kept in 16-bit units; those that do not fit one (above U+FFFF, and
+// surrogate values an edit may bring) must come back exactly wherever edits move them.
+TEST(VimTextPatch, EveryCodePointSurvivesEdits) {
+    std::mt19937 random(11);
+    const char32_t pick[] = {U'a',   U'\n',     U'\U0001F600', U'\U0010FFFF', 0xD800,
+                             0xDFFF, U'\uFFFF', U'\uE000',     U'\uFFFD',     U'\u3042'};
+    Text t = NewText("start\n");
+    std::u32string model = t.Chars();
+    for (int step = 0; step < 300; ++step) {
+        const auto n = static_cast<std::int64_t>(model.size());
+        const std::int64_t s = std::uniform_int_distribution<std::int64_t>(0, n)(random);
+        const std::int64_t e = std::min<std::int64_t>(
+            n, s + std::uniform_int_distribution<std::int64_t>(0, 4)(random));
+        std::u32string with;
+        const int len = std::uniform_int_distribution<int>(0, 5)(random);
+        for (int k = 0; k < len; ++k) {
+            with.push_back(pick[std::uniform_int_distribution<int>(0, 9)(random)]);
+        }
+        t.Patch(s, e, with);
+        model.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), with);
+        ASSERT_EQ(t.Chars(), model) << "step " << step;
+        std::int64_t units = 0;
+        for (const char32_t c : model) units += c > 0xFFFF ? 2 : 1;
+        ASSERT_EQ(t.ToUtf16(t.Size()), units) << "step " << step;
+    }
+}
+
+// More characters than lead bytes (every stray continuation byte is one U+FFFD): the buffer
+// sized for valid UTF-8 grows.
+TEST(VimTextPatch, StrayContinuationBytesOutgrowTheFirstBuffer) {
+    const std::string bytes = "a" + std::string(5000, '\x80') + "\xE3\x81\x82";
+    const Text t = NewText(bytes);
+    std::u32string want = U"a" + std::u32string(5000, U'\uFFFD') + U"\u3042";
+    EXPECT_EQ(t.Chars(), want);
+}
+
 // After every key of random command sequences, a snapshot the engine still holds as current
 // (its revision matches the port's) equals one built afresh from the port's text; and the
 // engine's own edits kept it rather than dropping it.

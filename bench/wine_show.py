@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The editor beside Wine's own notepad under Wine, in one run: the time from start to a visible
+window, and the time to show a 32 MiB file fully; with the Japanese font substitution of the
+end-to-end tests' prefix (scripts/wine-fonts.reg) and in a prefix without it.
+
+Usage: bench/wine_show.py [--runs N] [--mib N] [--timeout S] [--prefix both|fonts|plain] EXE
+Run through scripts/bench-wine, which builds the Windows executable first.
+
+What is measured, the same way for both programs (whole Wine processes on a private Xvfb
+display, the Wine server of the prefix kept running so that neither pays its start):
+- "window": from starting the process with no file until it has a visible window on the
+  display (xdotool, polled every 20 ms);
+- "show": from starting it with the file until its window title names the file and the
+  process has gone idle: its CPU time then stays still for two seconds. The figure is the
+  moment its CPU time last grew, so it takes in the loading, the layout and the painting the
+  program does on its own thread, and nothing that merely waits.
+Each program runs from its own fresh folder (the editor keeps its settings beside itself), the
+two taking turns so that a load on the machine falls on both. Figures are medians of --runs.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+FONTS = os.path.join(ROOT, "scripts", "wine-fonts.reg")
+TICK = os.sysconf("SC_CLK_TCK")
+# Started by its path, so that the process started is notepad itself (by its bare name, Wine
+# starts it through start.exe).
+NOTEPAD = "C:\\windows\\system32\\notepad.exe"
+
+
+def winpath(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Prefix:
+    """A Wine prefix made as the end-to-end harness makes it, on its own Xvfb display."""
+
+    def __init__(self, path, fonts):
+        self.path = path
+        self.env = dict(os.environ, WINEPREFIX=path, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("DISPLAY", None)
+        marker = os.path.join(path, ".tamsor-fonts")
+        wanted = open(fonts, "rb").read() if fonts else b""
+        if not (os.path.exists(marker) and open(marker, "rb").read() == wanted):
+            print(f"preparing the Wine prefix {path} (once)", flush=True)
+            self.quiet(["wineboot", "-i"], 300)
+            if fonts:
+                self.quiet(["wine", "regedit", "/S", winpath(fonts)], 120)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+            with open(marker, "wb") as f:
+                f.write(wanted)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        n = 500 + os.getpid() % 400
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1440x960x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env["DISPLAY"] = f":{n}"
+        deadline = time.monotonic() + 10
+        while not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            if time.monotonic() > deadline:
+                raise RuntimeError("Xvfb did not start")
+            time.sleep(0.05)
+        # A persistent server and a started desktop: neither program pays for them.
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.quiet(["wine", "cmd", "/c", "exit"], 120)
+
+    def quiet(self, cmd, timeout):
+        subprocess.run(cmd, env=self.env, timeout=timeout, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def close(self):
+        # Ends the server this object started (and the Wine processes of this prefix with it).
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        self.server.wait(60)
+        self.xvfb.terminate()
+        self.xvfb.wait(10)
+
+    def windows(self, pid, name=None):
+        cmd = ["xdotool", "search", "--onlyvisible", "--pid", str(pid)]
+        if name:
+            cmd += ["--name", name]
+        r = subprocess.run(cmd, env=self.env, capture_output=True, text=True)
+        return r.stdout.split()
+
+
+def cpu_seconds(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICK
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+class Run:
+    """One program started in its own folder."""
+
+    def __init__(self, prefix, program, args):
+        self.prefix = prefix
+        self.dir = tempfile.mkdtemp(prefix="tamsor-wine-bench-")
+        cmd = ["wine", program] if program == NOTEPAD else ["wine", self.copy(program)]
+        self.t0 = time.monotonic()
+        self.proc = subprocess.Popen(cmd + args, env=prefix.env, cwd=self.dir,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def copy(self, exe):
+        target = os.path.join(self.dir, os.path.basename(exe))
+        shutil.copy(exe, target)
+        return target
+
+    def until_visible(self, timeout):
+        while time.monotonic() - self.t0 < timeout:
+            if self.prefix.windows(self.proc.pid):
+                return time.monotonic() - self.t0
+            time.sleep(0.02)
+        raise RuntimeError("no visible window")
+
+    def until_shown(self, name, timeout, quiet=2.0):
+        titled = None
+        last_cpu, last_growth = 0.0, 0.0
+        while time.monotonic() - self.t0 < timeout:
+            now = time.monotonic() - self.t0
+            cpu = cpu_seconds(self.proc.pid)
+            if cpu is None:
+                raise RuntimeError("the program ended")
+            if cpu > last_cpu:
+                last_cpu, last_growth = cpu, now
+            if titled is None and self.prefix.windows(self.proc.pid, name):
+                titled = now
+            if titled is not None and now - last_growth >= quiet:
+                return max(titled, last_growth), last_cpu
+            time.sleep(0.05)
+        raise RuntimeError("not shown in time")
+
+    def end(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(30)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def measure(prefix, program, args, what, name, timeout):
+    run = Run(prefix, program, args)
+    try:
+        if what == "window":
+            return run.until_visible(timeout), None
+        return run.until_shown(name, timeout)
+    finally:
+        run.end()
+        time.sleep(0.5)  # the server drops the process before the next start
+
+
+def make_file(folder, size):
+    """Numbered rows of Japanese and ASCII text, LF breaks, as the large-file test writes."""
+    rows, total, i = [], 0, 0
+    while True:
+        row = f"{i:08d} abcdefghij xyz あいうえお 漢字とかな\n".encode("utf-8")
+        if total + len(row) > size:
+            break
+        rows.append(row)
+        total += len(row)
+        i += 1
+    path = os.path.join(folder, "large.txt")
+    with open(path, "wb") as f:
+        f.write(b"".join(rows))
+    return path
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("exe", help="tamsor-editor.exe")
+    ap.add_argument("--runs", type=int, default=2, help="samples per program and row")
+    ap.add_argument("--mib", type=int, default=32, help="size of the file shown")
+    ap.add_argument("--timeout", type=int, default=600, help="seconds allowed for one show")
+    ap.add_argument("--prefix", choices=("both", "fonts", "plain"), default="both",
+                    help="the prefixes to measure in: with the font substitution, without, or both")
+    ap.add_argument("--prefixes", default=os.path.join(ROOT, "build", "windows"),
+                    help="folder of the prefixes: wineprefix (the e2e one) and wineprefix-plain")
+    a = ap.parse_args()
+    for tool in ("wine", "wineserver", "Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print(f"bench-wine: {tool} is missing: run scripts/setup", file=sys.stderr)
+            return 2
+    load = os.getloadavg()
+    print(f"load average at start: {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}; medians of {a.runs}",
+          flush=True)
+    rows = []
+    with tempfile.TemporaryDirectory() as d:
+        big = make_file(d, min(a.mib << 20, 33554432))
+        base = os.path.basename(big)
+        setups = []
+        if a.prefix != "plain":
+            setups.append(("Japanese fonts", os.path.join(a.prefixes, "wineprefix"), FONTS))
+        if a.prefix != "fonts":
+            setups.append(("no substitution", os.path.join(a.prefixes, "wineprefix-plain"), None))
+        for label, path, fonts in setups:
+            prefix = Prefix(path, fonts)
+            try:
+                for what, args, goal in (("window", [], "start to visible window"),
+                                         ("show", [winpath(big)], f"show {os.path.getsize(big) >> 20} MiB")):
+                    ours, theirs = [], []
+                    for _ in range(a.runs):
+                        # A run that does not finish counts as the time allowed, and says so.
+                        cpu = []
+                        for runs, program in ((ours, a.exe), (theirs, NOTEPAD)):
+                            try:
+                                seconds, used = measure(prefix, program, args, what, base, a.timeout)
+                            except RuntimeError as e:
+                                print(f"  {program}: {e} (counted as {a.timeout} s)", flush=True)
+                                seconds, used = float(a.timeout), None
+                            runs.append(seconds)
+                            cpu.append(f" (CPU {used:.1f} s)" if used is not None else "")
+                        # The CPU time tells work from waiting (for the Wine server, the X server
+                        # or, on a loaded machine, for a core).
+                        print(f"  {label}, {goal}: ours {ours[-1]:.2f} s{cpu[0]}, "
+                              f"notepad {theirs[-1]:.2f} s{cpu[1]}", flush=True)
+                    rows.append((f"{goal} ({label})", statistics.median(ours), statistics.median(theirs)))
+            finally:
+                prefix.close()
+    print()
+    print(f"{'operation':46} {'ours s':>8} {'notepad s':>10} {'ratio':>7}  {'goal':11} result")
+    for name, ours, theirs in rows:
+        r = ours / theirs
+        print(f"{name:46} {ours:8.2f} {theirs:10.2f} {r:7.3f}  {'ratio <= 1':11} "
+              f"{'PASS' if r <= 1 else 'MISS'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
