@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "fuzz_check.h"
 #include "replay/vim_runner.h"
@@ -96,5 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 #undef REPLAY_CHECK
+    // TAMSOR_FUZZ_EXPLAIN=1 prints every case, e.g. to see what a slow input does.
+    if (std::getenv("TAMSOR_FUZZ_EXPLAIN")) {
+        explain();
+        std::fprintf(stderr, "final text: %zu units\n", s.port.units().size());
+    }
     return 0;
 }
