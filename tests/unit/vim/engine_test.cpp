@@ -104,7 +104,10 @@ TEST(VimTextPatch, EveryCodePointSurvivesEdits) {
 TEST(VimTextPatch, StrayContinuationBytesOutgrowTheFirstBuffer) {
     const std::string bytes = "a" + std::string(5000, '\x80') + "\xE3\x81\x82";
     const Text t = NewText(bytes);
-    std::u32string want = U"a" + std::u32string(5000, U'\uFFFD') + U"\u3042";
+    // Built by appending: GCC 12's -Wrestrict misreads `U"a" + std::u32string(...)` at -O3.
+    std::u32string want = U"a";
+    want.append(5000, U'\uFFFD');
+    want += U'\u3042';
     EXPECT_EQ(t.Chars(), want);
 }
 
