@@ -45,7 +45,15 @@ class LargeFile(unittest.TestCase):
 
         # Saving writes a new file (write, then replace) from the control's text.
         ed.command(SAVE)
-        wait_for("the saved file", lambda: os.stat(doc).st_ino != before, 120)
+
+        def replaced():
+            # Under Wine the name can be missing for a moment while the save replaces the file.
+            try:
+                return os.stat(doc).st_ino != before
+            except FileNotFoundError:
+                return False
+
+        wait_for("the saved file", replaced, 120)
         self.assertEqual(ed.read("large.txt"), data)
         self.assertEqual(ed.title(), winpath(doc) + TITLE_SUFFIX)
         ed.close()
