@@ -29,6 +29,26 @@ bool isHex(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// The length of the escape whose letter follows a backslash: 2 for a one-letter escape, 6 for
+// \u and its four hexadecimal digits, 0 for a letter that begins no escape.
+int escapeLength(char letter) {
+    switch (letter) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return 2;
+        case 'u':
+            return 6;
+        default:
+            return 0;
+    }
+}
+
 // "line L, column C" for a byte offset; columns count code points from 1.
 std::string where(std::string_view s, std::size_t pos) {
     std::size_t line = 1, lineStart = 0;
@@ -117,29 +137,15 @@ std::optional<ScanFailure> scanJSON(std::string_view s, std::size_t& end, Visit 
                     continue;
                 }
                 if (j + 1 == n) return endAt(s, j + 1);
-                switch (s[j + 1]) {
-                    case '"':
-                    case '\\':
-                    case '/':
-                    case 'b':
-                    case 'f':
-                    case 'n':
-                    case 'r':
-                    case 't':
-                        j += 2;
-                        break;
-                    case 'u':
-                        for (std::size_t k = j + 2; k < j + 6; ++k) {
-                            if (k == n) return endAt(s, k);
-                            if (!isHex(s[k])) {
-                                return invalidAt(s, k, "in \\u hexadecimal character escape");
-                            }
-                        }
-                        j += 6;
-                        break;
-                    default:
-                        return invalidAt(s, j + 1, "in string escape code");
+                const int length = escapeLength(s[j + 1]);
+                if (length == 0) return invalidAt(s, j + 1, "in string escape code");
+                for (std::size_t k = j + 2; k < j + static_cast<std::size_t>(length); ++k) {
+                    if (k == n) return endAt(s, k);
+                    if (!isHex(s[k])) {
+                        return invalidAt(s, k, "in \\u hexadecimal character escape");
+                    }
                 }
+                j += static_cast<std::size_t>(length);
             }
         }
         if (c == '-' || isDigit(c)) {
@@ -456,27 +462,12 @@ private:
                 continue;
             }
             if (e - p < 2) return nullptr;
-            switch (p[1]) {
-                case '"':
-                case '\\':
-                case '/':
-                case 'b':
-                case 'f':
-                case 'n':
-                case 'r':
-                case 't':
-                    p += 2;
-                    break;
-                case 'u':
-                    if (e - p < 6) return nullptr;
-                    for (int k = 2; k < 6; ++k) {
-                        if (!isHex(p[k])) return nullptr;
-                    }
-                    p += 6;
-                    break;
-                default:
-                    return nullptr;
+            const int length = escapeLength(p[1]);
+            if (length == 0 || e - p < length) return nullptr;
+            for (int k = 2; k < length; ++k) {
+                if (!isHex(p[k])) return nullptr;
             }
+            p += length;
         }
     }
 
