@@ -3,7 +3,8 @@
 window, and the time to show a 32 MiB file fully; with the Japanese font substitution of the
 end-to-end tests' prefix (scripts/wine-fonts.reg) and in a prefix without it.
 
-Usage: bench/wine_show.py [--runs N] [--mib N] [--timeout S] [--prefix both|fonts|plain] EXE
+Usage: bench/wine_show.py [--runs N] [--mib N] [--timeout S] [--prefix both|fonts|plain]
+                          [--rows both|window|show] EXE
 Run through scripts/bench-wine, which builds the Windows executable first.
 
 What is measured, the same way for both programs (whole Wine processes on a private Xvfb
@@ -11,13 +12,17 @@ display, the Wine server of the prefix kept running so that neither pays its sta
 - "window": from starting the process with no file until it has a visible window on the
   display (xdotool, polled every 20 ms);
 - "show": from starting it with the file until its window title names the file and the
-  process has gone idle: its CPU time then stays still for two seconds. The figure is the
-  moment its CPU time last grew, so it takes in the loading, the layout and the painting the
-  program does on its own thread, and nothing that merely waits.
+  process has gone idle: over the next two seconds it uses under 5 % of a core. The figure is
+  the start of those two seconds, so it takes in the loading, the layout and the painting the
+  program does on its own thread. Idle is a rate, not CPU time standing still: a focused window
+  blinks its caret, which costs a few milliseconds a second for as long as it is shown (under
+  Wine a program whose blink costs more than notepad's could wait minutes for two seconds in
+  which no clock tick fell on it).
 Each program runs from its own fresh folder (the editor keeps its settings beside itself), the
 two taking turns so that a load on the machine falls on both. Figures are medians of --runs.
 """
 import argparse
+import collections
 import os
 import shutil
 import statistics
@@ -94,12 +99,19 @@ class Prefix:
 
 
 def cpu_seconds(pid):
+    """CPU time of all the process's threads, in seconds (from the scheduler's nanoseconds, so
+    that a few milliseconds show)."""
+    total = 0
     try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICK
-    except (OSError, IndexError, ValueError):
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except (OSError, IndexError, ValueError):
+                pass  # a thread that just ended
+    except OSError:
         return None
+    return total / 1e9
 
 
 class Run:
@@ -125,20 +137,23 @@ class Run:
             time.sleep(0.02)
         raise RuntimeError("no visible window")
 
-    def until_shown(self, name, timeout, quiet=2.0):
+    def until_shown(self, name, timeout, quiet=2.0, idle_share=0.05):
         titled = None
-        last_cpu, last_growth = 0.0, 0.0
+        samples = collections.deque()  # (time, CPU time) over the last `quiet` seconds
         while time.monotonic() - self.t0 < timeout:
             now = time.monotonic() - self.t0
             cpu = cpu_seconds(self.proc.pid)
-            if cpu is None:
+            if cpu is None or self.proc.poll() is not None:
                 raise RuntimeError("the program ended")
-            if cpu > last_cpu:
-                last_cpu, last_growth = cpu, now
+            samples.append((now, cpu))
+            while now - samples[0][0] > quiet:
+                samples.popleft()
             if titled is None and self.prefix.windows(self.proc.pid, name):
                 titled = now
-            if titled is not None and now - last_growth >= quiet:
-                return max(titled, last_growth), last_cpu
+            start, cpu_then = samples[0]
+            if (titled is not None and now - start >= quiet * 0.95 and
+                    cpu - cpu_then < idle_share * (now - start)):
+                return max(titled, start), cpu_then
             time.sleep(0.05)
         raise RuntimeError("not shown in time")
 
@@ -184,6 +199,8 @@ def main():
     ap.add_argument("--timeout", type=int, default=600, help="seconds allowed for one show")
     ap.add_argument("--prefix", choices=("both", "fonts", "plain"), default="both",
                     help="the prefixes to measure in: with the font substitution, without, or both")
+    ap.add_argument("--rows", choices=("both", "window", "show"), default="both",
+                    help="what to measure: start to a visible window, showing the file, or both")
     ap.add_argument("--prefixes", default=os.path.join(ROOT, "build", "windows"),
                     help="folder of the prefixes: wineprefix (the e2e one) and wineprefix-plain")
     a = ap.parse_args()
@@ -208,6 +225,8 @@ def main():
             try:
                 for what, args, goal in (("window", [], "start to visible window"),
                                          ("show", [winpath(big)], f"show {os.path.getsize(big) >> 20} MiB")):
+                    if a.rows not in ("both", what):
+                        continue
                     ours, theirs = [], []
                     for _ in range(a.runs):
                         # A run that does not finish counts as the time allowed, and says so.

@@ -161,12 +161,13 @@ class Editor:
 
     # Process.
     def start(self, *files, stderr=subprocess.DEVNULL, winedebug=None):
-        """Starts the editor on the files; `stderr` takes Wine's messages (a crash report, with
-        `winedebug` naming the channels, e.g. "fixme-all")."""
+        """Starts the editor on the files; `stderr` takes Wine's messages, with `winedebug`
+        naming the channels (e.g. "fixme-all"), and the crash report with its backtrace, which
+        Wine's debugger writes to the standard output (the prefix turns its dialog off)."""
         env = self.wine.env if winedebug is None else dict(self.wine.env, WINEDEBUG=winedebug)
+        stdout = subprocess.DEVNULL if stderr == subprocess.DEVNULL else stderr
         self.proc = subprocess.Popen(["wine", self.exe, *[winpath(f) for f in files]],
-                                     env=env, cwd=self.dir, stdout=subprocess.DEVNULL,
-                                     stderr=stderr)
+                                     env=env, cwd=self.dir, stdout=stdout, stderr=stderr)
         return self
 
     def wait_exit(self, timeout=20):
