@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <windowsx.h>
 #include <richole.h>
 #include <tom.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "app/word_moves.h"
 #include "shell/winapi.h"
 
 namespace tamsor::shell {
@@ -252,40 +254,117 @@ bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void
 
 namespace {
 
-constexpr UINT_PTR kSelectionRepairId = 0x5E1;
+constexpr UINT_PTR kWordMovesId = 0x5E1;
+// Text read at a time around the caret for a word move.
+constexpr long kWordSpan = 256;
 
-// Wine's rich edit leaves its caret past the end of the text when a word move reaches the end
-// from inside the last word (Ctrl+Right; a double click selects a word the same way): the
-// selection it reports then lies beyond the text's length, and the next key that moves the caret
-// (Right) reads past the last paragraph and the process crashes. After those messages the
-// selection is read back and, when it lies past the end, set again within the text, which
-// rebuilds the control's caret from positions. On Windows it is always within the text.
-void repairSelection(HWND edit) {
-    CHARRANGE r{};
-    send(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
-    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
-    const auto len = static_cast<LONG>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
-    if (r.cpMin <= len && r.cpMax <= len) return;
-    CHARRANGE within{std::min(r.cpMin, len), len};
-    send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&within));
+// Wine's ntdll names its version; Windows' does not.
+bool underWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
 }
 
-LRESULT CALLBACK selectionRepairProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                     DWORD_PTR) {
+std::u16string_view unitsOf(const std::wstring& w) {
+    return {reinterpret_cast<const char16_t*>(w.data()), w.size()};
+}
+
+long textLength(HWND edit) {
+    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
+    return static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+}
+
+// app::WordRight from `pos`, reading the text after it a piece at a time.
+long wordRightOf(HWND edit, long pos, long len) {
+    for (long span = kWordSpan;; span *= 4) {
+        const long end = std::min(len, pos + span);
+        const std::wstring w = selectedString(edit, pos, end);
+        const std::size_t to = app::WordRight(unitsOf(w), 0);
+        if (to < w.size() || end >= len) return pos + static_cast<long>(to);
+    }
+}
+
+// app::WordLeft from `pos`, reading the text before it a piece at a time.
+long wordLeftOf(HWND edit, long pos) {
+    for (long span = kWordSpan;; span *= 4) {
+        const long start = std::max(0L, pos - span);
+        const std::wstring w = selectedString(edit, start, pos);
+        const std::size_t to = app::WordLeft(unitsOf(w), w.size());
+        if (to > 0 || start == 0) return start + static_cast<long>(to);
+    }
+}
+
+// The end of a selection the caret is at: the system caret stands at one of them.
+long activeEnd(HWND edit, long a, long b) {
+    if (a == b) return b;
+    POINT caret{};
+    const POINT atStart = modalPoint(edit, a);
+    return GetCaretPos(&caret) && caret.x == atStart.x && caret.y == atStart.y ? a : b;
+}
+
+void selectWithin(HWND edit, long a, long b) {
+    CHARRANGE r{a, b};
+    send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    send(edit, EM_SCROLLCARET);
+}
+
+// Ctrl+Right, Ctrl+Shift+Right, Ctrl+Delete and the double click, done by the rule of the
+// control (app::WordRight) on positions. Wine's rich edit leaves its caret past the end of the
+// text when its own forward word move reaches the end (EM_EXGETSEL then reports more than the
+// text's length); the next key that moves the caret, or a deletion, reads past the last
+// paragraph and crashes it, and edits made from there corrupt its paragraphs. Windows' control
+// keeps its own moves.
+bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+    const auto [a, b] = currentRange(edit);
+    if (msg == WM_LBUTTONDBLCLK) {
+        POINTL at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        const long len = textLength(edit);
+        const long pos = std::clamp(
+            static_cast<long>(send(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at))), 0L, len);
+        const long end = wordRightOf(edit, pos, len);
+        selectWithin(edit, wordLeftOf(edit, end), end);
+        return true;
+    }
+    if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (wp == VK_RIGHT) {
+        const long caret = activeEnd(edit, a, b);
+        const long to = wordRightOf(edit, std::min(caret, textLength(edit)), textLength(edit));
+        if (shift) {
+            selectWithin(edit, caret == a ? b : a, to);
+        } else {
+            selectWithin(edit, to, to);
+        }
+        return true;
+    }
+    if (wp == VK_DELETE && !shift && a == b) {
+        const long len = textLength(edit);
+        const long to = wordRightOf(edit, std::min(a, len), len);
+        if (to > a) {
+            CHARRANGE r{a, to};
+            send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
+            send(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+        }
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK wordMovesProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(edit, selectionRepairProc, id);
+        RemoveWindowSubclass(edit, wordMovesProc, id);
         return DefSubclassProc(edit, msg, wp, lp);
     }
-    const LRESULT result = DefSubclassProc(edit, msg, wp, lp);
-    const bool wordRight = msg == WM_KEYDOWN && wp == VK_RIGHT && GetKeyState(VK_CONTROL) < 0;
-    if (wordRight || msg == WM_LBUTTONDBLCLK) repairSelection(edit);
-    return result;
+    if ((msg == WM_KEYDOWN || msg == WM_LBUTTONDBLCLK) && wordMove(edit, msg, wp, lp)) return 0;
+    return DefSubclassProc(edit, msg, wp, lp);
 }
 
 }  // namespace
 
-void installSelectionRepair(HWND edit) {
-    if (edit) SetWindowSubclass(edit, selectionRepairProc, kSelectionRepairId, 0);
+void installWordMoves(HWND edit) {
+    if (edit && underWine()) SetWindowSubclass(edit, wordMovesProc, kWordMovesId, 0);
 }
 
 void streamText(HWND edit, std::u16string_view units) {

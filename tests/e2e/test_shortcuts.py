@@ -58,6 +58,18 @@ class Shortcuts(CommandCase):
         ed.key("Home", "ctrl+Right", "ctrl+Right", "shift+Left", "Right", "Right")
         ed.type("Y")
         wait_for("typing after the moves", lambda: ed.text() == "ab cdXY", 10)
+        # Ctrl+Delete takes the word and the separators after it; at the last word, to the end.
+        ed.key("Home", "ctrl+Delete")
+        wait_for("the first word deleted", lambda: ed.text() == "cdXY", 10)
+        ed.key("Left", "Home", "Right", "ctrl+Delete", "Right", "Delete")
+        ed.type("Z")
+        wait_for("the rest of the last word deleted", lambda: ed.text() == "cZ", 10)
+        # Ctrl+Shift+Right from inside the last word selects to the end; typing replaces it.
+        ed.type(" one two")
+        ed.key("ctrl+Left", "Right", "ctrl+shift+Right", "Right")
+        ed.key("ctrl+Left", "Right", "ctrl+shift+Right")
+        ed.type("W")
+        wait_for("the selection to the end replaced", lambda: ed.text() == "cZ one tW", 10)
         self.assertTrue(ed.running())
 
 
