@@ -199,6 +199,8 @@ void AIPanel::createControls() {
                         WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
     resultEdit_ = child(MSFTEDIT_CLASS, kResultId, kResultPlaceholder,
                         WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL);
+    installSelectionRepair(promptEdit_);
+    installSelectionRepair(resultEdit_);
     if (resultEdit_) SendMessageW(resultEdit_, EM_SETREADONLY, TRUE, 0);
     runButton_ = child(L"BUTTON", kRunId, "実行  ↵", WS_TABSTOP | BS_OWNERDRAW);
     stopButton_ = child(L"BUTTON", kStopId, "停止", WS_TABSTOP | BS_OWNERDRAW);

@@ -46,6 +46,10 @@ void reportCallbackFailure(std::string_view source, std::string_view fault,
     mbox(gOwner, app::kFaultMessage, app::kAppName, MB_ICONERROR);
 }
 
+void logUnhandledFault(std::string_view fault, std::string_view stack) {
+    append(app::ErrorLogEntry(now(), "unhandled fault (the editor ended)", fault, stack));
+}
+
 void logFailure(std::string_view source, std::string_view failure) {
     append(app::FailureLogEntry(now(), source, failure));
 }

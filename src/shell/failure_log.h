@@ -15,6 +15,8 @@ void setFailureOwner(HWND owner);
 
 /// Appends an entry for a caught fault to the error log and tells the user.
 void reportCallbackFailure(std::string_view source, std::string_view fault, std::string_view stack);
+/// Appends an entry for a fault that ends the program; nothing is shown.
+void logUnhandledFault(std::string_view fault, std::string_view stack);
 /// Appends a one-line entry for a failure the program goes on after; nothing is shown.
 void logFailure(std::string_view source, std::string_view failure);
 /// logFailure with the system's text for GetLastError, read at once (call it right after the

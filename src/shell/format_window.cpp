@@ -114,6 +114,7 @@ void FormatWindow::show(Tab& t) {
                            .style = kEditorStyle,
                            .exStyle = WS_EX_CLIENTEDGE,
                            .parent = hwnd_});
+    installSelectionRepair(editor_);
     const auto button = [&](const char* text, int id) {
         return createChild(
             {.cls = L"BUTTON", .text = text, .style = kButtonStyle, .parent = hwnd_, .id = id});

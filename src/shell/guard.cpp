@@ -183,6 +183,23 @@ std::string hardwareFaultText(const Frame& f) {
     return buf + moduleOffset(f.faultAddress);
 }
 
+// A fault that nothing handles ends the process (faults in other modules outside a guard, or
+// where the guard leaves them). Before the system takes it, its place and stack go to the error
+// log, so that the crash leaves a trace behind.
+LONG CALLBACK onUnhandled(EXCEPTION_POINTERS* ep) {
+    static Frame f;  // not on the stack that may have overflowed
+    const EXCEPTION_RECORD& rec = *ep->ExceptionRecord;
+    walk(*ep->ContextRecord, f);
+    f.code = rec.ExceptionCode;
+    f.faultAddress = reinterpret_cast<DWORD64>(rec.ExceptionAddress);
+    if (rec.NumberParameters >= 2) {
+        f.faultInfo[0] = rec.ExceptionInformation[0];
+        f.faultInfo[1] = rec.ExceptionInformation[1];
+    }
+    logUnhandledFault(hardwareFaultText(f), traceText(f));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 }  // namespace
 
 void installFaultHandler() {
@@ -192,6 +209,7 @@ void installFaultHandler() {
     gImageBase = reinterpret_cast<DWORD64>(base);
     gImageEnd = gImageBase + nt->OptionalHeader.SizeOfImage;
     AddVectoredExceptionHandler(1, onException);
+    SetUnhandledExceptionFilter(onUnhandled);
 }
 
 LRESULT guardedCall(const char* source, Handler handler, HWND hwnd, UINT msg, WPARAM wp,

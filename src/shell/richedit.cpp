@@ -1,6 +1,7 @@
 // The rich edit wrapper.
 #include "shell/richedit.h"
 
+#include <commctrl.h>
 #include <richedit.h>
 #include <richole.h>
 #include <tom.h>
@@ -247,6 +248,44 @@ bool withNonUndoFormatting(HWND edit, bool& formatting, const std::function<void
     } restore{edit, doc.get(), a, b, modified, visible};
     action();
     return true;
+}
+
+namespace {
+
+constexpr UINT_PTR kSelectionRepairId = 0x5E1;
+
+// Wine's rich edit leaves its caret past the end of the text when a word move reaches the end
+// from inside the last word (Ctrl+Right; a double click selects a word the same way): the
+// selection it reports then lies beyond the text's length, and the next key that moves the caret
+// (Right) reads past the last paragraph and the process crashes. After those messages the
+// selection is read back and, when it lies past the end, set again within the text, which
+// rebuilds the control's caret from positions. On Windows it is always within the text.
+void repairSelection(HWND edit) {
+    CHARRANGE r{};
+    send(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
+    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
+    const auto len = static_cast<LONG>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+    if (r.cpMin <= len && r.cpMax <= len) return;
+    CHARRANGE within{std::min(r.cpMin, len), len};
+    send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&within));
+}
+
+LRESULT CALLBACK selectionRepairProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR) {
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(edit, selectionRepairProc, id);
+        return DefSubclassProc(edit, msg, wp, lp);
+    }
+    const LRESULT result = DefSubclassProc(edit, msg, wp, lp);
+    const bool wordRight = msg == WM_KEYDOWN && wp == VK_RIGHT && GetKeyState(VK_CONTROL) < 0;
+    if (wordRight || msg == WM_LBUTTONDBLCLK) repairSelection(edit);
+    return result;
+}
+
+}  // namespace
+
+void installSelectionRepair(HWND edit) {
+    if (edit) SetWindowSubclass(edit, selectionRepairProc, kSelectionRepairId, 0);
 }
 
 void streamText(HWND edit, std::u16string_view units) {

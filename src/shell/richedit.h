@@ -52,6 +52,10 @@ void noteTextChange(HWND edit);
 /// also drops the formatting the text had.
 std::uint64_t textReplacement(HWND edit);
 
+/// Keeps the control's caret within its text after the moves that Wine's rich edit can leave
+/// past the end (see richedit.cpp). Call once for every rich edit control made.
+void installSelectionRepair(HWND edit);
+
 /// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
 /// control does in linear time. The text must be in the control's form (no U+0000). Callers
 /// suppress their change handling around it.

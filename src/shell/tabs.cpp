@@ -99,11 +99,13 @@ void addTab(std::unique_ptr<document::Document> doc) {
                             .parent = theApp.hwnd});
     };
     tab->edit = view(MSFTEDIT_CLASS, kEditStyle);
+    installSelectionRepair(tab->edit);
     theApp.wheel.install(tab->edit, WheelKind::Text);
     setTextLimit(tab->edit, kTextLimit);
     setEventMask(tab->edit, kEventMask);
     applyWrap(tab->edit);
     tab->visual = view(MSFTEDIT_CLASS, kVisualStyle);
+    installSelectionRepair(tab->visual);
     theApp.wheel.install(tab->visual, WheelKind::Text);
     setTextLimit(tab->visual, kTextLimit);
     theApp.modalCaret.installModalEditor(tab->edit);

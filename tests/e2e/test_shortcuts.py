@@ -1,4 +1,5 @@
-"""Program-wide keyboard shortcuts typed into the editor: help, zoom, wrap, keyboard mode, undo."""
+"""Program-wide keyboard shortcuts typed into the editor: help, zoom, wrap, keyboard mode, undo,
+word moves."""
 import unittest
 
 from harness import TITLE_SUFFIX, wait_for
@@ -39,6 +40,25 @@ class Shortcuts(CommandCase):
         ed.key("ctrl+z")
         wait_for("the typing undone", lambda: ed.text() != "abc", 10)
         self.assertTrue("abc".startswith(ed.text()), ed.text())
+
+    def test_word_moves_to_the_end_keep_the_editor_running(self):
+        # Ctrl+Right from inside the last word goes to the end of the text; the arrows after it
+        # move and type as usual (under Wine the control's caret was left past the end there and
+        # the next Right ended the editor).
+        ed, _ = self.start(settings="[editor]\nkey_mode=Windows\n")
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        ed.type("ab cd")
+        wait_for("the typed text", lambda: ed.text() == "ab cd", 10)
+        for keys in (["Home", "ctrl+Right", "ctrl+Right"], ["ctrl+shift+Right"], ["Left", "ctrl+Right"]):
+            ed.key(*keys)
+            ed.key("Right")
+        ed.type("X")
+        wait_for("typing at the end after the word moves", lambda: ed.text() == "ab cdX", 10)
+        ed.key("Home", "ctrl+Right", "ctrl+Right", "shift+Left", "Right", "Right")
+        ed.type("Y")
+        wait_for("typing after the moves", lambda: ed.text() == "ab cdXY", 10)
+        self.assertTrue(ed.running())
 
 
 if __name__ == "__main__":

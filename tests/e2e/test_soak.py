@@ -131,8 +131,12 @@ class ReplaySoak:
         self.case = tempfile.mkdtemp(prefix="tamsor-soak-case-")
         test.addCleanup(lambda: subprocess.run(["rm", "-rf", self.case]))
 
-    def selection(self):
+    def selection(self, required=True):
+        """The editor's selection; None when the probe got no answer and `required` is false
+        (a check waits and asks again: on a loaded machine one probe can miss)."""
         code, out = self.ed.wine.probe("undostate", timeout=10)
+        if code != 0 and not required:
+            return None
         self.test.assertEqual(code, 0, f"{self.mode} replay: the probe got no answer")
         a, b = out.split("sel=")[1].split()[0].split(",")
         return int(a), int(b)
@@ -169,7 +173,7 @@ class ReplaySoak:
 
         def same():
             got["text"] = _lf(self.ed.text(timeout=10))
-            got["sel"] = self.selection()
+            got["sel"] = self.selection(required=False)
             return got["text"] == text and got["sel"] == want_sel
 
         try:
