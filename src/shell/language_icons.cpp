@@ -1,4 +1,5 @@
-// Language icons: the core's 18 x 18 pixels copied into DIB sections, drawn with AlphaBlend.
+// Language icons: the core's 18 x 18 pixels copied into DIB sections, drawn with GdiAlphaBlend
+// (gdi32's own, so msimg32 need not load at start).
 #include "shell/language_icons.h"
 
 #include <cstring>
@@ -75,7 +76,7 @@ void drawLanguageIcon(const LanguageIcons& table, HDC dc, std::string_view langu
     }
     HGDIOBJ old = SelectObject(source, icon);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, chrome::kIconSize, chrome::kIconSize, source, 0, 0, chrome::kIconSize,
+    GdiAlphaBlend(dc, x, y, chrome::kIconSize, chrome::kIconSize, source, 0, 0, chrome::kIconSize,
                chrome::kIconSize, blend);
     SelectObject(source, old);
     DeleteDC(source);

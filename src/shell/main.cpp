@@ -7,6 +7,7 @@
 
 #include "app/titles.h"
 #include "platform/platform.h"
+#include "platform/win32/system_dll.h"
 #include "settings/settings.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
@@ -29,14 +30,33 @@ void fatal(std::string_view text) {
     mbox(nullptr, text, tamsor::app::kAppName, MB_ICONERROR);
 }
 
+// The thread's COM apartment (the rich edit controls' object model and the file dialogs live in
+// it), entered once the main window shows: ole32 and what it brings load then, not before.
+class ComApartment {
+public:
+    ComApartment() {
+        using Enter = HRESULT(WINAPI*)(LPVOID, DWORD);
+        if (const auto enter = tamsor::platform::SystemFunction<Enter>(L"ole32.dll", "CoInitializeEx")) {
+            const HRESULT hr = enter(nullptr, COINIT_APARTMENTTHREADED);
+            entered_ = hr == S_OK || hr == S_FALSE;
+        }
+    }
+    ~ComApartment() {
+        using Leave = void(WINAPI*)();
+        if (!entered_) return;
+        if (const auto leave = tamsor::platform::SystemFunction<Leave>(L"ole32.dll", "CoUninitialize")) leave();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool entered_ = false;
+};
+
 int run() {
     // The window system's thread affinity: everything below runs on this one thread.
     installFaultHandler();
     SetProcessDPIAware();
-    if (!LoadLibraryW(L"Msftedit.dll")) {
-        fatal("Windows RichEditが利用できません: " + systemErrorText(GetLastError()));
-        return 1;
-    }
     INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), kCommonControls};
     InitCommonControlsEx(&icc);
     const std::string folder = tamsor::platform::ExecutableDir();
@@ -56,9 +76,15 @@ int run() {
         return 1;
     }
     theApp.gutter.registerClass();
+    // The main window shows as it is made; the rest of the start follows with it on screen.
     theApp.hwnd = createMainWindow(theApp);
     if (!theApp.hwnd) {
         fatal("メインウィンドウの作成に失敗しました");
+        return 1;
+    }
+    const ComApartment com;
+    if (!LoadLibraryW(L"Msftedit.dll")) {
+        fatal("Windows RichEditが利用できません: " + systemErrorText(GetLastError()));
         return 1;
     }
     setFailureOwner(theApp.hwnd);
@@ -104,8 +130,5 @@ int run() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const int code = run();
-    if (com == S_OK || com == S_FALSE) CoUninitialize();
-    return code;
+    return run();
 }

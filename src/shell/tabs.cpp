@@ -1,6 +1,7 @@
 // Tabs and files.
 #include "shell/tabs.h"
 
+#include <cderr.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <richedit.h>
@@ -14,6 +15,7 @@
 #include "app/titles.h"
 #include "document/language.h"
 #include "platform/platform.h"
+#include "platform/win32/system_dll.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
 #include "shell/disk_watch.h"
@@ -422,12 +424,22 @@ std::string chooseFile(bool save, std::string_view proposed) {
     ofn.lpstrFile = buf.data();
     ofn.nMaxFile = static_cast<DWORD>(buf.size());
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    const BOOL ok = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    if (ok) {
+    // comdlg32 (and the printing DLLs it brings) loads with the first dialog, not at start.
+    using FileDialog = BOOL(WINAPI*)(LPOPENFILENAMEW);
+    using DialogError = DWORD(WINAPI*)();
+    constexpr const wchar_t* kDialogs = L"comdlg32.dll";
+    const auto dialog = platform::SystemFunction<FileDialog>(
+        kDialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW");
+    const auto dialogError = platform::SystemFunction<DialogError>(kDialogs, "CommDlgExtendedError");
+    if (!dialog || !dialogError) {
+        showError(theApp.hwnd, app::FileDialogFailure(CDERR_INITIALIZATION));
+        return {};
+    }
+    if (dialog(&ofn)) {
         buf.resize(wcslen(buf.c_str()));
         return utf8(buf);
     }
-    if (const DWORD code = CommDlgExtendedError(); code != 0) {
+    if (const DWORD code = dialogError(); code != 0) {
         showError(theApp.hwnd, app::FileDialogFailure(code));
     }
     return {};

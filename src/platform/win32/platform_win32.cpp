@@ -1,5 +1,6 @@
 // The platform layer on Windows: files through kernel32 handles with wide paths, SHA-256 and
-// random numbers from BCrypt, the executable's folder from GetModuleFileNameW.
+// random numbers from BCrypt (loaded on first use), the executable's folder from
+// GetModuleFileNameW.
 #include <windows.h>
 
 // bcrypt.h needs the types of windows.h first.
@@ -10,6 +11,7 @@
 
 #include "platform/common.h"
 #include "platform/platform.h"
+#include "platform/win32/system_dll.h"
 #include "platform/win32/win32_text.h"
 #include "text/utf.h"
 
@@ -26,6 +28,37 @@ std::string Narrow(const wchar_t* w, std::size_t n) {
     std::u16string u(w, w + n);
     return text::Utf16ToUtf8(u);
 }
+
+// BCrypt's functions, looked up once.
+struct Bcrypt {
+    decltype(&BCryptOpenAlgorithmProvider) openAlgorithm = nullptr;
+    decltype(&BCryptCloseAlgorithmProvider) closeAlgorithm = nullptr;
+    decltype(&BCryptCreateHash) createHash = nullptr;
+    decltype(&BCryptHashData) hashData = nullptr;
+    decltype(&BCryptFinishHash) finishHash = nullptr;
+    decltype(&BCryptDestroyHash) destroyHash = nullptr;
+    decltype(&BCryptGenRandom) genRandom = nullptr;
+
+    static const Bcrypt& get() {
+        static const Bcrypt b = [] {
+            constexpr const wchar_t* kDll = L"bcrypt.dll";
+            Bcrypt f;
+            f.openAlgorithm = SystemFunction<decltype(f.openAlgorithm)>(kDll, "BCryptOpenAlgorithmProvider");
+            f.closeAlgorithm = SystemFunction<decltype(f.closeAlgorithm)>(kDll, "BCryptCloseAlgorithmProvider");
+            f.createHash = SystemFunction<decltype(f.createHash)>(kDll, "BCryptCreateHash");
+            f.hashData = SystemFunction<decltype(f.hashData)>(kDll, "BCryptHashData");
+            f.finishHash = SystemFunction<decltype(f.finishHash)>(kDll, "BCryptFinishHash");
+            f.destroyHash = SystemFunction<decltype(f.destroyHash)>(kDll, "BCryptDestroyHash");
+            f.genRandom = SystemFunction<decltype(f.genRandom)>(kDll, "BCryptGenRandom");
+            return f;
+        }();
+        return b;
+    }
+    bool hashes() const {
+        return openAlgorithm && closeAlgorithm && createHash && hashData && finishHash &&
+               destroyHash;
+    }
+};
 
 Error SysError(std::string_view op, std::string_view path, DWORD code) {
     std::string text(op);
@@ -261,22 +294,23 @@ std::string ExecutableDir() {
 
 std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
     std::array<std::uint8_t, 32> digest{};
+    const Bcrypt& b = Bcrypt::get();
+    // The system's SHA-256 provider does not fail; a broken system is not worth limping on.
+    if (!b.hashes()) std::abort();
     BCRYPT_ALG_HANDLE alg = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok =
-        BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
-    ok = ok && BCRYPT_SUCCESS(BCryptCreateHash(alg, &hash, nullptr, 0, nullptr, 0, 0));
+    bool ok = BCRYPT_SUCCESS(b.openAlgorithm(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+    ok = ok && BCRYPT_SUCCESS(b.createHash(alg, &hash, nullptr, 0, nullptr, 0, 0));
     while (ok && !bytes.empty()) {
         const ULONG chunk =
             bytes.size() > (1u << 30) ? (1u << 30) : static_cast<ULONG>(bytes.size());
-        ok = BCRYPT_SUCCESS(BCryptHashData(
-            hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0));
+        ok = BCRYPT_SUCCESS(
+            b.hashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), chunk, 0));
         bytes.remove_prefix(chunk);
     }
-    ok = ok && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest.data(), digest.size(), 0));
-    if (hash != nullptr) BCryptDestroyHash(hash);
-    if (alg != nullptr) BCryptCloseAlgorithmProvider(alg, 0);
-    // The system's SHA-256 provider does not fail; a broken system is not worth limping on.
+    ok = ok && BCRYPT_SUCCESS(b.finishHash(hash, digest.data(), digest.size(), 0));
+    if (hash != nullptr) b.destroyHash(hash);
+    if (alg != nullptr) b.closeAlgorithm(alg, 0);
     if (!ok) std::abort();
     return digest;
 }
@@ -324,8 +358,10 @@ Result<OutputFile> CreateTempFile(const std::string& dir, std::string_view prefi
     std::string path;
     for (int attempt = 0; attempt < detail::kTempAttempts; ++attempt) {
         std::uint32_t number = 0;
-        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&number),
-                                            sizeof number, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+        const auto genRandom = Bcrypt::get().genRandom;
+        if (!genRandom ||
+            !BCRYPT_SUCCESS(genRandom(nullptr, reinterpret_cast<PUCHAR>(&number), sizeof number,
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
             // Without the system generator, vary by time and attempt; exclusivity still holds.
             number = GetTickCount() * 2654435761u + static_cast<std::uint32_t>(attempt);
         }
