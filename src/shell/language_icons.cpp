@@ -77,7 +77,7 @@ void drawLanguageIcon(const LanguageIcons& table, HDC dc, std::string_view langu
     HGDIOBJ old = SelectObject(source, icon);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     GdiAlphaBlend(dc, x, y, chrome::kIconSize, chrome::kIconSize, source, 0, 0, chrome::kIconSize,
-               chrome::kIconSize, blend);
+                  chrome::kIconSize, blend);
     SelectObject(source, old);
     DeleteDC(source);
 }

@@ -36,7 +36,8 @@ class ComApartment {
 public:
     ComApartment() {
         using Enter = HRESULT(WINAPI*)(LPVOID, DWORD);
-        if (const auto enter = tamsor::platform::SystemFunction<Enter>(L"ole32.dll", "CoInitializeEx")) {
+        if (const auto enter =
+                tamsor::platform::SystemFunction<Enter>(L"ole32.dll", "CoInitializeEx")) {
             const HRESULT hr = enter(nullptr, COINIT_APARTMENTTHREADED);
             entered_ = hr == S_OK || hr == S_FALSE;
         }
@@ -44,7 +45,9 @@ public:
     ~ComApartment() {
         using Leave = void(WINAPI*)();
         if (!entered_) return;
-        if (const auto leave = tamsor::platform::SystemFunction<Leave>(L"ole32.dll", "CoUninitialize")) leave();
+        if (const auto leave =
+                tamsor::platform::SystemFunction<Leave>(L"ole32.dll", "CoUninitialize"))
+            leave();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;

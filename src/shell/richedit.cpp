@@ -3,9 +3,9 @@
 
 #include <commctrl.h>
 #include <richedit.h>
-#include <windowsx.h>
 #include <richole.h>
 #include <tom.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <map>
@@ -322,7 +322,8 @@ bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
         POINTL at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         const long len = textLength(edit);
         const long pos = std::clamp(
-            static_cast<long>(send(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at))), 0L, len);
+            static_cast<long>(send(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at))), 0L,
+            len);
         const long end = wordRightOf(edit, pos, len);
         selectWithin(edit, wordLeftOf(edit, end), end);
         return true;

@@ -430,7 +430,8 @@ std::string chooseFile(bool save, std::string_view proposed) {
     constexpr const wchar_t* kDialogs = L"comdlg32.dll";
     const auto dialog = platform::SystemFunction<FileDialog>(
         kDialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW");
-    const auto dialogError = platform::SystemFunction<DialogError>(kDialogs, "CommDlgExtendedError");
+    const auto dialogError =
+        platform::SystemFunction<DialogError>(kDialogs, "CommDlgExtendedError");
     if (!dialog || !dialogError) {
         showError(theApp.hwnd, app::FileDialogFailure(CDERR_INITIALIZATION));
         return {};

@@ -89,6 +89,29 @@ class OpenEditSave(unittest.TestCase):
         self.assertEqual(ed.read("sjis.txt"), "A日本語\r\nテキスト".encode("cp932"))
         self.assertEqual(ed.read("wide.txt"), b"\xff\xfe" + "B一行目\r\n二行目\r\n".encode("utf-16-le"))
 
+    def test_save_through_the_file_dialog(self):
+        # The file dialogs' DLL loads with the first dialog: Ctrl+S on a new document opens the
+        # system's save dialog, and the name typed there is where the text goes.
+        ed = Editor(self)
+        ed.write("tamsor-editor.ini", b"[editor]\nkey_mode=Windows\n")
+        ed.start()
+        main = ed.main_window()
+        ed.wait_text_focus()
+        ed.type("hello")
+        ed.key("ctrl+s")
+
+        def dialog():
+            ids = ed.wine.xdotool("search", "--onlyvisible", "--name", ".").split()
+            return [w for w in ids if w != main and ed.wine.xdotool("getwindowname", w)]
+        box = wait_for("the save dialog", dialog, 20)[0]
+        ed.screenshot("save-dialog")
+        target = ed.path("saved.txt")
+        ed.wine.xdotool("windowfocus", "--sync", box)
+        ed.wine.xdotool("type", "--delay", "20", winpath(target))
+        ed.wine.xdotool("key", "Return")
+        wait_for("the file saved through the dialog",
+                 lambda: os.path.exists(target) and ed.read("saved.txt") == b"hello", 20)
+        ed.wait_title(winpath(target) + TITLE_SUFFIX)
 
 class Recovery(unittest.TestCase):
     def test_dirty_document_gets_copy_and_save_removes_it(self):

@@ -43,8 +43,10 @@ struct Bcrypt {
         static const Bcrypt b = [] {
             constexpr const wchar_t* kDll = L"bcrypt.dll";
             Bcrypt f;
-            f.openAlgorithm = SystemFunction<decltype(f.openAlgorithm)>(kDll, "BCryptOpenAlgorithmProvider");
-            f.closeAlgorithm = SystemFunction<decltype(f.closeAlgorithm)>(kDll, "BCryptCloseAlgorithmProvider");
+            f.openAlgorithm =
+                SystemFunction<decltype(f.openAlgorithm)>(kDll, "BCryptOpenAlgorithmProvider");
+            f.closeAlgorithm =
+                SystemFunction<decltype(f.closeAlgorithm)>(kDll, "BCryptCloseAlgorithmProvider");
             f.createHash = SystemFunction<decltype(f.createHash)>(kDll, "BCryptCreateHash");
             f.hashData = SystemFunction<decltype(f.hashData)>(kDll, "BCryptHashData");
             f.finishHash = SystemFunction<decltype(f.finishHash)>(kDll, "BCryptFinishHash");
