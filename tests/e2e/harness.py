@@ -161,9 +161,8 @@ class Editor:
 
     # Process.
     def start(self, *files, stderr=subprocess.DEVNULL, winedebug=None):
-        """Starts the editor on the files; `stderr` takes Wine's messages, with `winedebug`
-        naming the channels (e.g. "fixme-all"), and the crash report with its backtrace, which
-        Wine's debugger writes to the standard output (the prefix turns its dialog off)."""
+        """Starts the editor on the files; `stderr` takes Wine's messages (the standard output
+        too), with `winedebug` naming the channels (e.g. "fixme-all")."""
         env = self.wine.env if winedebug is None else dict(self.wine.env, WINEDEBUG=winedebug)
         stdout = subprocess.DEVNULL if stderr == subprocess.DEVNULL else stderr
         self.proc = subprocess.Popen(["wine", self.exe, *[winpath(f) for f in files]],
