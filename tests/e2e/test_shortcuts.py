@@ -70,6 +70,15 @@ class Shortcuts(CommandCase):
         ed.key("ctrl+Left", "Right", "ctrl+shift+Right")
         ed.type("W")
         wait_for("the selection to the end replaced", lambda: ed.text() == "cZ one tW", 10)
+        # A double click below the text selects the last word; typing replaces it.
+        ed.focus()
+        ed.wine.xdotool("mousemove", "--window", ed.window, "600", "400")
+        ed.wine.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        ed.type("Q")
+        wait_for("the double-clicked last word replaced", lambda: ed.text() == "cZ one Q", 10)
+        ed.key("Right", "Right")
+        ed.type("!")
+        wait_for("typing at the end after the double click", lambda: ed.text() == "cZ one Q!", 10)
         self.assertTrue(ed.running())
 
 
