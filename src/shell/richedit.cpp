@@ -340,7 +340,9 @@ bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return true;
     }
-    if (wp == VK_DELETE && !shift && a == b) {
+    // A read-only control keeps its text: its own Ctrl+Delete refuses without a word move.
+    const bool readOnly = (send(edit, EM_GETOPTIONS) & ECO_READONLY) != 0;
+    if (wp == VK_DELETE && !shift && a == b && !readOnly) {
         const long len = textLength(edit);
         const long to = wordRightOf(edit, std::min(a, len), len);
         if (to > a) {
