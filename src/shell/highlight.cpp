@@ -154,12 +154,6 @@ highlight::Span visibleSpan(HWND edit) {
     return {std::max(a, 0), std::max(b + 1, a)};
 }
 
-long textLength(HWND edit) {
-    GETTEXTLENGTHEX q{GTL_DEFAULT, 1200};
-    return static_cast<long>(
-        SendMessageW(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0));
-}
-
 // Takes the marks off by painting their spans on the theme's background, or, when the whole text
 // was given another background (the theme changed since), gives it this one (a format of the
 // whole text costs Wine's control seconds on a large text).

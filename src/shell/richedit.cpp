@@ -100,10 +100,13 @@ void insertText(HWND edit, std::string_view text) {
     send(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(w.c_str()));
 }
 
-std::wstring selectedString(HWND edit, long a, long b) {
+long textLength(HWND edit) {
     GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
-    const long len =
-        static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+    return static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+}
+
+std::wstring selectedString(HWND edit, long a, long b) {
+    const long len = textLength(edit);
     b = std::min(b, len);
     a = std::clamp(a, 0L, len);
     b = std::max(b, a);
@@ -271,11 +274,6 @@ std::u16string_view unitsOf(const std::wstring& w) {
     return {reinterpret_cast<const char16_t*>(w.data()), w.size()};
 }
 
-long textLength(HWND edit) {
-    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
-    return static_cast<long>(send(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
-}
-
 // app::WordRight from `pos`, reading the text after it a piece at a time.
 long wordRightOf(HWND edit, long pos, long len) {
     for (long span = kWordSpan;; span *= 4) {
@@ -304,12 +302,6 @@ long activeEnd(HWND edit, long a, long b) {
     return GetCaretPos(&caret) && caret.x == atStart.x && caret.y == atStart.y ? a : b;
 }
 
-void selectWithin(HWND edit, long a, long b) {
-    CHARRANGE r{a, b};
-    send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
-    send(edit, EM_SCROLLCARET);
-}
-
 // Ctrl+Right, Ctrl+Shift+Right, Ctrl+Delete and the double click, done by the rule of the
 // control (app::WordRight) on positions. Wine's rich edit leaves its caret past the end of the
 // text when its own forward word move reaches the end (EM_EXGETSEL then reports more than the
@@ -317,7 +309,6 @@ void selectWithin(HWND edit, long a, long b) {
 // paragraph and crashes it, and edits made from there corrupt its paragraphs. Windows' control
 // keeps its own moves.
 bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
-    const auto [a, b] = currentRange(edit);
     if (msg == WM_LBUTTONDBLCLK) {
         POINTL at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         const long len = textLength(edit);
@@ -325,34 +316,29 @@ bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
             static_cast<long>(send(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at))), 0L,
             len);
         const long end = wordRightOf(edit, pos, len);
-        selectWithin(edit, wordLeftOf(edit, end), end);
+        selectRange(edit, wordLeftOf(edit, end), end);
         return true;
     }
-    if (msg != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+    // Every other key goes straight on to the control.
+    if (msg != WM_KEYDOWN || (wp != VK_RIGHT && wp != VK_DELETE) || GetKeyState(VK_CONTROL) >= 0 ||
+        GetKeyState(VK_MENU) < 0) {
+        return false;
+    }
     const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const auto [a, b] = currentRange(edit);
+    const long len = textLength(edit);
     if (wp == VK_RIGHT) {
         const long caret = activeEnd(edit, a, b);
-        const long to = wordRightOf(edit, std::min(caret, textLength(edit)), textLength(edit));
-        if (shift) {
-            selectWithin(edit, caret == a ? b : a, to);
-        } else {
-            selectWithin(edit, to, to);
-        }
+        const long to = wordRightOf(edit, std::min(caret, len), len);
+        selectRange(edit, shift ? (caret == a ? b : a) : to, to);
         return true;
     }
-    // A read-only control keeps its text: its own Ctrl+Delete refuses without a word move.
-    const bool readOnly = (send(edit, EM_GETOPTIONS) & ECO_READONLY) != 0;
-    if (wp == VK_DELETE && !shift && a == b && !readOnly) {
-        const long len = textLength(edit);
-        const long to = wordRightOf(edit, std::min(a, len), len);
-        if (to > a) {
-            CHARRANGE r{a, to};
-            send(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&r));
-            send(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
-        }
-        return true;
-    }
-    return false;
+    // Ctrl+Delete of a selection, Ctrl+Shift+Delete and a read-only control's Ctrl+Delete (which
+    // it refuses) are the control's own and make no word move.
+    if (shift || a != b || (send(edit, EM_GETOPTIONS) & ECO_READONLY) != 0) return false;
+    const long to = wordRightOf(edit, std::min(a, len), len);
+    if (to > a) deleteRange(edit, a, to);
+    return true;
 }
 
 LRESULT CALLBACK wordMovesProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {

@@ -20,6 +20,8 @@ namespace tamsor::shell {
 void selectRange(HWND edit, long a, long b);
 /// EM_EXGETSEL: (start, end).
 std::pair<long, long> currentRange(HWND edit);
+/// The text's length in UTF-16 units (line breaks as one unit, as positions count them).
+long textLength(HWND edit);
 /// Selects a..b and replaces it by nothing, undoably.
 void deleteRange(HWND edit, long a, long b);
 /// Replaces the selection by the text (UTF-8), undoably.

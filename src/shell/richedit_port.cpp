@@ -13,9 +13,6 @@
 namespace tamsor::shell {
 namespace {
 
-// Code page 1200: lengths in UTF-16 units.
-constexpr UINT kCodePageUTF16 = 1200;
-
 LRESULT send(HWND edit, UINT msg, WPARAM w = 0, LPARAM l = 0) {
     return SendMessageW(edit, msg, w, l);
 }
@@ -27,8 +24,7 @@ std::u16string units(const std::wstring& w) {
 }  // namespace
 
 port::Pos16 RichEditPort::Length() const {
-    GETTEXTLENGTHEX q{GTL_NUMCHARS | GTL_PRECISE, kCodePageUTF16};
-    return static_cast<port::Pos16>(send(edit_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q)));
+    return static_cast<port::Pos16>(textLength(edit_));
 }
 
 std::u16string RichEditPort::Text() const {

@@ -31,12 +31,17 @@ class Shortcuts(CommandCase):
         self.assertEqual(settings_of(ed)["zoom_percent"], "100")
         ed.screenshot("help-from-f1")
 
-    def test_ctrl_z_undoes_typing(self):
+    def typed_in_windows_mode(self, text):
+        """An editor in the Windows mode with `text` typed into its new document."""
         ed, _ = self.start(settings="[editor]\nkey_mode=Windows\n")
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         ed.wait_text_focus()
-        ed.type("abc")
-        wait_for("the typed text", lambda: ed.text() == "abc", 10)
+        ed.type(text)
+        wait_for("the typed text", lambda: ed.text() == text, 10)
+        return ed
+
+    def test_ctrl_z_undoes_typing(self):
+        ed = self.typed_in_windows_mode("abc")
         ed.key("ctrl+z")
         wait_for("the typing undone", lambda: ed.text() != "abc", 10)
         self.assertTrue("abc".startswith(ed.text()), ed.text())
@@ -45,11 +50,7 @@ class Shortcuts(CommandCase):
         # Ctrl+Right from inside the last word goes to the end of the text; the arrows after it
         # move and type as usual (under Wine the control's caret was left past the end there and
         # the next Right ended the editor).
-        ed, _ = self.start(settings="[editor]\nkey_mode=Windows\n")
-        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
-        ed.wait_text_focus()
-        ed.type("ab cd")
-        wait_for("the typed text", lambda: ed.text() == "ab cd", 10)
+        ed = self.typed_in_windows_mode("ab cd")
         for keys in (["Home", "ctrl+Right", "ctrl+Right"], ["ctrl+shift+Right"], ["Left", "ctrl+Right"]):
             ed.key(*keys)
             ed.key("Right")
