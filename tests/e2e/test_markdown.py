@@ -25,7 +25,10 @@ def lf(text):
 
 class VisualView(unittest.TestCase):
     def shown(self, ed):
-        return lf(ed.text())
+        """The visible view's text; None for the moment of the switch when neither view is
+        visible yet (the waits below ask again)."""
+        code, out = ed.wine.probe("text")
+        return lf(out) if code == 0 else None
 
     def enter(self, ed, want_visual):
         ed.key("F6")

@@ -205,14 +205,16 @@ class ReplaySoak:
             if bursts % 4 == 0:
                 self.check()
         self.check()
-        # The text saved at the end is the replayed text.
+        # The text saved at the end is the replayed text. The keys that end what is pending
+        # (Esc, C-g) are replayed too: after Vim's Ctrl+V in insert mode an Esc is typed as text.
+        ending = [("Escape", "Esc"), ("Escape", "Esc")] if self.mode == "Vim" else [("ctrl+g", "Ctrl+G")]
+        self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "30", *[k for k, _ in ending])
+        self.sent += [n for _, n in ending]
         text, _, _ = self.replayed()
         if self.mode == "Vim":
-            self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "30", "Escape", "Escape",
-                                 "colon", "w", "Return")
+            self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "30", "colon", "w", "Return")
         else:
-            self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "30", "ctrl+g", "ctrl+x",
-                                 "ctrl+s")
+            self.ed.wine.xdotool("key", "--clearmodifiers", "--delay", "30", "ctrl+x", "ctrl+s")
         wait_for("the saved replay text", lambda: self.ed.read("replay.txt") == text.encode(), 15)
         log = self.ed.path("tamsor-editor-error.log")
         self.test.assertFalse(os.path.exists(log), f"{self.mode} replay: the error log was written")
