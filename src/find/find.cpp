@@ -1,6 +1,7 @@
 // Search and replace of the find bar.
 #include "find/find.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "text/unicode.h"
@@ -133,6 +134,40 @@ FindResult ReplaceSelection(port::TextPort& port, std::u16string_view searchText
     return FindNext(port, searchText, false);
 }
 
+namespace {
+
+// A position as a line (lines end at CR) and a column in units.
+struct LineColumn {
+    std::size_t line = 0;
+    std::size_t column = 0;
+};
+
+LineColumn lineColumnOf(std::u16string_view text, std::size_t pos) {
+    pos = std::min(pos, text.size());
+    const std::u16string_view before = text.substr(0, pos);
+    const std::size_t lastBreak = before.rfind(u'\r');
+    const std::size_t start = lastBreak == std::u16string_view::npos ? 0 : lastBreak + 1;
+    return {static_cast<std::size_t>(std::count(before.begin(), before.end(), u'\r')), pos - start};
+}
+
+// The position of a line and column in the text: the last line when there are fewer, the end
+// of the line when it is shorter, never between the two halves of a surrogate pair.
+Pos16 positionOf(std::u16string_view text, LineColumn at) {
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < at.line; ++line) {
+        const std::size_t cr = text.find(u'\r', start);
+        if (cr == std::u16string_view::npos) break;
+        start = cr + 1;
+    }
+    std::size_t end = text.find(u'\r', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::size_t pos = std::min(start + at.column, end);
+    if (pos > start && pos < text.size() && isLow(text[pos]) && isHigh(text[pos - 1])) --pos;
+    return static_cast<Pos16>(pos);
+}
+
+}  // namespace
+
 int ReplaceAll(port::TextPort& port, std::u16string_view searchText,
                std::u16string_view replacement) {
     const std::u16string needle = Needle(searchText);
@@ -155,10 +190,23 @@ int ReplaceAll(port::TextPort& port, std::u16string_view searchText,
         ++count;
     }
     if (count == 0) return 0;
+    // The caret and the view stay where they were: the same line and column, the same first
+    // visible line.
+    const port::Selection sel = port.GetSelection();
+    const LineColumn anchor = lineColumnOf(text, static_cast<std::size_t>(sel.anchor));
+    const LineColumn caret = lineColumnOf(text, static_cast<std::size_t>(sel.caret));
+    const int firstVisible = port.FirstVisibleLine();
     // One replacement of the span from the first occurrence to the end of the last: a single
     // edit, so one undo step even where the control cannot group edits.
-    port::UndoGroup group(port);
-    port.Replace(static_cast<Pos16>(first), static_cast<Pos16>(last), out);
+    {
+        port::UndoGroup group(port);
+        port.Replace(static_cast<Pos16>(first), static_cast<Pos16>(last), out);
+    }
+    std::u16string after = text.substr(0, first);
+    after += out;
+    after.append(text, last);
+    port.Select(positionOf(after, anchor), positionOf(after, caret));
+    port.ScrollToLine(firstVisible);
     return count;
 }
 

@@ -49,7 +49,9 @@ FindResult ReplaceSelection(port::TextPort& port, std::u16string_view searchText
                             std::u16string_view replacement);
 
 /// replaceAll: replaces every non-overlapping occurrence, left to right, letter case and all
-/// (unlike finding), as one undo step. Gives the number replaced (0: nothing changed).
+/// (unlike finding), as one undo step. Afterwards the selection's ends are on the lines and
+/// columns they were on (clamped to the new lines) and the first visible line is the same.
+/// Gives the number replaced (0: nothing changed).
 int ReplaceAll(port::TextPort& port, std::u16string_view searchText,
                std::u16string_view replacement);
 

@@ -31,6 +31,10 @@ void MemoryPort::ScrollIntoView(Pos16 pos) {
     }
 }
 
+void MemoryPort::ScrollToLine(int line) {
+    firstVisible_ = std::clamp(line, 0, LineOf(Length()));
+}
+
 int MemoryPort::LineOf(Pos16 pos) const {
     pos = clamp(pos);
     const auto at = [this](Pos16 p) { return text_.begin() + p; };

@@ -21,6 +21,7 @@ public:
     Selection GetSelection() const override { return selection_; }
     void Select(Pos16 anchor, Pos16 caret) override;
     void ScrollIntoView(Pos16 pos) override;
+    void ScrollToLine(int line) override;
     void Replace(Pos16 start, Pos16 end, std::u16string_view text) override;
     bool Undo() override;
     bool Redo() override;

@@ -41,6 +41,9 @@ public:
     virtual void Select(Pos16 anchor, Pos16 caret) = 0;
     /// Scrolls so that the position is in view, leaving the selection as it is.
     virtual void ScrollIntoView(Pos16 pos) = 0;
+    /// Scrolls so that display line `line` is the first visible one (as far as the text goes),
+    /// leaving the selection as it is.
+    virtual void ScrollToLine(int line) = 0;
 
     /// Replaces [start, end) with `text` (line breaks given as CR) as one undoable edit; the
     /// caret ends after the inserted text with an empty selection.

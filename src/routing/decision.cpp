@@ -51,8 +51,10 @@ Decision Decide(const KeyInput& in) {
         if (in.vk == kVkEnter) return consumeBy(commands::kCmdCellCommit);
         if (in.vk == kVkEscape) return consumeBy(commands::kCmdCellCancel);
     }
-    // 6. The find bar's fields: the incremental search first, then Enter and Esc; nothing
-    // below sees their keys.
+    // 6. The find bar's fields: the incremental search first, then Enter, F3 (with Shift:
+    // backward; the focus stays in the field after a match is found, so F3 goes on from it
+    // there too, except in the Emacs mode, whose incremental search has its own keys) and Esc;
+    // nothing below sees their keys.
     if (in.role == Role::FindField || in.role == Role::ReplaceField) {
         CommandId fallback = commands::kCmdNone;
         if (in.vk == kVkEnter) {
@@ -60,6 +62,8 @@ Decision Decide(const KeyInput& in) {
                 in.role == Role::ReplaceField ? commands::kCmdReplaceOne : commands::kCmdFindNext;
         } else if (in.vk == kVkEscape) {
             fallback = commands::kCmdFindClose;
+        } else if (in.vk == kVkF3 && !in.ctrl && !in.alt && in.mode != KeyMode::Emacs) {
+            fallback = in.shift ? commands::kCmdFindPrevious : commands::kCmdFindNext;
         }
         return {Outcome::OfferSearch, fallback, {}};
     }

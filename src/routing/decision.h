@@ -31,6 +31,7 @@ inline constexpr int kVkShift = 0x10;
 inline constexpr int kVkControl = 0x11;
 inline constexpr int kVkMenu = 0x12;
 inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkF3 = 0x72;
 
 /// Everything the decision depends on.
 struct KeyInput {

@@ -117,10 +117,31 @@ void FindBar::replaceAll() {
     }
 }
 
+bool FindBar::holdsFocus() const {
+    if (!visible) return false;
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    for (HWND w :
+         {findEdit, replaceEdit, findNextButton, replaceButton, replaceAllButton, closeButton}) {
+        if (focus == w) return true;
+    }
+    return false;
+}
+
 void FindBar::finished(HWND target, std::u16string_view search, find::FindResult result) {
     switch (result) {
         case find::FindResult::Found:
-            SetFocus(target);
+            // From the bar the focus stays in the bar, so that the next Enter finds or replaces
+            // again instead of typing over the match; the text keeps its selection shown while
+            // unfocused. Found from anywhere else (F3 in the text, the menu), the text takes it.
+            // A click on 次へ or 置換 leaves the focus in the field it works with.
+            if (!holdsFocus()) {
+                SetFocus(target);
+            } else if (GetFocus() == findNextButton) {
+                SetFocus(findEdit);
+            } else if (GetFocus() == replaceButton) {
+                SetFocus(replaceEdit);
+            }
             break;
         case find::FindResult::NotFound: {
             const std::wstring w(search.begin(), search.end());

@@ -31,7 +31,8 @@ public:
     /// findBarHide: hides it and gives the focus back to the text.
     void hide();
     /// The next match (wrapping), from the field while the bar is shown, else from findText;
-    /// an empty search text shows the bar.
+    /// an empty search text shows the bar. The match is selected; the focus stays in the bar
+    /// when it was there, else it goes to the text.
     void findNext(bool backward);
     /// Replaces a selection that matches the search text, then finds the next match.
     void replaceSelection();
@@ -53,6 +54,8 @@ public:
     HWND closeButton = nullptr;
 
 private:
+    /// The keyboard focus is in one of the shown bar's fields or buttons.
+    bool holdsFocus() const;
     /// Focus on a match, the message when there is none, the bar when nothing was searched.
     void finished(HWND target, std::u16string_view search, find::FindResult result);
 };

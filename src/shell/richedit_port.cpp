@@ -65,6 +65,11 @@ void RichEditPort::ScrollIntoView(port::Pos16 pos) {
     if (by != 0) send(edit_, EM_LINESCROLL, 0, by);
 }
 
+void RichEditPort::ScrollToLine(int line) {
+    const int by = line - FirstVisibleLine();
+    if (by != 0) send(edit_, EM_LINESCROLL, 0, by);
+}
+
 void RichEditPort::Replace(port::Pos16 start, port::Pos16 end, std::u16string_view text) {
     const port::Pos16 len = Length();
     start = std::clamp<port::Pos16>(start, 0, len);

@@ -18,6 +18,7 @@ public:
     port::Selection GetSelection() const override;
     void Select(port::Pos16 anchor, port::Pos16 caret) override;
     void ScrollIntoView(port::Pos16 pos) override;
+    void ScrollToLine(int line) override;
     void Replace(port::Pos16 start, port::Pos16 end, std::u16string_view text) override;
     bool Undo() override;
     bool Redo() override;

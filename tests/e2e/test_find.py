@@ -16,6 +16,26 @@ def focus_class(ed):
     return ed.wine.probe("state")[1]
 
 
+def wait_editor_active(ed):
+    """Waits until the closed message box no longer holds the activation (Wine keeps it for a
+    moment, and keys sent then are lost)."""
+    wait_for("the editor active again", lambda: "active=TamsorEditorWindow" in focus_class(ed), 10)
+
+
+def first_visible_line(ed):
+    code, out = ed.wine.probe("textview")
+    return int(out.split()[0]) if code == 0 else None
+
+
+def selection(ed):
+    """The visible text view's selection (start, end) in the control's units."""
+    code, out = ed.wine.probe("undostate")
+    if code != 0 or "sel=" not in out:
+        return None
+    start, end = out.split("sel=")[1].split()[0].split(",")
+    return int(start), int(end)
+
+
 class FindBar(unittest.TestCase):
     def test_replace_find_and_wrap_in_windows_mode(self):
         ed, _ = start(self, b"[editor]\nkey_mode=Windows\n", "pets.txt", b"cat and cat and Cat\n")
@@ -31,28 +51,40 @@ class FindBar(unittest.TestCase):
         self.assertEqual(ed.wait_dialog(), ("置換", "2件を置換しました"))
         ed.answer("Return", caption="置換")
         wait_for("the replaced text", lambda: ed.text() == "dog and dog and Cat\r\n", 10)
+        wait_editor_active(ed)
 
         # One Ctrl+Z restores every replacement.
         ed.key("ctrl+z")
         wait_for("the text restored", lambda: ed.text() == "cat and cat and Cat\r\n", 10)
 
         # Enter in the replace field: without a selected match it only moves to the next match;
-        # on a match it replaces it and moves on.
+        # on a match it replaces it and moves on. The focus stays in the field all along (a
+        # second Enter must never type a line break over the match), and the text shows the
+        # match selected.
         ed.click_text()
         ed.key("ctrl+Home")
         ed.click_control(REPLACE_EDIT)
         ed.key("Return")
-        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        wait_for("the first match selected", lambda: selection(ed) == (0, 3), 10)
+        self.assertIn("focus=Edit", focus_class(ed))
         self.assertEqual(ed.text(), "cat and cat and Cat\r\n")
-        ed.click_control(REPLACE_EDIT)
         ed.key("Return")
         wait_for("one replacement", lambda: ed.text() == "dog and cat and Cat\r\n", 10)
+        wait_for("the next match selected", lambda: selection(ed) == (8, 11), 10)
+        self.assertIn("focus=Edit", focus_class(ed))
 
-        # The focus is in the text on the next match ("cat" at 8): F3 goes on to "Cat", then
-        # wraps past the end to "cat" again; the typed letter replaces the selected match.
-        wait_for("the focus in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        # F3 in the field goes on to "Cat", then wraps past the end to "cat" again; Esc hides
+        # the bar and gives the text the focus with the match selected, which typing replaces.
         ed.key("F3")
+        wait_for("the capitalised match selected", lambda: selection(ed) == (16, 19), 10)
         ed.key("F3")
+        wait_for("the wrapped match selected", lambda: selection(ed) == (8, 11), 10)
+        self.assertIn("focus=Edit", focus_class(ed))
+        ed.key("Escape")
+        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        code, _ = ed.wine.probe("center", str(FIND_EDIT))
+        self.assertNotEqual(code, 0, "the search field is still shown")
+        self.assertEqual(selection(ed), (8, 11))
         ed.type("X")
         wait_for("the wrapped match replaced", lambda: ed.text() == "dog and X and Cat\r\n", 10)
         # Shift+F3 finds nothing before the caret and wraps to the last match.
@@ -60,33 +92,73 @@ class FindBar(unittest.TestCase):
         ed.type("Y")
         wait_for("the backward match replaced", lambda: ed.text() == "dog and X and Y\r\n", 10)
 
-        # Esc in the search field hides the bar and gives the text the focus.
-        ed.click_control(FIND_EDIT)
-        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
-        ed.key("Escape")
-        wait_for("the focus back in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
-        code, _ = ed.wine.probe("center", str(FIND_EDIT))
-        self.assertNotEqual(code, 0, "the search field is still shown")
-
-        # Ctrl+F: the bar for finding only, the last search text selected in its field. Enter
-        # there finds (the focus goes to the match, which typing replaces); a text found nowhere
-        # is said in a message box captioned 検索.
+        # A new tab, Ctrl+F: the bar for finding only, the last search text selected in its
+        # field. Enter, Enter: the first and then the second match selected, the text unchanged
+        # and the focus still in the field; Esc puts it into the text on the second match.
+        ed.key("ctrl+n")
+        wait_for("a new empty tab", lambda: ed.tabs() == 2 and ed.text() == "", 10)
+        ed.type("foo bar foo baz")
+        wait_for("the typed text", lambda: ed.text() == "foo bar foo baz", 10)
+        ed.key("ctrl+Home")
         ed.key("ctrl+f")
         wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
         code, _ = ed.wine.probe("center", str(REPLACE_EDIT))
         self.assertNotEqual(code, 0, "the replace field is shown in find mode")
-        ed.type("dog")
+        ed.type("foo")
         ed.key("Return")
-        wait_for("the focus on the match", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        wait_for("the first match selected", lambda: selection(ed) == (0, 3), 10)
+        ed.key("Return")
+        wait_for("the second match selected", lambda: selection(ed) == (8, 11), 10)
+        self.assertIn("focus=Edit", focus_class(ed))
+        self.assertEqual(ed.text(), "foo bar foo baz")
+        ed.key("Escape")
+        wait_for("the focus in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        self.assertEqual(selection(ed), (8, 11))
+        self.assertEqual(ed.text(), "foo bar foo baz")
         ed.type("Z")
-        wait_for("the found match replaced", lambda: ed.text() == "Z and X and Y\r\n", 10)
+        wait_for("the found match replaced", lambda: ed.text() == "foo bar Z baz", 10)
+
+        # A text found nowhere is said in a message box captioned 検索.
         ed.key("ctrl+f")
         wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
         ed.type("zebra")
         ed.key("Return")
         self.assertEqual(ed.wait_dialog(), ("検索", "見つかりませんでした: zebra"))
         ed.answer("Return", caption="検索")
-        self.assertEqual(ed.text(), "Z and X and Y\r\n")
+        self.assertEqual(ed.text(), "foo bar Z baz")
+
+        # Replace all in a long text keeps the caret on its line and column and the view on its
+        # first visible line, as one undo step.
+        ed.key("ctrl+n")
+        wait_for("a third tab", lambda: ed.tabs() == 3 and ed.text() == "", 10)
+        ed.click_text()
+        wait_for("the focus in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
+        rows = 80
+        code, _ = ed.wine.probe("clipset", "".join(f"row {n:02d} cat\\n" for n in range(rows)))
+        self.assertEqual(code, 0)
+        ed.key("ctrl+v")
+        wait_for("the pasted rows", lambda: ed.text().count("\r\n") == rows, 10)
+        ed.key("ctrl+Home")
+        ed.key(*["Down"] * 40, "End")
+        wait_for("the caret at the end of row 40", lambda: selection(ed) == (450, 450), 10)
+        first = first_visible_line(ed)
+        self.assertGreater(first, 0)
+        ed.key("ctrl+h")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("cat")
+        ed.click_control(REPLACE_EDIT)
+        ed.key("End")
+        ed.type("gy")  # the field held "dog"
+        ed.click_control(REPLACE_ALL)
+        self.assertEqual(ed.wait_dialog(), ("置換", f"{rows}件を置換しました"))
+        ed.answer("Return", caption="置換")
+        wait_for("every row replaced", lambda: ed.text().count("doggy") == rows, 10)
+        wait_editor_active(ed)
+        self.assertEqual(selection(ed), (40 * 13 + 10, 40 * 13 + 10))  # "row 40 dog|gy"
+        self.assertEqual(first_visible_line(ed), first)
+        ed.screenshot("replace-all-kept-view")
+        ed.key("ctrl+z")
+        wait_for("every row restored", lambda: ed.text().count("cat") == rows and "doggy" not in ed.text(), 10)
 
 
 class EmacsPrefix(unittest.TestCase):

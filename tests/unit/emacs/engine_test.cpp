@@ -31,6 +31,7 @@ public:
     port::Selection GetSelection() const override { return inner.GetSelection(); }
     void Select(port::Pos16 a, port::Pos16 c) override { inner.Select(a, c); }
     void ScrollIntoView(port::Pos16 p) override { inner.ScrollIntoView(p); }
+    void ScrollToLine(int line) override { inner.ScrollToLine(line); }
     void Replace(port::Pos16 s, port::Pos16 e, std::u16string_view t) override {
         inner.Replace(s, e, t);
     }

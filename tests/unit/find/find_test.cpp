@@ -116,6 +116,39 @@ TEST(ReplaceAll, CaseSensitiveAsOneUndoStep) {
     EXPECT_EQ(ReplacedMessage(4), "4件を置換しました");
 }
 
+// The caret stays on its line and column and the view on its first line, whatever the
+// replacements before, after or on the caret's line did to the text's length.
+TEST(ReplaceAll, KeepsTheCaretAndTheFirstVisibleLine) {
+    struct Case {
+        const char* name;
+        std::u16string search, with;
+        port::Selection before;  // in "ab\rab\r...": line 7 starts at 21, line 12 at 36
+        port::Selection after;
+    };
+    const std::vector<Case> cases = {
+        {"longer", u"a", u"xyz", {37, 37}, {61, 61}},     // line 12 column 1
+        {"shorter", u"ab", u"", {23, 22}, {7, 7}},        // line 7 now empty: column 0
+        {"lines-joined", u"\r", u"-", {37, 37}, {1, 1}},  // one line left: its column 1
+        {"selection", u"b", u"bb", {36, 38}, {48, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        for (int i = 0; i < 20; ++i) text += u"ab\r";
+        MemoryPort p(text);
+        p.SetVisibleLines(3);
+        p.Select(c.before.anchor, c.before.caret);
+        p.ScrollToLine(15);  // the user scrolled away from the caret
+        ASSERT_EQ(p.FirstVisibleLine(), 15);
+        ASSERT_GT(ReplaceAll(p, c.search, c.with), 0);
+        EXPECT_EQ(p.GetSelection(), c.after);
+        EXPECT_EQ(p.FirstVisibleLine(), std::min(15, p.LineOf(p.Length())));
+        EXPECT_EQ(p.UndoDepth(), 1u);
+        EXPECT_TRUE(p.Undo());
+        EXPECT_EQ(p.units(), text);
+    }
+}
+
 TEST(ReplaceAll, EmptyReplacementNonOverlappingAndNoMatch) {
     struct Case {
         std::u16string text, search, with, want;

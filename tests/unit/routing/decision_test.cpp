@@ -11,7 +11,6 @@ namespace {
 using namespace commands;
 using settings::KeyMode;
 
-constexpr int kVkF3 = 0x72;
 constexpr int kVkF6 = 0x75;
 
 struct Case {
@@ -76,13 +75,18 @@ std::vector<Case> cases() {
         // Vim: the scope is the tab's mode, the visual modes share one.
         {"vim: normal", key(Doc, 'H', V), engine("normal")},
         {"vim: Ctrl+S falls back to saving", key(Doc, 'S', V, true), engine("normal", kCmdSave)},
-        // The find bar: the incremental search first, then Enter and Esc; nothing below.
+        // The find bar: the incremental search first, then Enter, F3 and Esc; nothing below.
         {"find field: Enter finds", key(Role::FindField, 0x0D, E), search(kCmdFindNext)},
         {"replace field: Enter replaces", key(Role::ReplaceField, 0x0D, W), search(kCmdReplaceOne)},
         {"find field: Esc hides", key(Role::FindField, 0x1B, W), search(kCmdFindClose)},
         {"find field: a letter", key(Role::FindField, 'A', W), search()},
         {"find field: Ctrl+S never saves", key(Role::FindField, 'S', W, true), search()},
-        {"find field: F3 is the field's", key(Role::FindField, kVkF3, W), search()},
+        {"find field: F3 finds the next", key(Role::FindField, kVkF3, W), search(kCmdFindNext)},
+        {"replace field: Shift+F3 finds the previous",
+         key(Role::ReplaceField, kVkF3, W, false, true), search(kCmdFindPrevious)},
+        {"find field in the Emacs mode: F3 is the search's", key(Role::FindField, kVkF3, E),
+         search()},
+        {"find field: Ctrl+F3 is the field's", key(Role::FindField, kVkF3, W, true), search()},
         // The cell editor.
         {"cell: Tab", key(Role::CellEditor, 0x09, W), command(kCmdCellNext)},
         {"cell: Shift+Tab moves forward too", key(Role::CellEditor, 0x09, E, false, true),
