@@ -143,10 +143,12 @@ settings::KeyMode NextKeyMode(settings::KeyMode mode) {
     return settings::KeyMode::Windows;
 }
 
-bool ApplyNewlineCommand(std::string& newline, bool& dirty, int index) {
+bool ApplyNewlineCommand(std::string& newline, bool& rewriteBreaks, bool& dirty, int index,
+                         bool breaksMixed) {
     if (index < 0 || index >= int(kNewlines.size())) return false;
-    if (newline == kNewlines[index]) return false;
+    if (newline == kNewlines[index] && (!breaksMixed || rewriteBreaks)) return false;
     newline = std::string(kNewlines[index]);
+    rewriteBreaks = true;
     dirty = true;
     return true;
 }

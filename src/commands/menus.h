@@ -80,11 +80,14 @@ std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
 /// The keyboard mode after `toggleKeys`: Windows to Emacs, Emacs to Vim, Vim to Windows.
 settings::KeyMode NextKeyMode(settings::KeyMode mode);
 
-/// The newline command with index 0..2 ("\r\n", "\n", "\r") on a document's `Newline` and
-/// `Dirty`: when the style differs, sets it, marks the document dirty and returns true (the
-/// caller then updates the tab item and the footer). The text is untouched; the style applies
-/// when saving.
-bool ApplyNewlineCommand(std::string& newline, bool& dirty, int index);
+/// The newline command with index 0..2 ("\r\n", "\n", "\r") on a document's `Newline`,
+/// `RewriteBreaks` and `Dirty`: the user asks for every line break in that style. When the
+/// style differs, or is the same but the file's breaks are mixed (`breaksMixed`, not yet asked
+/// for), sets it, asks for every break to be rewritten, marks the document dirty and returns
+/// true (the caller then updates the tab item and the footer). The text is untouched; the
+/// style applies when saving.
+bool ApplyNewlineCommand(std::string& newline, bool& rewriteBreaks, bool& dirty, int index,
+                         bool breaksMixed);
 
 /// What the language command does to the active tab, step by step.
 struct LanguagePlan {

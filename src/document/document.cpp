@@ -191,7 +191,7 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
 
 Result<std::string> Document::Encode(const Encoder& encoder) const {
     if (std::optional<Result<std::string>> kept =
-            EncodeKeeping(Source, Text, Encoding, Newline, encoder)) {
+            EncodeKeeping(Source, Text, Encoding, Newline, RewriteBreaks, encoder)) {
         return std::move(*kept);
     }
     std::string converted;
@@ -256,6 +256,7 @@ Status Document::Save(const std::string& path, const Encoder& encoder) {
     Path = path;
     Title = platform::BaseName(path);
     Dirty = false;
+    RewriteBreaks = false;
     // The next save is again measured against the file as it now is on disk. A file written
     // as its own text keeps one buffer for the bytes, the text shown for them and Original.
     Source.Known = true;

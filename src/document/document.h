@@ -2,7 +2,8 @@
 //
 // A save changes only what the user edited: the record remembers the bytes it was read from
 // (its Source), and Encode writes every line and every character the user left alone as those
-// very bytes, in the document's encoding; line breaks follow the document's line-break style.
+// very bytes, in the document's encoding; a line the user left alone keeps its own line break,
+// and a break typed or made by an edit follows the document's line-break style.
 // Text is what the edit control shows and gives back: invalid UTF-8 after a mark appears as one
 // U+FFFD per invalid byte, an unpaired surrogate of a UTF-16 file in its three-byte form (see
 // text/utf.h); both keep their bytes until the user edits them.
@@ -109,11 +110,15 @@ struct Document {
     long long Caret = 0;
     /// Set by Open and by a successful Save.
     document::Source Source;
+    /// The user chose the line-break style: the next save writes every break as Newline.
+    /// Otherwise a line the user left alone keeps its own break. Cleared by a successful Save.
+    bool RewriteBreaks = false;
 
-    /// The file's bytes for Text in this document's encoding and line-break style: every
-    /// break is written as Newline (as it is in Text when Newline is empty), and every line
-    /// and character that is unchanged since the Source was taken keeps its bytes. An unpaired
-    /// surrogate that has to be encoded in UTF-8 or Shift-JIS is an error.
+    /// The file's bytes for Text in this document's encoding and line-break style: every line
+    /// and character that is unchanged since the Source was taken keeps its bytes, an unchanged
+    /// line's end its own line break (unless RewriteBreaks); every other break is written as
+    /// Newline (as it is in Text when Newline is empty). An unpaired surrogate that has to be
+    /// encoded in UTF-8 or Shift-JIS is an error.
     Result<std::string> Encode(const Encoder& encoder) const;
     /// Writes Encode's bytes through a temporary file and an atomic replace; on success updates
     /// Path, Title, Dirty, Original and Source (which then describes the bytes just written).

@@ -1,6 +1,7 @@
 // Encoding with the original bytes kept: the old shown text and the new text are aligned by
-// lines; an unchanged line is written as its old bytes; in a changed line the characters it
-// shares at its start and end with the old line keep their bytes; only the rest is encoded.
+// lines; an unchanged line is written as its old bytes, its own line break included; in a
+// changed line the characters it shares at its start and end with the old line keep their
+// bytes; only the rest is encoded.
 #include "document/keep.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ public:
     static constexpr std::size_t kNone = SIZE_MAX;
 
     Writer(const Source& source, std::string_view text, Encoding encoding, std::string_view newline,
-           const Encoder& encoder)
+           bool rewriteBreaks, const Encoder& encoder)
         : source_(source),
           bytes_(source.Bytes),
           shown_(source.Shown),
@@ -226,6 +227,7 @@ public:
           encoding_(encoding),
           form_(FormOf(encoding)),
           newline_(newline),
+          keepBreaks_(!newline.empty() && !rewriteBreaks),
           encoder_(encoder),
           newlineBytes_(EncodeBreak(newline, form_)),
           breakBytes_{EncodeBreak("\r\n", form_), EncodeBreak("\r", form_),
@@ -329,13 +331,14 @@ private:
     }
 
     // Keeps the bytes of old line `i` from `from` to its end, which end new line `j`, and
-    // then the line's break: the old break's bytes when they are what the break must be
-    // written as (so that runs of untouched lines stay one piece), else the new break.
+    // then the line's break: the old break's bytes when the line keeps its own break, or when
+    // they are what the break must be written as (so that runs of untouched lines stay one
+    // piece), else the new break.
     void KeepToLineEnd(std::size_t i, std::size_t from, std::size_t j) {
         const Line& old = oldBytes_[i];
         const Line& line = newText_[j];
         if (line.end != line.next && old.end != old.next &&
-            bytes_.substr(old.end, old.next - old.end) == BreakBytes(line)) {
+            (keepBreaks_ || bytes_.substr(old.end, old.next - old.end) == BreakBytes(line))) {
             Keep(from, old.next, line.next);
             return;
         }
@@ -594,6 +597,7 @@ private:
     const Encoding encoding_;
     const Form form_;
     const std::string_view newline_;
+    const bool keepBreaks_;  // an old line's end keeps its own break
     const Encoder& encoder_;
     const std::string newlineBytes_;
     const std::string breakBytes_[3];  // CR LF, CR, LF
@@ -686,22 +690,32 @@ std::optional<Error> SurrogateError(std::string_view text, Encoding encoding) {
                  "), which cannot be written in " + EncodingString(encoding));
 }
 
+bool BreaksAllAre(const Source& source, std::string_view newline) {
+    if (!source.Known) return true;
+    const Encoding encoding = Effective(source.Encoding);
+    const Form form = FormOf(encoding);
+    const std::size_t mark = MarkSize(encoding);
+    if (source.Bytes.size() < mark) return true;
+    return BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form));
+}
+
 std::optional<Result<std::string>> EncodeKeeping(const Source& source, std::string_view text,
                                                  Encoding encoding, std::string_view newline,
-                                                 const Encoder& encoder) {
+                                                 bool rewriteBreaks, const Encoder& encoder) {
     encoding = Effective(encoding);
     if (!source.Known || Effective(source.Encoding) != encoding) return std::nullopt;
     const std::size_t mark = MarkSize(encoding);
     if (source.Bytes.size() < mark) return std::nullopt;
     const Form form = FormOf(encoding);
     // Unedited (the shell gives the text back with LF breaks): the file itself, when its
-    // breaks are already the ones to write.
+    // breaks are kept or already the ones to write.
     if (newline.empty() ? text == source.Shown
                         : SameLines(text, source.Shown) &&
-                              BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form))) {
+                              (!rewriteBreaks ||
+                               BreaksAre(source.Bytes, mark, form, EncodeBreak(newline, form)))) {
         return Result<std::string>(source.Bytes.str());
     }
-    Writer writer(source, text, encoding, newline, encoder);
+    Writer writer(source, text, encoding, newline, rewriteBreaks, encoder);
     if (!writer.Split()) return std::nullopt;
     return writer.Write();
 }

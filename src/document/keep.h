@@ -10,14 +10,21 @@
 
 namespace tamsor::document {
 
-/// The bytes of `text` in `encoding`, every line break written as `newline` (as it is in the
-/// text when `newline` is empty), with no byte-order mark: lines and characters that the source
-/// shows unchanged are written as their bytes in source.Bytes, only the rest is encoded.
+/// The bytes of `text` in `encoding`, with no byte-order mark: lines and characters that the
+/// source shows unchanged are written as their bytes in source.Bytes, only the rest is encoded.
+/// Line breaks: with `newline` empty, as they are in the text; else a line whose end the
+/// source shows unchanged (its text before the break edited or not) keeps its own break's
+/// bytes, and every other break (typed, or made by an edit) is written as `newline`; with
+/// `rewriteBreaks`, every break is written as `newline`.
 /// Nothing when the source cannot serve (none known, another encoding, or bytes whose lines do
 /// not match the shown text): the caller then encodes the whole text.
 std::optional<Result<std::string>> EncodeKeeping(const Source& source, std::string_view text,
                                                  Encoding encoding, std::string_view newline,
-                                                 const Encoder& encoder);
+                                                 bool rewriteBreaks, const Encoder& encoder);
+
+/// True when every line break of the source's bytes is `newline` (or it has none, or no file
+/// stands behind it): then writing all breaks as `newline` changes no break of the file.
+bool BreaksAllAre(const Source& source, std::string_view newline);
 
 /// UTF-8 bytes as the edit control shows them: each byte DecodeUtf8 does not accept stands for
 /// one U+FFFD (the bytes themselves stay in the document's Source).

@@ -7,6 +7,7 @@
 #include "app/lines.h"
 #include "commands/menus.h"
 #include "document/delimited.h"
+#include "document/keep.h"
 #include "document/language.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
@@ -174,7 +175,9 @@ void languageCommand(Tab& t, int index) {
 }
 
 void newlineCommand(Tab& t, int index) {
-    if (!commands::ApplyNewlineCommand(t.d->Newline, t.d->Dirty, index)) return;
+    auto& d = *t.d;
+    const bool mixed = !document::BreaksAllAre(d.Source, d.Newline);
+    if (!commands::ApplyNewlineCommand(d.Newline, d.RewriteBreaks, d.Dirty, index, mixed)) return;
     updateTabTitle(t);
     updateFooter();
 }

@@ -257,7 +257,9 @@ void TableView::commitCell() {
     const auto row = static_cast<std::size_t>(row_);
     auto layout = layouts_.find(&t);
     if (row < d.Data.size() && layout != layouts_.end()) {
-        table::Sheet sheet{d.Text, d.Data, layout->second.layout, isTsv(d)};
+        // Breaks typed into the cell take the document's style; every other byte stays.
+        table::Sheet sheet{d.Text, d.Data, layout->second.layout, isTsv(d),
+                           d.Newline.empty() ? std::string_view("\n") : d.Newline};
         if (sheet.Commit(row, static_cast<std::size_t>(col_), value).changed) {
             layout->second.edited = true;
             d.Dirty = true;

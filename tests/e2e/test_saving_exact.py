@@ -17,6 +17,8 @@ IMPERFECT = [
     # NEC-selected IBM extensions (ED 40, EE EF) and an NEC row 13 character (87 90) whose
     # code page 932 decodings are also reachable through other codes.
     ("two-codes.txt", b"\xed\x40\xee\xef\x87\x90\r\n", b"x"),
+    # Mostly CR LF, some lines ending in LF or CR alone: each untouched line keeps its own break.
+    ("mixed-breaks.txt", b"one\r\ntwo\nthree\rfour\r\nfive\r\n", b"x"),
 ]
 
 

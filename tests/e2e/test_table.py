@@ -9,14 +9,14 @@ WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
 CMD_THEME = 119
 DARK_GRID = (27, 30, 34)
 
-# Unneeded quotes, a blank line, a short row, CR LF inside quotes and no final line break: none
-# of them may change when a cell is edited.
+# Unneeded quotes, a blank line, a short row, CR LF inside quotes, a lone LF inside quotes in a
+# CR LF file and no final line break: none of them may change when a cell is edited.
 CSV = (b'name,"qty",note\r\n"apple",3,"red, round"\r\n\r\npear,5\r\n'
-       b'"multi\r\nline",7,x\r\nlast,9,end')
+       b'"multi\r\nline",7,x\r\nlast,9,"lf\nend"')
 GRID = [["name", "qty", "note"], ["apple", "3", "red, round"], ["pear", "5", ""],
-        ["multi\\nline", "7", "x"], ["last", "9", "end"]]
+        ["multi\\nline", "7", "x"], ["last", "9", "lf\\nend"]]
 EDITED = (b'name,"qty",note\r\n"apple",3,green\r\n\r\nPEAR,6,new\r\n'
-          b'"multi\r\nline",7,x\r\nlast,9,end')
+          b'"multi\r\nline",7,x\r\nlast,9,"lf\nend"')
 
 
 class Grid:

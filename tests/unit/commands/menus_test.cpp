@@ -337,30 +337,45 @@ TEST(KeyMode, TogglingCyclesEmacsVimWindows) {
 
 TEST(NewlineCommand, ChangesStyleAndDirtyOnlyWhenTheStyleDiffers) {
     std::string newline = "\n";
+    bool rewrite = false;
     bool dirty = false;
 
-    EXPECT_FALSE(ApplyNewlineCommand(newline, dirty, 1));  // LF on an LF document
+    EXPECT_FALSE(ApplyNewlineCommand(newline, rewrite, dirty, 1, false));  // LF on an LF file
     EXPECT_EQ(newline, "\n");
+    EXPECT_FALSE(rewrite);
     EXPECT_FALSE(dirty);
 
-    EXPECT_TRUE(ApplyNewlineCommand(newline, dirty, 0));
+    EXPECT_TRUE(ApplyNewlineCommand(newline, rewrite, dirty, 0, false));
     EXPECT_EQ(newline, "\r\n");
+    EXPECT_TRUE(rewrite);
     EXPECT_TRUE(dirty);
 
-    dirty = false;
-    EXPECT_TRUE(ApplyNewlineCommand(newline, dirty, 2));
+    rewrite = dirty = false;
+    EXPECT_TRUE(ApplyNewlineCommand(newline, rewrite, dirty, 2, false));
     EXPECT_EQ(newline, "\r");
+    EXPECT_TRUE(rewrite);
     EXPECT_TRUE(dirty);
 
-    dirty = false;
-    EXPECT_FALSE(ApplyNewlineCommand(newline, dirty, 3));
-    EXPECT_FALSE(ApplyNewlineCommand(newline, dirty, -1));
+    rewrite = dirty = false;
+    EXPECT_FALSE(ApplyNewlineCommand(newline, rewrite, dirty, 3, true));
+    EXPECT_FALSE(ApplyNewlineCommand(newline, rewrite, dirty, -1, true));
     EXPECT_EQ(newline, "\r");
+    EXPECT_FALSE(rewrite);
+    EXPECT_FALSE(dirty);
+
+    // The document's own style chosen for a file with mixed breaks: every break is to be
+    // rewritten (once asked, asking again changes nothing).
+    EXPECT_TRUE(ApplyNewlineCommand(newline, rewrite, dirty, 2, true));
+    EXPECT_EQ(newline, "\r");
+    EXPECT_TRUE(rewrite);
+    EXPECT_TRUE(dirty);
+    dirty = false;
+    EXPECT_FALSE(ApplyNewlineCommand(newline, rewrite, dirty, 2, true));
     EXPECT_FALSE(dirty);
 
     // A style that is none of the three (an empty one, say) is replaced by any choice.
     newline.clear();
-    EXPECT_TRUE(ApplyNewlineCommand(newline, dirty, 1));
+    EXPECT_TRUE(ApplyNewlineCommand(newline, rewrite, dirty, 1, false));
     EXPECT_EQ(newline, "\n");
 }
 

@@ -221,17 +221,101 @@ TEST(SaveKeepsBytes, AnUneditedSaveIsTheFileAndANewStyleRewritesOnlyBreaks) {
     ASSERT_TRUE(doc.Save(tmp / "a.txt", platform::encodeSJIS).ok());
     EXPECT_EQ(ReadBytes(tmp / "a.txt"), sjis);
 
+    // The user chose another style: every break changes, nothing else.
     doc.Newline = "\n";
+    doc.RewriteBreaks = true;
     ASSERT_TRUE(doc.Save(tmp / "a.txt", platform::encodeSJIS).ok());
     EXPECT_EQ(ReadBytes(tmp / "a.txt"), "\xED\x40\n\x87\x90\n\x85\x40");
 
-    // Mixed breaks all come out in the document's style; nothing else changes.
-    WriteBytes(tmp / "m.txt", "\xEF\xBB\xBF\xFF\r\n\xFE\n\xFD\r");
+    // Mixed breaks: saved unedited, the file stays as it is; with the document's style chosen,
+    // they all come out in it; nothing else changes.
+    const std::string mixedBytes = "\xEF\xBB\xBF\xFF\r\n\xFE\n\xFD\r";
+    WriteBytes(tmp / "m.txt", mixedBytes);
     Result<Document> mixed = Open(tmp / "m.txt", nullptr);
     ASSERT_TRUE(mixed.ok());
     ASSERT_EQ(mixed.value().Newline, "\r\n");
     ASSERT_TRUE(mixed.value().Save(tmp / "m.txt", nullptr).ok());
+    EXPECT_EQ(ReadBytes(tmp / "m.txt"), mixedBytes);
+    mixed.value().RewriteBreaks = true;
+    ASSERT_TRUE(mixed.value().Save(tmp / "m.txt", nullptr).ok());
     EXPECT_EQ(ReadBytes(tmp / "m.txt"), "\xEF\xBB\xBF\xFF\r\n\xFE\r\n\xFD\r\n");
+}
+
+// A file whose lines end in different breaks: a line the user left alone keeps its own break,
+// byte for byte; a break typed or made by an edit is written in the document's style; when the
+// user chose a style (RewriteBreaks), every break is written in it.
+TEST(SaveKeepsBytes, UntouchedLinesKeepTheirOwnBreaks) {
+    const std::string mixed = "ab\r\ncd\nef\rgh\r\n";  // detected as CR LF
+    const std::string le = "\xFF\xFE";
+    const auto u16 = [](std::string_view s) { return EncodeUtf16Units(s, false); };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string text;  // as the shell gives it back: LF breaks
+        std::string newline;
+        bool rewrite;
+        std::string want;
+    } cases[] = {
+        {"unedited", mixed, "ab\ncd\nef\ngh\n", "\r\n", false, mixed},
+        {"one other line edited", mixed, "ab\ncd\nef\nghX\n", "\r\n", false,
+         "ab\r\ncd\nef\rghX\r\n"},
+        {"an edited line keeps its own break", mixed, "ab\ncXd\nef\ngh\n", "\r\n", false,
+         "ab\r\ncXd\nef\rgh\r\n"},
+        {"a typed line", mixed, "ab\ncd\nnew\nef\ngh\n", "\r\n", false,
+         "ab\r\ncd\nnew\r\nef\rgh\r\n"},
+        {"a line split by Enter", mixed, "ab\nc\nd\nef\ngh\n", "\r\n", false,
+         "ab\r\nc\r\nd\nef\rgh\r\n"},
+        {"two lines joined", mixed, "ab\ncdef\ngh\n", "\r\n", false, "ab\r\ncdef\rgh\r\n"},
+        {"a line deleted", mixed, "ab\nef\ngh\n", "\r\n", false, "ab\r\nef\rgh\r\n"},
+        {"a break after the last line", "ab\rcd\nef", "ab\ncd\nef\nnew", "\r", false,
+         "ab\rcd\nef\rnew"},
+        {"utf-16", le + u16(mixed), "ab\ncd\nef\nghX\n", "\r\n", false,
+         le + u16("ab\r\ncd\nef\rghX\r\n")},
+        {"style chosen, unedited", mixed, "ab\ncd\nef\ngh\n", "\r\n", true,
+         "ab\r\ncd\r\nef\r\ngh\r\n"},
+        {"style chosen, edited", mixed, "ab\ncd\nef\nghX\n", "\n", true, "ab\ncd\nef\nghX\n"},
+        {"style chosen, already the file's", "ab\ncd\n", "ab\ncd\n", "\n", true, "ab\ncd\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        WriteBytes(tmp / "m.txt", c.file);
+        Result<Document> opened = Open(tmp / "m.txt", nullptr);
+        ASSERT_TRUE(opened.ok());
+        Document doc = std::move(opened).value();
+        doc.Text = c.text;
+        doc.Newline = c.newline;
+        doc.RewriteBreaks = c.rewrite;
+        ASSERT_TRUE(doc.Save(tmp / "m.txt", nullptr).ok());
+        EXPECT_EQ(ReadBytes(tmp / "m.txt"), c.want);
+        EXPECT_FALSE(doc.RewriteBreaks);
+    }
+}
+
+// Whether choosing the document's own style would change any break of the file.
+TEST(SaveKeepsBytes, BreaksAllAreTellsAMixedFile) {
+    const struct {
+        std::string file, newline;
+        bool all;
+    } cases[] = {
+        {"a\r\nb\r\n", "\r\n", true},
+        {"a\r\nb\nc", "\r\n", false},
+        {"a\rb\r\n", "\r\n", false},
+        {"a\nb", "\n", true},
+        {"a\nb", "\r", false},
+        {"no break", "\r\n", true},
+        {"\xFF\xFE" + EncodeUtf16Units("a\r\nb\n", false), "\r\n", false},
+        {"\xFF\xFE" + EncodeUtf16Units("a\r\nb\r\n", false), "\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir tmp;
+        WriteBytes(tmp / "m.txt", c.file);
+        Result<Document> opened = Open(tmp / "m.txt", nullptr);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(BreaksAllAre(opened.value().Source, c.newline), c.all);
+    }
+    EXPECT_TRUE(BreaksAllAre(Source{}, "\r\n"));  // no file behind the text
 }
 
 TEST(SaveKeepsBytes, SaveAsInTheSameEncodingKeepsTheBytesToo) {
@@ -269,7 +353,7 @@ TEST(SaveKeepsBytes, AShiftJisFileCutInACharacterKeepsItsLastByteOnlyAtTheEnd) {
 
 TEST(SaveKeepsBytes, ALeadByteBeforeABreakIsReadAsOneCharacter) {
     // Code page 932 takes the CR as the second byte of a broken pair, so that line ends at the
-    // LF alone; like every break, that one is written in the document's style (CR LF here).
+    // LF alone; the line is untouched, so it keeps that LF (the document's style is CR LF).
     TempDir tmp;
     WriteBytes(tmp / "a.txt", "\xED\x40\x82\r\nx\r\ny");
     Result<Document> opened = Open(tmp / "a.txt", platform::decodeSJIS);
@@ -278,7 +362,12 @@ TEST(SaveKeepsBytes, ALeadByteBeforeABreakIsReadAsOneCharacter) {
     ASSERT_EQ(doc.Text, U8(U"纊・\nx\r\ny"));
     doc.Text = app::normalizeLines(doc.Text) + "z";
     ASSERT_TRUE(doc.Save(tmp / "a.txt", platform::encodeSJIS).ok());
-    EXPECT_EQ(ReadBytes(tmp / "a.txt"), "\xED\x40\x82\r\r\nx\r\nyz");
+    EXPECT_EQ(ReadBytes(tmp / "a.txt"), "\xED\x40\x82\r\nx\r\nyz");
+    // With the style chosen, that break too is written as CR LF.
+    doc.RewriteBreaks = true;
+    doc.Text += "!";
+    ASSERT_TRUE(doc.Save(tmp / "a.txt", platform::encodeSJIS).ok());
+    EXPECT_EQ(ReadBytes(tmp / "a.txt"), "\xED\x40\x82\r\r\nx\r\nyz!");
 }
 
 TEST(SaveKeepsBytes, AnUnpairedSurrogateCannotBeWrittenInUtf8OrShiftJis) {

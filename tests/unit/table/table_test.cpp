@@ -7,6 +7,8 @@
 #include <random>
 
 #include "document/delimited.h"
+#include "document/document.h"
+#include "support/temp_dir.h"
 
 namespace tamsor::table {
 namespace {
@@ -183,6 +185,31 @@ TEST(SheetCommit, ChangesOnlyTheCellsBytes) {
             << c.name;
         ExpectInStep(text, p.rows, p.layout, c.tsv, c.name);
     }
+}
+
+// A CSV whose records end in CR LF and which holds a quoted field with an LF inside: a cell
+// committed elsewhere and the file saved, that LF stays; a break typed into the edited cell is
+// written in the document's style.
+TEST(SheetCommit, SavedFileKeepsTheBreaksOfOtherFields) {
+    using tamsor::testing::ReadBytes;
+    using tamsor::testing::WriteBytes;
+    tamsor::testing::TempDir tmp;
+    const std::string before = "id,note\r\n1,\"x\ny\"\r\n2,z\r\n";
+    WriteBytes(tmp / "t.csv", before);
+    Result<document::Document> opened = document::Open(tmp / "t.csv", nullptr);
+    ASSERT_TRUE(opened.ok());
+    document::Document doc = std::move(opened).value();
+    ASSERT_EQ(doc.Newline, "\r\n");
+    Result<Parsed> read = Read(doc.Text, false);
+    ASSERT_TRUE(read.ok());
+    Parsed p = std::move(read).value();
+    Sheet sheet{doc.Text, p.rows, p.layout, false, doc.Newline};
+    ASSERT_TRUE(sheet.Commit(2, 1, "w").changed);
+    ASSERT_TRUE(doc.Save(tmp / "t.csv", nullptr).ok());
+    EXPECT_EQ(ReadBytes(tmp / "t.csv"), "id,note\r\n1,\"x\ny\"\r\n2,w\r\n");
+    ASSERT_TRUE(sheet.Commit(0, 1, "a\nb").changed);
+    ASSERT_TRUE(doc.Save(tmp / "t.csv", nullptr).ok());
+    EXPECT_EQ(ReadBytes(tmp / "t.csv"), "id,\"a\r\nb\"\r\n1,\"x\ny\"\r\n2,w\r\n");
 }
 
 TEST(SheetCommit, UnchangedTextChangesNothing) {
