@@ -36,6 +36,17 @@ def _read(path):
         return f.read()
 
 
+def file_bytes(path):
+    """A file's bytes, or None while the name is missing or held: a save replaces the file in
+    one step on Windows, and under Wine the name can be gone (or locked) for a moment while that
+    happens. A check on a file the editor just saved polls this through wait_for."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except (FileNotFoundError, PermissionError):
+        return None
+
+
 def wait_for(what, predicate, timeout, interval=0.2):
     """Polls predicate until it returns something true; fails the test with `what` otherwise."""
     deadline = time.monotonic() + timeout
@@ -146,18 +157,17 @@ class Editor:
             f.write(data)
         return p
 
-    def read(self, name):
-        """The file's bytes. A save replaces the file in one step on Windows; under Wine the name
-        can be missing (or held) for a moment while that happens, so such a read is retried."""
-        deadline = time.monotonic() + 2
+    def read(self, name, timeout=20):
+        """The file's bytes, waiting (on a loaded machine, generously) while the name is missing
+        or held for the moment a save replaces it (see file_bytes)."""
+        deadline = time.monotonic() + timeout
         while True:
-            try:
-                with open(self.path(name), "rb") as f:
-                    return f.read()
-            except (FileNotFoundError, PermissionError):
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.05)
+            data = file_bytes(self.path(name))
+            if data is not None:
+                return data
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out after {timeout} s waiting for the file {name}")
+            time.sleep(0.05)
 
     # Process.
     def start(self, *files, stderr=subprocess.DEVNULL, winedebug=None):

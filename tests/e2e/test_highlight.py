@@ -5,7 +5,7 @@ what was typed."""
 import time
 import unittest
 
-from harness import start_on_file as start, wait_for
+from harness import file_bytes, start_on_file as start, wait_for
 
 # Token colours (the same in both themes) and the occurrence background of each theme.
 KEYWORD = (113, 165, 241)
@@ -118,7 +118,7 @@ class Highlight(unittest.TestCase):
         ed.screenshot("dark-typed")
         ed.key("ctrl+s")
         expected = SOURCE + b"if (x) y = 7;\r\n// done"
-        wait_for("the saved file", lambda: open(doc, "rb").read() == expected, 10)
+        wait_for("the saved file", lambda: file_bytes(doc) == expected, 20)
 
     def test_light_theme_colours_and_marks(self):
         ed, _ = self.open("light")
