@@ -83,13 +83,13 @@ Outcome Conclude(const Result<platform::ChildExit>& exit) {
     std::string error;
     switch (e.end) {
         case platform::ChildExit::End::Stopped:
-            error = "the process was stopped";
+            error = "処理を停止しました";
             break;
         case platform::ChildExit::End::TimedOut:
-            error = "the process was killed after " + std::to_string(kRunLimit.count()) + " s";
+            error = std::to_string(kRunLimit.count()) + "秒を過ぎたため処理を打ち切りました";
             break;
         case platform::ChildExit::End::Exited:
-            if (e.exitCode != 0) error = "exit status " + std::to_string(e.exitCode);
+            if (e.exitCode != 0) error = "終了コード " + std::to_string(e.exitCode);
             break;
     }
     if (error.empty()) return {std::move(text), kDone};

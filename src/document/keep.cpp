@@ -686,8 +686,8 @@ std::optional<Error> SurrogateError(std::string_view text, Encoding encoding) {
     const char32_t cp = text::DecodeWtf8(text, at).cp;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(cp));
-    return Error("the text holds an unpaired surrogate (U+" + std::string(hex) +
-                 "), which cannot be written in " + EncodingString(encoding));
+    return Error("対になっていないサロゲート(U+" + std::string(hex) + ")が含まれているため、" +
+                 EncodingString(encoding) + "で書き込めません");
 }
 
 bool BreaksAllAre(const Source& source, std::string_view newline) {

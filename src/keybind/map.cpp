@@ -39,12 +39,12 @@ Result<std::optional<std::string>> readIfExists(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(p, ec);
     if (st.type() == std::filesystem::file_type::not_found) return std::optional<std::string>();
-    if (ec) return Error("open " + path + ": " + ec.message());
-    if (std::filesystem::is_directory(st)) return Error("read " + path + ": is a directory");
+    if (ec) return Error(path + " を開けません: " + ec.message());
+    if (std::filesystem::is_directory(st)) return Error(path + " はフォルダーのため読み込めません");
     std::ifstream in(p, std::ios::binary);
-    if (!in) return Error("open " + path + ": cannot open the file");
+    if (!in) return Error(path + " を開けません");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error("read " + path + ": read error");
+    if (in.bad()) return Error(path + " を読み込めません");
     return std::optional<std::string>(std::move(bytes));
 }
 

@@ -16,12 +16,14 @@ public:
     Result<Overrides> document() {
         Overrides out;
         skipSpace();
-        if (Status st = expectObjectStart("an object of scopes"); !st) return st.error();
+        if (Status st = expectObjectStart("モード別の割り当てのオブジェクト"); !st)
+            return st.error();
         if (Status st = members([&](std::string name) -> Status {
                 std::map<std::string, std::string> ids;
-                if (Status st = expectObjectStart("an object of commands"); !st) return st;
+                if (Status st = expectObjectStart("操作ごとの割り当てのオブジェクト"); !st)
+                    return st;
                 if (Status st = members([&](std::string id) -> Status {
-                        Result<std::string> value = stringValue("a key sequence string");
+                        Result<std::string> value = stringValue("キー列の文字列");
                         if (!value) return value.error();
                         ids[std::move(id)] = std::move(value).value();
                         return {};
@@ -36,7 +38,7 @@ public:
             return st.error();
         }
         skipSpace();
-        if (i_ != s_.size()) return syntax("after the top-level value");
+        if (i_ != s_.size()) return syntax("全体の値の後");
         return out;
     }
 
@@ -50,11 +52,11 @@ private:
         }
         for (;;) {
             skipSpace();
-            if (peek() != '"') return syntax("looking for the beginning of an object key string");
+            if (peek() != '"') return syntax("オブジェクトのキー文字列があるべき所");
             Result<std::string> name = string();
             if (!name) return name.error();
             skipSpace();
-            if (peek() != ':') return syntax("after an object key");
+            if (peek() != ':') return syntax("オブジェクトのキーの後");
             ++i_;
             skipSpace();
             if (Status st = member(std::move(name).value()); !st) return st;
@@ -67,7 +69,7 @@ private:
                 ++i_;
                 return {};
             }
-            return syntax("after an object key:value pair");
+            return syntax("オブジェクトのキーと値の組の後");
         }
     }
 
@@ -89,47 +91,42 @@ private:
         const char c = peek();
         std::string_view kind;
         if (c == '{')
-            kind = "an object";
+            kind = "オブジェクト";
         else if (c == '[')
-            kind = "an array";
+            kind = "配列";
         else if (c == '"')
-            kind = "a string";
+            kind = "文字列";
         else if (c == '-' || (c >= '0' && c <= '9'))
-            kind = "a number";
+            kind = "数値";
         else if (s_.substr(i_, 4) == "true" || s_.substr(i_, 5) == "false")
-            kind = "a boolean";
+            kind = "真偽値";
         else if (s_.substr(i_, 4) == "null")
             kind = "null";
-        if (kind.empty()) return syntax("looking for the beginning of a value");
-        return Error("key bindings: found " + std::string(kind) + " where " + std::string(what) +
-                     " belongs, at byte " + std::to_string(i_));
+        if (kind.empty()) return syntax("値があるべき所");
+        return Error("キー割り当てファイルの" + std::to_string(i_ + 1) + "バイト目: " +
+                     std::string(what) + "があるべき所に" + std::string(kind) + "があります");
     }
 
     // Built by appending: GCC 12 warns falsely (-Wrestrict) about chained + on strings at -O3.
     Error syntax(std::string_view context) const {
-        std::string what;
-        if (i_ >= s_.size()) {
-            what = "unexpected end of JSON input";
+        if (i_ >= s_.size()) return Error("キー割り当てファイルのJSONが途中で終わっています");
+        std::string message = "キー割り当てファイルの";
+        message += std::to_string(i_ + 1);  // counted from 1, as a user counts
+        message += "バイト目: ";
+        message += context;
+        message += "に使えない文字 ";
+        const unsigned char c = static_cast<unsigned char>(s_[i_]);
+        if (c >= 0x20 && c < 0x7F) {
+            message.push_back('\'');
+            message.push_back(static_cast<char>(c));
+            message.push_back('\'');
         } else {
-            const unsigned char c = static_cast<unsigned char>(s_[i_]);
-            what = "invalid character ";
-            if (c >= 0x20 && c < 0x7F) {
-                what.push_back('\'');
-                what.push_back(static_cast<char>(c));
-                what.push_back('\'');
-            } else {
-                static const char kHex[] = "0123456789ABCDEF";
-                what += "byte 0x";
-                what.push_back(kHex[c >> 4]);
-                what.push_back(kHex[c & 15]);
-            }
-            what.push_back(' ');
-            what += context;
+            static const char kHex[] = "0123456789ABCDEF";
+            message += "0x";
+            message.push_back(kHex[c >> 4]);
+            message.push_back(kHex[c & 15]);
         }
-        std::string message = "key bindings: ";
-        message += what;
-        message += " at byte ";
-        message += std::to_string(i_);
+        message += " があります";
         return Error(std::move(message));
     }
 
@@ -167,13 +164,13 @@ private:
         ++i_;
         std::string out;
         for (;;) {
-            if (i_ >= s_.size()) return syntax("in string literal");
+            if (i_ >= s_.size()) return syntax("文字列の中");
             const unsigned char c = static_cast<unsigned char>(s_[i_]);
             if (c == '"') {
                 ++i_;
                 return out;
             }
-            if (c < 0x20) return syntax("in string literal");
+            if (c < 0x20) return syntax("文字列の中");
             if (c != '\\') {
                 const text::Decoded d = text::DecodeUtf8(s_, i_);
                 text::AppendUtf8(out, d.cp);
@@ -210,7 +207,7 @@ private:
                     break;
                 case 'u': {
                     std::optional<unsigned> u = hex4();
-                    if (!u) return syntax("in \\u hexadecimal character escape");
+                    if (!u) return syntax("\\u の16進エスケープの中");
                     char32_t cp = *u;
                     if (cp >= 0xD800 && cp <= 0xDBFF && s_.substr(i_, 2) == "\\u") {
                         const std::size_t save = i_;
@@ -227,7 +224,7 @@ private:
                 }
                 default:
                     --i_;
-                    return syntax("in string escape code");
+                    return syntax("文字列のエスケープの中");
             }
         }
     }

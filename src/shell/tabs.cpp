@@ -75,7 +75,7 @@ std::vector<std::string> openPaths() {
 }
 
 Error nulError() {
-    return Error("the file contains U+0000 (NUL) characters, which the editor cannot show");
+    return Error("このファイルにはエディターで表示できないNUL文字(U+0000)が含まれています");
 }
 
 // Makes a tab for a document and shows it. The text goes into the control last, when the

@@ -141,6 +141,7 @@ class AIPanel(unittest.TestCase):
         # A tool that fails: FAILED with the exit status and what it printed.
         panel.run("tamsor-ai-args --fail")
         wait_for("the failure", lambda: panel.get(RESULT).startswith("CLI error: "), 20)
+        self.assertTrue(panel.get(RESULT).startswith("CLI error: 終了コード 3\n\n"), panel.get(RESULT))
         self.assertIn("--- stdin ---", panel.get(RESULT))
         wait_for("the status FAILED", panel.shows_failed, 10)
 
@@ -180,7 +181,7 @@ class AIPanel(unittest.TestCase):
         caption, text = ed.wait_dialog()
         self.assertEqual(caption, "Local AI")
         self.assertTrue(text.startswith(NOT_FOUND + "\\n"), text)
-        self.assertIn("no-such-ai-tool", text)
+        self.assertIn("「no-such-ai-tool」の実行ファイルが%PATH%に見つかりません", text)
         ed.answer("Return", caption="Local AI")
         self.assertEqual(panel.get(RESULT), "日本語の結果です\n")
 
@@ -198,6 +199,7 @@ class AIPanel(unittest.TestCase):
         ed.screenshot("ai-panel-running")
         panel.click(STOP)
         wait_for("the stopped run", lambda: panel.get(RESULT).startswith("CLI error: "), 20)
+        self.assertTrue(panel.get(RESULT).startswith("CLI error: 処理を停止しました\n\n"), panel.get(RESULT))
         self.assertIn("sleeping", panel.get(RESULT))
         wait_for("the tool gone", lambda: not tool_running("tamsor-ai-sleep"), 20)
         wait_for("the status FAILED", panel.shows_failed, 10)

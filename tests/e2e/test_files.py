@@ -54,7 +54,7 @@ class StartUp(unittest.TestCase):
         doc = ed.write("zero.txt", data)  # not "nul.txt": NUL is a device name on Windows
         ed.start(doc)
         caption, text = ed.wait_dialog()
-        self.assertEqual(text, "開けません: the file contains U+0000 (NUL) characters, which the editor cannot show")
+        self.assertEqual(text, "開けません: このファイルにはエディターで表示できないNUL文字(U+0000)が含まれています")
         ed.answer("Return")
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         self.assertEqual(ed.tabs(), 1)

@@ -76,20 +76,20 @@ Result<std::string> FindProgram(std::string_view name) {
     for (const std::string& c : ExecutableCandidates(name, path ? path : "", ':', "", '/')) {
         if (IsExecutableFile(c)) return c;
     }
-    return Error("find " + std::string(name) + ": executable file not found in PATH");
+    return Error("「" + std::string(name) + "」の実行ファイルがPATHに見つかりません");
 }
 
 Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
-        return Error("start " + run.program + ": " + std::strerror(errno));
+        return Error("「" + run.program + "」を起動できません: " + std::strerror(errno));
     }
     if (::pipe2(out, O_CLOEXEC) != 0) {
         const int e = errno;
         ::close(in[0]);
         ::close(in[1]);
-        return Error("start " + run.program + ": " + std::strerror(e));
+        return Error("「" + run.program + "」を起動できません: " + std::strerror(e));
     }
     Fd inRead(in[0]), inWrite(in[1]), outRead(out[0]), outWrite(out[1]);
 
@@ -117,7 +117,8 @@ Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
         posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (spawned != 0) return Error("start " + run.program + ": " + std::strerror(spawned));
+    if (spawned != 0)
+        return Error("「" + run.program + "」を起動できません: " + std::strerror(spawned));
     inRead.reset();
     outWrite.reset();
 

@@ -104,12 +104,12 @@ Result<std::string> FindProgram(std::string_view name) {
     for (const std::string& c : ExecutableCandidates(name, path, ';', extensions, '\\')) {
         if (IsFile(c)) return c;
     }
-    return Error("find " + std::string(name) + ": executable file not found in %PATH%");
+    return Error("「" + std::string(name) + "」の実行ファイルが%PATH%に見つかりません");
 }
 
 Result<ChildExit> RunChild(const ChildRun& run, const StopSignal& stop) {
     const auto fail = [&](DWORD code) {
-        return Error("start " + run.program + ": " + detail::SystemMessage(code));
+        return Error("「" + run.program + "」を起動できません: " + detail::SystemMessage(code));
     };
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle inRead, inWrite, outRead, outWrite;

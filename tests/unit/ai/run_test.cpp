@@ -129,7 +129,7 @@ TEST(RunRecord, RunsThroughItsStates) {
     EXPECT_EQ(s.Read().result, "");
     Work(s, *next, run, Finished({ChildExit::End::Exited, 2, "bad flag"}), posts.poster());
     EXPECT_EQ(s.Read().status, kFailed);
-    EXPECT_EQ(s.Read().result, "CLI error: exit status 2\n\nbad flag");
+    EXPECT_EQ(s.Read().result, "CLI error: 終了コード 2\n\nbad flag");
 }
 
 TEST(RunRecord, StopKillsTheRunningProcessOnce) {
@@ -151,7 +151,7 @@ TEST(RunRecord, StopKillsTheRunningProcessOnce) {
     posts.wait();
     const Snapshot after = s->Read();
     EXPECT_EQ(after.status, kFailed);
-    EXPECT_EQ(after.result, "CLI error: the process was stopped\n\npartial");
+    EXPECT_EQ(after.result, "CLI error: 処理を停止しました\n\npartial");
     EXPECT_FALSE(after.running);
     EXPECT_EQ(posts.windows(), std::vector<WindowId>{kPanel});
 }
@@ -227,14 +227,14 @@ TEST(Conclude, TurnsTheEndOfAProcessIntoTextAndStatus) {
         {ChildExit{ChildExit::End::Exited, 0, "\x82\xA0\x82\xA2"}, "あい", kDone},
         // Cut output: a split character at the end is dropped, the rest stays UTF-8.
         {ChildExit{ChildExit::End::Exited, 0, "あ\xE3\x81", true}, "あ", kDone},
-        {ChildExit{ChildExit::End::Exited, 1, "usage"}, "CLI error: exit status 1\n\nusage",
+        {ChildExit{ChildExit::End::Exited, 1, "usage"}, "CLI error: 終了コード 1\n\nusage",
          kFailed},
-        {ChildExit{ChildExit::End::Stopped, 0, "half"},
-         "CLI error: the process was stopped\n\nhalf", kFailed},
+        {ChildExit{ChildExit::End::Stopped, 0, "half"}, "CLI error: 処理を停止しました\n\nhalf",
+         kFailed},
         {ChildExit{ChildExit::End::TimedOut, 0, ""},
-         "CLI error: the process was killed after 180 s\n\n", kFailed},
-        {Error("start C:\\x\\tool.exe: Access is denied"),
-         "CLI error: start C:\\x\\tool.exe: Access is denied\n\n", kFailed},
+         "CLI error: 180秒を過ぎたため処理を打ち切りました\n\n", kFailed},
+        {Error("「C:\\x\\tool.exe」を起動できません: アクセスが拒否されました。"),
+         "CLI error: 「C:\\x\\tool.exe」を起動できません: アクセスが拒否されました。\n\n", kFailed},
     };
     for (const Case& c : cases) {
         const Outcome o = Conclude(c.exit);

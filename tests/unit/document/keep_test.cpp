@@ -378,11 +378,11 @@ TEST(SaveKeepsBytes, AnUnpairedSurrogateCannotBeWrittenInUtf8OrShiftJis) {
         std::string message;
     } cases[] = {
         {Encoding::UTF8, "x\n",
-         "the text holds an unpaired surrogate (U+D800), which cannot be written in UTF-8"},
+         "対になっていないサロゲート(U+D800)が含まれているため、UTF-8で書き込めません"},
         {Encoding::UTF8BOM, "\xEF\xBB\xBFx\n",
-         "the text holds an unpaired surrogate (U+D800), which cannot be written in UTF-8 BOM"},
+         "対になっていないサロゲート(U+D800)が含まれているため、UTF-8 BOMで書き込めません"},
         {Encoding::ShiftJIS, "\xED\x40\n",
-         "the text holds an unpaired surrogate (U+D800), which cannot be written in Shift-JIS"},
+         "対になっていないサロゲート(U+D800)が含まれているため、Shift-JISで書き込めません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EncodingString(c.encoding));

@@ -131,9 +131,7 @@ TEST(FindProgram, FindsTheShellAndReportsAMissingName) {
 #endif
     Result<std::string> missing = FindProgram("tamsor-no-such-tool");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(
-        missing.error().message().rfind("find tamsor-no-such-tool: executable file not found", 0),
-        0u)
+    EXPECT_EQ(missing.error().message().rfind("「tamsor-no-such-tool」の実行ファイルが", 0), 0u)
         << missing.error().message();
 }
 
@@ -227,7 +225,8 @@ TEST(RunChild, AMissingProgramIsAnError) {
     StopSignal none;
     Result<ChildExit> e = RunChild(ChildRun{"/nonexistent/tool", {}, "", ""}, none);
     ASSERT_FALSE(e.ok());
-    EXPECT_EQ(e.error().message(), "start /nonexistent/tool: No such file or directory");
+    EXPECT_EQ(e.error().message(),
+              "「/nonexistent/tool」を起動できません: No such file or directory");
 }
 #else
 TEST(RunChild, RunsTheShellWithArgumentsAndExitStatus) {
@@ -243,7 +242,8 @@ TEST(RunChild, RunsTheShellWithArgumentsAndExitStatus) {
     EXPECT_EQ(e.value().exitCode, 3);
     Result<ChildExit> missing = RunChild(ChildRun{"C:\\nonexistent\\tool.exe", {}, "", ""}, none);
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().message().rfind("start C:\\nonexistent\\tool.exe: ", 0), 0u);
+    EXPECT_EQ(missing.error().message().rfind("「C:\\nonexistent\\tool.exe」を起動できません: ", 0),
+              0u);
 }
 #endif
 
