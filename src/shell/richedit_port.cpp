@@ -66,8 +66,21 @@ void RichEditPort::ScrollIntoView(port::Pos16 pos) {
 }
 
 void RichEditPort::ScrollToLine(int line) {
-    const int by = line - FirstVisibleLine();
-    if (by != 0) send(edit_, EM_LINESCROLL, 0, by);
+    // EM_LINESCROLL may move by the control's default line height, less than a line that the
+    // line spacing makes taller: one scroll, then single lines until the line is at the top or
+    // the view cannot move on.
+    int first = FirstVisibleLine();
+    if (line == first) return;
+    send(edit_, EM_LINESCROLL, 0, line - first);
+    for (int step = 0; step < 64; ++step) {
+        first = FirstVisibleLine();
+        if (first == line) return;
+        POINT before{}, after{};
+        send(edit_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&before));
+        send(edit_, EM_LINESCROLL, 0, first < line ? 1 : -1);
+        send(edit_, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&after));
+        if (after.y == before.y) return;
+    }
 }
 
 void RichEditPort::Replace(port::Pos16 start, port::Pos16 end, std::u16string_view text) {

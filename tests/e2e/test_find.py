@@ -129,6 +129,8 @@ class FindBar(unittest.TestCase):
 
         # Replace all in a long text keeps the caret on its line and column and the view on its
         # first visible line, as one undo step.
+        ed.click_text()  # Ctrl+N in the find field would be the field's
+        wait_for("the focus in the text", lambda: "focus=RichEdit50W" in focus_class(ed), 10)
         ed.key("ctrl+n")
         wait_for("a third tab", lambda: ed.tabs() == 3 and ed.text() == "", 10)
         ed.click_text()
