@@ -35,6 +35,8 @@ NAMED = {
 UNEXPRESSIBLE = {"Ctrl+Z", "Ctrl+X Ctrl+S", "Ctrl+X Ctrl+W", "Ctrl+X Ctrl+F", "Ctrl+X B",
                  "Ctrl+X Ctrl+B", "Ctrl+X K", "Ctrl+X Ctrl+C", "Ctrl+H B", "Ctrl+V", "Alt+V",
                  "Ctrl+X Q"}
+# Keys whose Emacs command reads the minibuffer (batch mode reads it from standard input).
+MINIBUFFER = {"Alt+G G", "Alt+G Alt+G", "Alt+%", "Ctrl+Alt+%"}
 
 
 
@@ -83,7 +85,7 @@ def why_not(case):
     # Group the keys into the sequences the bindings make of them.
     sequences, i = [], 0
     while i < len(keys):
-        if keys[i] in ("Ctrl+X", "Ctrl+H"):
+        if keys[i] in ("Ctrl+X", "Ctrl+H", "Alt+G"):
             if i + 1 == len(keys):
                 return "the keys end inside a pending sequence"
             sequences.append(keys[i] + " " + keys[i + 1])
@@ -94,6 +96,8 @@ def why_not(case):
     for k in sequences:
         if k in UNEXPRESSIBLE:
             return k + " acts outside the buffer or waits for the terminal"
+        if k in MINIBUFFER:
+            return k + " reads the minibuffer, which batch mode reads from standard input"
     if "Ctrl+G" in keys[:-1]:
         return "Ctrl+G in a keyboard macro signals quit and ends the macro"
     # A search still open at the end is closed with Enter in Emacs (batch mode would wait for
@@ -116,6 +120,8 @@ def why_not(case):
 ELISP = r"""
 (require 'json)
 (transient-mark-mode 1)
+;; Commands that Emacs ships disabled (asking first) run here at once, as in this editor.
+(dolist (c '(upcase-region downcase-region)) (put c 'disabled nil))
 (setq interprogram-cut-function nil interprogram-paste-function nil
       select-enable-clipboard nil kill-do-not-save-duplicates nil)
 (defun tamsor-case (name text point mark active ring search clipboard keys)

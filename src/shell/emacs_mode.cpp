@@ -28,6 +28,23 @@ void setField(HWND field, std::u16string_view text) {
     SetWindowTextW(field, w.c_str());
 }
 
+/// The shell's services with messages in the footer instead of a box ("3件を置換しました").
+class FooterServices final : public port::Services {
+public:
+    explicit FooterServices(port::Services& base) : base_(base) {}
+    void Beep() override { base_.Beep(); }
+    void ShowMessage(std::string_view text) override { theApp.keys.showNotice(std::string(text)); }
+    void ModeChanged() override { base_.ModeChanged(); }
+    std::optional<std::uint32_t> SetClipboard(std::u16string_view text) override {
+        return base_.SetClipboard(text);
+    }
+    std::optional<port::ClipboardText> GetClipboard() override { return base_.GetClipboard(); }
+    std::uint32_t ClipboardSequence() override { return base_.ClipboardSequence(); }
+
+private:
+    port::Services& base_;
+};
+
 }  // namespace
 
 RichEditPort& EmacsMode::port(HWND view) {
@@ -60,6 +77,9 @@ bool EmacsMode::command(commands::CommandId id) {
         case commands::kCmdEmacsBufferMenu:
             bufferMenu();
             return true;
+        case commands::kCmdEmacsMinibuffer:
+            beginMinibufferBar();
+            return true;
         default:
             return false;
     }
@@ -75,7 +95,46 @@ void EmacsMode::beginSearchBar() {
     setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
 }
 
+void EmacsMode::beginMinibufferBar() {
+    // The find bar as the minibuffer of goto-line and query-replace: an empty field under the
+    // prompt.
+    showingSearchBar_ = true;
+    theApp.findBar.show(false);
+    showingSearchBar_ = false;
+    setField(theApp.findBar.findEdit, u"");
+    setText(theApp.findBar.findLabel, std::string(shared_.minibuffer.Label()));
+    theApp.chrome.invalidate();
+}
+
+bool EmacsMode::minibufferKey(std::string_view stroke) {
+    emacs::Minibuffer& minibuffer = shared_.minibuffer;
+    Tab* t = theApp.activeTab();
+    if (!t || !minibuffer.Running() || minibuffer.Tab() != &t->emacs || !theApp.findBar.visible) {
+        return false;
+    }
+    HWND field = theApp.findBar.findEdit;
+    FooterServices footer(services_);
+    const emacs::MinibufferKeyResult r =
+        minibuffer.Key(port(documentView(*t)), footer, stroke, fieldText(field));
+    if (!r.taken) return false;
+    if (r.setField) setField(field, *r.setField);
+    if (r.ended) {
+        setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
+        theApp.findBar.hide();
+        SetFocus(documentView(*t));
+    } else {
+        setText(theApp.findBar.findLabel, std::string(minibuffer.Label()));
+    }
+    theApp.chrome.invalidate();
+    return true;
+}
+
+std::string EmacsMode::minibufferPrompt() const {
+    return shared_.minibuffer.Running() ? std::string(shared_.minibuffer.Label()) : std::string();
+}
+
 bool EmacsMode::searchKey(std::string_view stroke) {
+    if (shared_.minibuffer.Running()) return minibufferKey(stroke);
     emacs::Search& search = shared_.search;
     Tab* t = theApp.activeTab();
     if (!t || !search.Running() || search.Tab() != &t->emacs || !theApp.findBar.visible) {
@@ -96,6 +155,7 @@ bool EmacsMode::searchKey(std::string_view stroke) {
 }
 
 void EmacsMode::searchFieldChanged() {
+    if (shared_.minibuffer.Running()) return;  // an answer, not a search text
     emacs::Search& search = shared_.search;
     const std::u16string field = fieldText(theApp.findBar.findEdit);
     Tab* t = theApp.activeTab();
@@ -108,7 +168,9 @@ void EmacsMode::searchFieldChanged() {
 }
 
 void EmacsMode::endSearch() {
-    if (!showingSearchBar_) shared_.search.End();
+    if (showingSearchBar_) return;
+    shared_.search.End();
+    shared_.minibuffer.End();
 }
 
 void EmacsMode::reset(Tab& t) {

@@ -1,0 +1,337 @@
+// The minibuffer: goto-line's number and query-replace's texts and questions.
+#include "emacs/minibuffer.h"
+
+#include "emacs/engine.h"
+#include "text/unicode.h"
+#include "text/utf.h"
+
+namespace tamsor::emacs {
+
+namespace {
+
+/// The field's line breaks as the control's (CR).
+std::u16string controlBreaks(std::u16string_view in) {
+    std::u16string out(in);
+    for (char16_t& u : out) {
+        if (u == u'\n') u = u'\r';
+    }
+    return out;
+}
+
+bool hasCapital(std::u16string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const text::Decoded d = text::DecodeUtf16(s, i);
+        if (text::ToLower(d.cp) != d.cp) return true;
+        i += d.len;
+    }
+    return false;
+}
+
+std::u32string codePoints(std::u16string_view units) {
+    std::u32string out;
+    std::size_t i = 0;
+    while (i < units.size()) {
+        const text::Decoded d = text::DecodeUtf16(units, i);
+        out.push_back(d.cp);
+        i += d.len;
+    }
+    return out;
+}
+
+std::string countMessage(std::int64_t n) {
+    return std::to_string(n) + "件を置換しました";
+}
+
+}  // namespace
+
+std::u16string PreserveCase(std::u16string_view matched, std::u16string_view replacement) {
+    // As Emacs's replace-match: look at the case of the matched words.
+    bool someLower = false, someUpper = false, someNonUpperInitial = false, multiLetter = false;
+    bool prevWord = false;
+    std::size_t i = 0;
+    while (i < matched.size()) {
+        const text::Decoded d = text::DecodeUtf16(matched, i);
+        const char32_t c = d.cp;
+        const bool word = wordChar(c);
+        if (text::ToUpper(c) != c) {  // lower case
+            someLower = true;
+            if (!prevWord) {
+                someNonUpperInitial = true;
+            } else {
+                multiLetter = true;
+            }
+        } else if (text::ToLower(c) != c) {  // upper case
+            someUpper = true;
+            if (prevWord) multiLetter = true;
+        } else if (!prevWord && word) {
+            someNonUpperInitial = true;  // a caseless initial counts as lower case
+        }
+        prevWord = word;
+        i += d.len;
+    }
+    enum { Same, Caps, Initials } action = Same;
+    if (!someLower && multiLetter) {
+        action = Caps;
+    } else if (!someNonUpperInitial && multiLetter) {
+        action = Initials;
+    } else if (!someNonUpperInitial && someUpper) {
+        action = Caps;
+    }
+    if (action == Same) return std::u16string(replacement);
+    std::u16string out;
+    prevWord = false;
+    i = 0;
+    while (i < replacement.size()) {
+        const text::Decoded d = text::DecodeUtf16(replacement, i);
+        const bool word = wordChar(d.cp);
+        const bool upper = action == Caps || (word && !prevWord);
+        text::AppendUtf16(out, upper ? text::ToUpper(d.cp) : d.cp);
+        prevWord = word;
+        i += d.len;
+    }
+    return out;
+}
+
+void Minibuffer::Begin(State& tab, Purpose purpose, Shared& shared) {
+    tab_ = &tab;
+    shared_ = &shared;
+    purpose_ = purpose;
+    if (purpose == Purpose::ReplaceFrom) {
+        from_.clear();
+        to_.clear();
+    }
+    tab.Deactivate();
+}
+
+std::string_view Minibuffer::Label() const {
+    switch (purpose_) {
+        case Purpose::GotoLine:
+            return kGotoLinePrompt;
+        case Purpose::ReplaceFrom:
+            return kReplaceFromPrompt;
+        case Purpose::ReplaceTo:
+            return kReplaceToPrompt;
+        case Purpose::ReplaceAsk:
+            return kReplaceAskPrompt;
+        case Purpose::RectangleString:
+            return kRectanglePrompt;
+        case Purpose::None:
+            break;
+    }
+    return {};
+}
+
+Pos16 Minibuffer::LineStartOf(const Text& text, std::int64_t line) {
+    Pos16 p = 0;
+    for (std::int64_t i = 1; i < line; ++i) {
+        const Pos16 end = text.LineEnd(p);
+        if (end >= text.Length()) break;
+        p = end + 1;
+    }
+    return p;
+}
+
+void Minibuffer::SetReplace(std::u16string from, std::u16string to) {
+    from_ = controlBreaks(from);
+    to_ = controlBreaks(to);
+    fold_ = !hasCapital(from_);
+}
+
+bool Minibuffer::findNext(port::TextPort& view, Pos16 from) {
+    const Text& text = tab_->Buffer(view);
+    if (from > text.Length() || from_.empty()) return false;
+    if (fold_) {
+        const Match m = text.Search(codePoints(from_), from, false);
+        if (!m.found) return false;
+        matchStart_ = m.start;
+        matchEnd_ = m.end;
+    } else {
+        const std::size_t at = text.units().find(from_, static_cast<std::size_t>(from));
+        if (at == std::u16string_view::npos) return false;
+        matchStart_ = static_cast<Pos16>(at);
+        matchEnd_ = matchStart_ + static_cast<Pos16>(from_.size());
+    }
+    replacedCurrent_ = false;
+    view.Select(matchStart_, matchEnd_);
+    return true;
+}
+
+void Minibuffer::replaceCurrent(port::TextPort& view) {
+    if (!grouped_) {
+        view.BeginGroup();
+        grouped_ = &view;
+    }
+    const Text& text = tab_->Buffer(view);
+    const std::u16string_view matched = text.units().substr(
+        static_cast<std::size_t>(matchStart_), static_cast<std::size_t>(matchEnd_ - matchStart_));
+    const std::u16string with = fold_ ? PreserveCase(matched, to_) : to_;
+    tab_->Patch(view, matchStart_, matchEnd_, with);
+    matchEnd_ = matchStart_ + static_cast<Pos16>(with.size());
+    replacedCurrent_ = true;
+    ++count_;
+}
+
+std::int64_t Minibuffer::ReplaceAll(port::TextPort& view, Pos16 from) {
+    const Text& text = tab_->Buffer(view);
+    const std::u16string_view units = text.units();
+    std::u16string out;
+    Pos16 first = -1;
+    Pos16 copied = 0;  // the units before this are in out (from `first`)
+    std::int64_t n = 0;
+    const std::u32string needle = codePoints(from_);
+    Pos16 p = from;
+    while (p <= text.Length() && !from_.empty()) {
+        Match m;
+        if (fold_) {
+            m = text.Search(needle, p, false);
+        } else {
+            const std::size_t at = units.find(from_, static_cast<std::size_t>(p));
+            if (at != std::u16string_view::npos) {
+                m = {static_cast<Pos16>(at), static_cast<Pos16>(at + from_.size()), true};
+            }
+        }
+        if (!m.found) break;
+        if (first < 0) {
+            first = m.start;
+            copied = m.start;
+        }
+        out.append(units.substr(static_cast<std::size_t>(copied),
+                                static_cast<std::size_t>(m.start - copied)));
+        const std::u16string_view matched = units.substr(static_cast<std::size_t>(m.start),
+                                                         static_cast<std::size_t>(m.end - m.start));
+        out += fold_ ? PreserveCase(matched, to_) : to_;
+        copied = m.end;
+        ++n;
+        // An empty match cannot happen (the pattern is not empty); step past this one.
+        p = m.end;
+    }
+    if (n == 0) return 0;
+    const Pos16 newEnd = first + static_cast<Pos16>(out.size());
+    tab_->Patch(view, first, copied, out);
+    view.Select(newEnd, newEnd);
+    return n;
+}
+
+void Minibuffer::finish(port::TextPort&, port::Services& services) {
+    services.ShowMessage(countMessage(count_));
+    End();
+}
+
+void Minibuffer::End() {
+    if (grouped_) grouped_->EndGroup();
+    grouped_ = nullptr;
+    tab_ = nullptr;
+    purpose_ = Purpose::None;
+    previous_.clear();
+    count_ = 0;
+}
+
+MinibufferKeyResult Minibuffer::Key(port::TextPort& view, port::Services& services,
+                                    std::string_view stroke, std::u16string_view field) {
+    MinibufferKeyResult out;
+    if (!Running()) return out;
+    const bool quit = stroke == "Esc" || stroke == "Ctrl+G";
+    if (purpose_ != Purpose::ReplaceAsk) {
+        if (quit) {
+            End();
+            return {true, true, {}};
+        }
+        if (stroke != "Enter") return out;  // typing edits the field
+        out.taken = true;
+        if (purpose_ == Purpose::GotoLine) {
+            std::int64_t line = 0;
+            bool number = !field.empty();
+            for (const char16_t u : field) {
+                if (u < u'0' || u > u'9') {
+                    number = false;
+                    break;
+                }
+                line = std::min<std::int64_t>(line * 10 + (u - u'0'), 1 << 30);
+            }
+            State* tab = tab_;
+            End();
+            out.ended = true;
+            if (number) tab->Jump(view, LineStartOf(tab->Buffer(view), line));
+            return out;
+        }
+        if (purpose_ == Purpose::RectangleString) {
+            State* tab = tab_;
+            Shared* shared = shared_;
+            End();
+            out.ended = true;
+            Context ctx{view, services, *shared};
+            tab->StringRectangle(ctx, controlBreaks(field));
+            return out;
+        }
+        if (purpose_ == Purpose::ReplaceFrom) {
+            if (field.empty()) {
+                End();
+                out.ended = true;
+                return out;
+            }
+            from_ = controlBreaks(field);
+            fold_ = !hasCapital(from_);
+            purpose_ = Purpose::ReplaceTo;
+            out.setField = u"";
+            return out;
+        }
+        // ReplaceTo: the questions begin at the first match after the point.
+        to_ = controlBreaks(field);
+        purpose_ = Purpose::ReplaceAsk;
+        count_ = 0;
+        const Pos16 point = view.GetSelection().end();
+        out.setField = u"";
+        if (!findNext(view, point)) {
+            view.Select(point, point);
+            finish(view, services);
+            out.ended = true;
+        }
+        return out;
+    }
+    // The questions: every key is an answer.
+    out.taken = true;
+    const auto next = [&](Pos16 from) {
+        if (findNext(view, from)) return;
+        view.Select(from, from);
+        finish(view, services);
+        out.ended = true;
+    };
+    if (stroke == "Y" || stroke == "Space") {
+        if (!replacedCurrent_) replaceCurrent(view);
+        previous_.push_back({matchStart_, matchEnd_, true});
+        next(matchEnd_);
+    } else if (stroke == "N" || stroke == "Backspace" || stroke == "Delete") {
+        previous_.push_back({matchStart_, matchEnd_, replacedCurrent_});
+        next(matchEnd_);
+    } else if (stroke == "!") {
+        if (!replacedCurrent_) replaceCurrent(view);
+        const Pos16 end = matchEnd_;
+        const std::int64_t rest = ReplaceAll(view, end);
+        if (rest == 0) view.Select(end, end);
+        count_ += rest;
+        finish(view, services);
+        out.ended = true;
+    } else if (stroke == ".") {
+        if (!replacedCurrent_) replaceCurrent(view);
+        view.Select(matchEnd_, matchEnd_);
+        finish(view, services);
+        out.ended = true;
+    } else if (stroke == "^") {
+        if (!previous_.empty()) {
+            matchStart_ = previous_.back().start;
+            matchEnd_ = previous_.back().end;
+            replacedCurrent_ = previous_.back().replaced;  // a replaced one: y goes on
+            previous_.pop_back();
+            view.Select(matchStart_, matchEnd_);
+        }
+    } else {
+        // q, Enter, Esc, Ctrl+G and any other key end the questions at the match's end.
+        view.Select(matchEnd_, matchEnd_);
+        finish(view, services);
+        out.ended = true;
+    }
+    return out;
+}
+
+}  // namespace tamsor::emacs
