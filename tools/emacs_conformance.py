@@ -35,8 +35,6 @@ NAMED = {
 UNEXPRESSIBLE = {"Ctrl+Z", "Ctrl+X Ctrl+S", "Ctrl+X Ctrl+W", "Ctrl+X Ctrl+F", "Ctrl+X B",
                  "Ctrl+X Ctrl+B", "Ctrl+X K", "Ctrl+X Ctrl+C", "Ctrl+H B", "Ctrl+V", "Alt+V",
                  "Ctrl+X Q"}
-# Keys whose Emacs command reads the minibuffer (batch mode reads it from standard input).
-MINIBUFFER = {"Alt+G G", "Alt+G Alt+G", "Alt+%", "Ctrl+Alt+%"}
 
 
 
@@ -82,6 +80,11 @@ def why_not(case):
     for name in ("visible-lines",):
         if name in setup:
             return "setup " + name + " has no batch-mode counterpart"
+    ran = set(setup.get("expect-commands", "").split()) - {"minibuffer", "search", "paste"}
+    if ran:
+        return "the keys run " + " ".join(sorted(ran)) + ", which acts outside the buffer"
+    if setup.get("expect-find-bar") == "shown" and not any(k in ("Ctrl+S", "Ctrl+R") for k in keys):
+        return "the keys end inside the minibuffer, which batch mode would go on reading"
     # Group the keys into the sequences the bindings make of them.
     sequences, i = [], 0
     while i < len(keys):
@@ -96,8 +99,8 @@ def why_not(case):
     for k in sequences:
         if k in UNEXPRESSIBLE:
             return k + " acts outside the buffer or waits for the terminal"
-        if k in MINIBUFFER:
-            return k + " reads the minibuffer, which batch mode reads from standard input"
+    if "Ctrl+G" in keys and any(k in ("Alt+G", "Alt+%", "Ctrl+Alt+%", "Alt+X") for k in keys):
+        return "Ctrl+G in the minibuffer signals quit, which ends the keyboard macro"
     if "Ctrl+G" in keys[:-1]:
         return "Ctrl+G in a keyboard macro signals quit and ends the macro"
     # A search still open at the end is closed with Enter in Emacs (batch mode would wait for

@@ -82,6 +82,7 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"goto-line", Command::GotoLine},
         {"query-replace", Command::QueryReplace},
         {"query-replace-regexp", Command::QueryReplaceRegexp},
+        {"execute-extended-command", Command::ExecuteExtendedCommand},
         {"kill-rectangle", Command::KillRectangle},
         {"copy-rectangle", Command::CopyRectangle},
         {"yank-rectangle", Command::YankRectangle},
@@ -187,6 +188,7 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::GotoLine, &State::minibuffer);
         put(Command::QueryReplace, &State::minibuffer);
         put(Command::QueryReplaceRegexp, &State::minibuffer);
+        put(Command::ExecuteExtendedCommand, &State::minibuffer);
         put(Command::KillRectangle, &State::rectangleCommand);
         put(Command::CopyRectangle, &State::rectangleCommand);
         put(Command::YankRectangle, &State::yankRectangle);
@@ -656,9 +658,10 @@ void State::minibuffer(Context& ctx, Step& s) {
         if (!rectangle(ctx, s, r)) return;  // no mark: no rectangle
     }
     const Minibuffer::Purpose purpose =
-        s.command == Command::GotoLine          ? Minibuffer::Purpose::GotoLine
-        : s.command == Command::StringRectangle ? Minibuffer::Purpose::RectangleString
-                                                : Minibuffer::Purpose::ReplaceFrom;
+        s.command == Command::GotoLine                 ? Minibuffer::Purpose::GotoLine
+        : s.command == Command::StringRectangle        ? Minibuffer::Purpose::RectangleString
+        : s.command == Command::ExecuteExtendedCommand ? Minibuffer::Purpose::ExtendedCommand
+                                                       : Minibuffer::Purpose::ReplaceFrom;
     ctx.shared.minibuffer.Begin(*this, purpose, ctx.shared);
     s.effect.command = commands::kCmdEmacsMinibuffer;
 }

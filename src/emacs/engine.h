@@ -91,6 +91,7 @@ enum class Command : std::uint8_t {
     GotoLine,
     QueryReplace,
     QueryReplaceRegexp,
+    ExecuteExtendedCommand,
     // Rectangles and registers.
     KillRectangle,
     CopyRectangle,

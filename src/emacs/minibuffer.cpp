@@ -1,7 +1,10 @@
 // The minibuffer: goto-line's number and query-replace's texts and questions.
 #include "emacs/minibuffer.h"
 
+#include <algorithm>
+
 #include "emacs/engine.h"
+#include "keybind/emacs_bindings.h"
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -44,6 +47,27 @@ std::string countMessage(std::int64_t n) {
 }
 
 }  // namespace
+
+std::vector<std::string> CommandsStartingWith(std::string_view typed) {
+    std::vector<std::string> out;
+    for (const keybind::Command& row : keybind::DefaultBindings()) {
+        if (row.ID.ends_with("-altkey") || !row.ID.starts_with(typed)) continue;
+        out.push_back(row.ID);
+    }
+    return out;
+}
+
+std::string CompleteCommand(std::string_view typed) {
+    const std::vector<std::string> all = CommandsStartingWith(typed);
+    if (all.empty()) return std::string(typed);
+    std::string common = all.front();
+    for (const std::string& id : all) {
+        std::size_t n = 0;
+        while (n < common.size() && n < id.size() && common[n] == id[n]) ++n;
+        common.resize(n);
+    }
+    return common;
+}
 
 std::u16string PreserveCase(std::u16string_view matched, std::u16string_view replacement) {
     // As Emacs's replace-match: look at the case of the matched words.
@@ -116,6 +140,8 @@ std::string_view Minibuffer::Label() const {
             return kReplaceAskPrompt;
         case Purpose::RectangleString:
             return kRectanglePrompt;
+        case Purpose::ExtendedCommand:
+            return kCommandPrompt;
         case Purpose::None:
             break;
     }
@@ -126,7 +152,7 @@ Pos16 Minibuffer::LineStartOf(const Text& text, std::int64_t line) {
     Pos16 p = 0;
     for (std::int64_t i = 1; i < line; ++i) {
         const Pos16 end = text.LineEnd(p);
-        if (end >= text.Length()) break;
+        if (end >= text.Length()) return text.Length();  // past the last line: the end
         p = end + 1;
     }
     return p;
@@ -237,8 +263,35 @@ MinibufferKeyResult Minibuffer::Key(port::TextPort& view, port::Services& servic
             End();
             return {true, true, {}};
         }
+        if (purpose_ == Purpose::ExtendedCommand && stroke == "Tab") {
+            out.taken = true;
+            out.setField = text::Utf8ToUtf16(CompleteCommand(text::Utf16ToUtf8(field)));
+            return out;
+        }
         if (stroke != "Enter") return out;  // typing edits the field
         out.taken = true;
+        if (purpose_ == Purpose::ExtendedCommand) {
+            // The identifier typed, or the one it completes to alone; else keep asking.
+            std::string id = text::Utf16ToUtf8(field);
+            const std::vector<std::string> all = CommandsStartingWith(id);
+            const bool exact = std::find(all.begin(), all.end(), id) != all.end();
+            if (!exact) {
+                if (all.size() != 1) return out;
+                id = all.front();
+            }
+            State* tab = tab_;
+            Shared* shared = shared_;
+            End();
+            Context ctx{view, services, *shared};
+            out.command = tab->Run(ctx, id).command;
+            // A command that reads (M-x query-replace) keeps the minibuffer open.
+            if (Running()) {
+                out.setField = u"";
+            } else {
+                out.ended = true;
+            }
+            return out;
+        }
         if (purpose_ == Purpose::GotoLine) {
             std::int64_t line = 0;
             bool number = !field.empty();
@@ -249,10 +302,15 @@ MinibufferKeyResult Minibuffer::Key(port::TextPort& view, port::Services& servic
                 }
                 line = std::min<std::int64_t>(line * 10 + (u - u'0'), 1 << 30);
             }
+            if (!number) {
+                // Not a number: asked again, as Emacs's read-number does.
+                out.setField = u"";
+                return out;
+            }
             State* tab = tab_;
             End();
             out.ended = true;
-            if (number) tab->Jump(view, LineStartOf(tab->Buffer(view), line));
+            tab->Jump(view, LineStartOf(tab->Buffer(view), line));
             return out;
         }
         if (purpose_ == Purpose::RectangleString) {

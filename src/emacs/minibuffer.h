@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/command_ids.h"
 #include "emacs/text.h"
 #include "port/services.h"
 #include "port/text_port.h"
@@ -23,6 +24,7 @@ inline constexpr std::string_view kGotoLinePrompt = "行番号: ";
 inline constexpr std::string_view kReplaceFromPrompt = "置換: ";
 inline constexpr std::string_view kReplaceToPrompt = "置換後: ";
 inline constexpr std::string_view kRectanglePrompt = "矩形に挿入: ";
+inline constexpr std::string_view kCommandPrompt = "M-x ";
 inline constexpr std::string_view kReplaceAskPrompt = "置換しますか (y/n/!/./q/^): ";
 
 /// What a key in the minibuffer comes to.
@@ -31,7 +33,15 @@ struct MinibufferKeyResult {
     bool ended = false;  ///< the minibuffer ended: hide the find bar
     /// Text to put into the field (the next question starts empty).
     std::optional<std::u16string> setField;
+    /// An application command the command run by M-x asks for (save, open...).
+    commands::CommandId command = commands::kCmdNone;
 };
+
+/// M-x's completion: the identifiers of the Emacs command table that begin with `typed`
+/// ("-altkey" rows left out), in table order.
+std::vector<std::string> CommandsStartingWith(std::string_view typed);
+/// TAB in M-x: the longest text all those identifiers begin with (`typed` when none does).
+std::string CompleteCommand(std::string_view typed);
 
 /// Replaces the matched text's case as Emacs does for a pattern without capitals: all capitals
 /// give a replacement in capitals, capitalised words a capitalised replacement.
@@ -45,7 +55,8 @@ public:
         ReplaceFrom,
         ReplaceTo,
         ReplaceAsk,
-        RectangleString
+        RectangleString,
+        ExtendedCommand
     };
 
     /// Starts reading for a command of the tab; the caller shows the find bar with an empty
@@ -65,7 +76,7 @@ public:
     /// The prompt the find bar's label shows.
     std::string_view Label() const;
 
-    /// goto-line: the start of line `line` (1 for the first; past the last gives the last).
+    /// goto-line: the start of line `line` (1 for the first; past the last line the end).
     static Pos16 LineStartOf(const Text& text, std::int64_t line);
 
     /// query-replace from pos to the end without asking; gives the count. Whole text in one

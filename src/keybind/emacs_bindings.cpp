@@ -89,6 +89,7 @@ constexpr Row kRows[] = {
     {"goto-line-altkey", "指定行へ移動（別のキー）", "Alt+G Alt+G"},
     {"query-replace", "確認しながら置換", "Alt+%"},
     {"query-replace-regexp", "確認しながら置換（正規表現）", "Ctrl+Alt+%"},
+    {"execute-extended-command", "コマンド名で実行", "Alt+X"},
     // Rectangles and registers.
     {"kill-rectangle", "矩形をキル", "Ctrl+X R K"},
     {"copy-rectangle", "矩形をコピー", "Ctrl+X R Alt+W"},

@@ -182,6 +182,7 @@ void EmacsRunner::minibufferField(const std::string& stroke, const std::string& 
     if (r.taken) {
         if (r.setField) field_ = *r.setField;
         findLabel_ = std::string(shared_.minibuffer.Label());
+        if (r.command != commands::kCmdNone) command(r.command);
         if (r.ended) {
             findBar_ = false;
             findLabel_ = std::string(emacs::kSearchLabel);

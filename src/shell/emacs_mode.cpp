@@ -6,6 +6,7 @@
 
 #include "emacs/buffer_menu.h"
 #include "shell/app_state.h"
+#include "shell/commands.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 
@@ -117,7 +118,10 @@ bool EmacsMode::minibufferKey(std::string_view stroke) {
     const emacs::MinibufferKeyResult r =
         minibuffer.Key(port(documentView(*t)), footer, stroke, fieldText(field));
     if (!r.taken) return false;
-    if (r.setField) setField(field, *r.setField);
+    if (r.setField) {
+        setField(field, *r.setField);
+        SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    }
     if (r.ended) {
         setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
         theApp.findBar.hide();
@@ -125,6 +129,8 @@ bool EmacsMode::minibufferKey(std::string_view stroke) {
     } else {
         setText(theApp.findBar.findLabel, std::string(minibuffer.Label()));
     }
+    // What a command run by M-x asks for (save, open, the search...).
+    if (r.command != commands::kCmdNone && !command(r.command)) appCommand(r.command);
     theApp.chrome.invalidate();
     return true;
 }
