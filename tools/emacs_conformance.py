@@ -77,7 +77,7 @@ def load(folder):
 def why_not(case):
     """The reason batch mode cannot express a case, or None."""
     setup, keys = case["setup"], case["keys"]
-    for name in ("visible-lines",):
+    for name in ("visible-lines", "other-tab"):
         if name in setup:
             return "setup " + name + " has no batch-mode counterpart"
     ran = set(setup.get("expect-commands", "").split()) - {"minibuffer", "search", "paste"}

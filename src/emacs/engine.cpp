@@ -83,6 +83,7 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"query-replace", Command::QueryReplace},
         {"query-replace-regexp", Command::QueryReplaceRegexp},
         {"execute-extended-command", Command::ExecuteExtendedCommand},
+        {"dabbrev-expand", Command::DabbrevExpand},
         {"kill-rectangle", Command::KillRectangle},
         {"copy-rectangle", Command::CopyRectangle},
         {"yank-rectangle", Command::YankRectangle},
@@ -189,6 +190,7 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::QueryReplace, &State::minibuffer);
         put(Command::QueryReplaceRegexp, &State::minibuffer);
         put(Command::ExecuteExtendedCommand, &State::minibuffer);
+        put(Command::DabbrevExpand, &State::dabbrev);
         put(Command::KillRectangle, &State::rectangleCommand);
         put(Command::CopyRectangle, &State::rectangleCommand);
         put(Command::YankRectangle, &State::yankRectangle);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -92,6 +93,7 @@ enum class Command : std::uint8_t {
     QueryReplace,
     QueryReplaceRegexp,
     ExecuteExtendedCommand,
+    DabbrevExpand,
     // Rectangles and registers.
     KillRectangle,
     CopyRectangle,
@@ -127,6 +129,9 @@ struct Shared {
     Minibuffer minibuffer;            ///< the one reading command (goto-line, query-replace)
     std::vector<std::u16string> rectangle;  ///< the last killed rectangle, one text per line
     std::map<char32_t, Register> registers;
+    /// The texts of the other tabs, for M-/ once the tab's own words are used up (CR breaks);
+    /// the shell sets it, tests may.
+    std::function<std::vector<std::u16string>()> otherTexts;
 };
 
 /// Everything a command reaches: the tab's document view, the program's services and the shared
@@ -279,6 +284,8 @@ private:
     void sexpMotion(Context&, Step&);
     void undoRedo(Context&, Step&);
     void minibuffer(Context&, Step&);
+    void dabbrev(Context&, Step&);
+    std::optional<std::u16string> nextExpansion(Context& ctx);
     // Rectangles and registers (engine_rect.cpp).
     struct Columns {
         Pos16 pos;
@@ -327,6 +334,18 @@ private:
     bool rectMark_ = false;                // the active region is a rectangle
     std::u16string rectString_;            // string-rectangle's text
     std::map<char32_t, Pos16> positions_;  // point-to-register positions of this tab
+    // dabbrev-expand: the abbreviation, where it starts, the end of the current expansion, the
+    // expansions offered, and where the search goes on (backward, forward, other tabs).
+    std::u16string abbrev_;
+    Pos16 abbrevStart_ = 0;
+    Pos16 expansionEnd_ = 0;
+    std::vector<std::u16string> offered_;
+    Pos16 searchBack_ = 0;
+    Pos16 searchForward_ = 0;
+    int abbrevPhase_ = 0;  // 0 backward, 1 forward, 2 other tabs, 3 used up
+    std::vector<std::u16string> others_;
+    std::size_t otherIndex_ = 0;
+    Pos16 otherPos_ = 0;
 
     /// push-mark: the mark becomes pos; an existing mark goes to the front of the ring.
     void pushMark(Pos16 pos);

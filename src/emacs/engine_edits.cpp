@@ -4,6 +4,7 @@
 
 #include "emacs/engine.h"
 #include "emacs/engine_step.h"
+#include "emacs/minibuffer.h"
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -205,7 +206,179 @@ std::optional<Pos16> sexpBackward(const Text& text, Pos16 pos) {
     return std::nullopt;
 }
 
+/// A character of a word or symbol (what dabbrev expands).
+bool symbolChar(char32_t c) {
+    return syntaxOf(c) == Syntax::Atom;
+}
+
+std::u16string lower(std::u16string_view s) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const text::Decoded d = text::DecodeUtf16(s, i);
+        text::AppendUtf16(out, text::ToLower(d.cp));
+        i += d.len;
+    }
+    return out;
+}
+
+std::u16string upper(std::u16string_view s) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const text::Decoded d = text::DecodeUtf16(s, i);
+        text::AppendUtf16(out, text::ToUpper(d.cp));
+        i += d.len;
+    }
+    return out;
+}
+
+/// The word or symbol starting at pos when it begins with the abbreviation (any case) and is
+/// longer; else nothing.
+std::optional<std::u16string> candidateAt(std::u16string_view units, Pos16 pos,
+                                          std::u16string_view abbrevLower) {
+    const auto charAt = [&units](Pos16 p) {
+        return text::DecodeUtf16(units, static_cast<std::size_t>(p));
+    };
+    if (pos > 0) {
+        // The character before must not be part of the word.
+        Pos16 q = pos - 1;
+        if (q > 0 && units[static_cast<std::size_t>(q)] >= 0xDC00 &&
+            units[static_cast<std::size_t>(q)] <= 0xDFFF) {
+            --q;
+        }
+        if (symbolChar(charAt(q).cp)) return std::nullopt;
+    }
+    Pos16 p = pos;
+    std::size_t i = 0;
+    while (i < abbrevLower.size()) {
+        if (p >= static_cast<Pos16>(units.size())) return std::nullopt;
+        const text::Decoded d = charAt(p);
+        const text::Decoded a = text::DecodeUtf16(abbrevLower, i);
+        if (text::ToLower(d.cp) != a.cp) return std::nullopt;
+        p += static_cast<Pos16>(d.len);
+        i += a.len;
+    }
+    Pos16 end = p;
+    while (end < static_cast<Pos16>(units.size()) && symbolChar(charAt(end).cp)) {
+        end += static_cast<Pos16>(charAt(end).len);
+    }
+    if (end == p) return std::nullopt;
+    return std::u16string(
+        units.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(end - pos)));
+}
+
+/// The case an expansion takes from its abbreviation, as Emacs's dabbrev does.
+std::u16string expansionCase(std::u16string_view abbrev, std::u16string_view expansion) {
+    bool letter = false;
+    std::size_t letters = 0;
+    std::size_t i = 0;
+    while (i < abbrev.size()) {
+        const text::Decoded d = text::DecodeUtf16(abbrev, i);
+        if (text::ToLower(d.cp) != d.cp || text::ToUpper(d.cp) != d.cp) {
+            letter = true;
+            ++letters;
+        }
+        i += d.len;
+    }
+    const std::size_t first = expansion.empty() ? 0 : text::DecodeUtf16(expansion, 0).len;
+    const std::u16string_view rest = expansion.substr(first);
+    const bool restPlain = rest == lower(rest) || rest == upper(rest);
+    const bool abbrevPlain = abbrev == lower(abbrev) || (abbrev == upper(abbrev) && letters > 1);
+    const bool keep =
+        !letter || (!(restPlain && abbrevPlain) && expansion.substr(0, abbrev.size()) == abbrev);
+    if (keep) return std::u16string(expansion);
+    return PreserveCase(abbrev, lower(expansion));
+}
+
 }  // namespace
+
+// dabbrev-expand ----------------------------------------------------------------------------
+
+std::optional<std::u16string> State::nextExpansion(Context& ctx) {
+    const std::u16string key = lower(abbrev_);
+    const auto fresh = [this](const std::u16string& found) {
+        const std::u16string l = lower(found);
+        for (const std::u16string& o : offered_) {
+            if (o == l) return false;
+        }
+        offered_.push_back(l);
+        return true;
+    };
+    while (abbrevPhase_ < 3) {
+        if (abbrevPhase_ == 0) {
+            // Backward from the abbreviation, nearest first.
+            const std::u16string_view units = text_->units();
+            while (searchBack_ > 0) {
+                --searchBack_;
+                if (const auto c = candidateAt(units, searchBack_, key)) {
+                    if (fresh(*c)) return c;
+                }
+            }
+            abbrevPhase_ = 1;
+        } else if (abbrevPhase_ == 1) {
+            const std::u16string_view units = text_->units();
+            while (searchForward_ < static_cast<Pos16>(units.size())) {
+                const Pos16 p = searchForward_++;
+                if (const auto c = candidateAt(units, p, key)) {
+                    if (fresh(*c)) return c;
+                }
+            }
+            abbrevPhase_ = 2;
+            if (ctx.shared.otherTexts) others_ = ctx.shared.otherTexts();
+            otherIndex_ = 0;
+            otherPos_ = 0;
+        } else {
+            while (otherIndex_ < others_.size()) {
+                const std::u16string_view units = others_[otherIndex_];
+                while (otherPos_ < static_cast<Pos16>(units.size())) {
+                    const Pos16 p = otherPos_++;
+                    if (const auto c = candidateAt(units, p, key)) {
+                        if (fresh(*c)) return c;
+                    }
+                }
+                ++otherIndex_;
+                otherPos_ = 0;
+            }
+            abbrevPhase_ = 3;
+        }
+    }
+    return std::nullopt;
+}
+
+void State::dabbrev(Context& ctx, Step& s) {
+    const bool again = s.prevLast == Command::DabbrevExpand && s.point == expansionEnd_ &&
+                       abbrevPhase_ < 3 && !abbrev_.empty();
+    if (!again) {
+        // The word or symbol before the point is the abbreviation.
+        const Text& text = *s.text;
+        Pos16 start = s.point;
+        while (start > 0 && symbolChar(text.CharAt(text.Prev(start)))) start = text.Prev(start);
+        if (start == s.point) return;
+        abbrev_ = std::u16string(text.units().substr(static_cast<std::size_t>(start),
+                                                     static_cast<std::size_t>(s.point - start)));
+        abbrevStart_ = start;
+        expansionEnd_ = s.point;
+        offered_.assign(1, lower(abbrev_));
+        searchBack_ = start;
+        searchForward_ = s.point;
+        abbrevPhase_ = 0;
+        others_.clear();
+    }
+    marked_ = false;
+    const std::optional<std::u16string> found = nextExpansion(ctx);
+    // Used up: the abbreviation comes back.
+    const std::u16string with = found ? expansionCase(abbrev_, *found) : abbrev_;
+    const Pos16 oldEnd = expansionEnd_;
+    const Pos16 delta = static_cast<Pos16>(with.size()) - (oldEnd - abbrevStart_);
+    edit(ctx, abbrevStart_, oldEnd, with);
+    expansionEnd_ = abbrevStart_ + static_cast<Pos16>(with.size());
+    // The forward search goes on past the text that changed.
+    if (searchForward_ >= oldEnd) searchForward_ += delta;
+    point_ = expansionEnd_;
+    select(ctx.view, point_, point_);
+    if (!found) abbrev_.clear();
+}
 
 // Case --------------------------------------------------------------------------------------
 

@@ -90,6 +90,7 @@ constexpr Row kRows[] = {
     {"query-replace", "確認しながら置換", "Alt+%"},
     {"query-replace-regexp", "確認しながら置換（正規表現）", "Ctrl+Alt+%"},
     {"execute-extended-command", "コマンド名で実行", "Alt+X"},
+    {"dabbrev-expand", "単語を補完（前後・他のタブから）", "Alt+/"},
     // Rectangles and registers.
     {"kill-rectangle", "矩形をキル", "Ctrl+X R K"},
     {"copy-rectangle", "矩形をコピー", "Ctrl+X R Alt+W"},

@@ -298,6 +298,12 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
         state_.Buffer(view_);
         state_.SetMark(std::stoi(*mark));
     }
+    if (const auto other = setting("other-tab")) {
+        // The text of another tab, for M-/.
+        shared_.otherTexts = [text = toControl(*other)] {
+            return std::vector<std::u16string>{text};
+        };
+    }
     if (const auto remembered = setting("find-text")) {
         shared_.search.Remember(text::Utf8ToUtf16(*remembered));
     }

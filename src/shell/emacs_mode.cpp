@@ -66,6 +66,18 @@ bool EmacsMode::marked(const Tab* t) {
 }
 
 routing::KeyEngine* EmacsMode::engine(Tab& t) {
+    if (!shared_.otherTexts) {
+        // M-/ goes on into the other tabs' words.
+        shared_.otherTexts = [this] {
+            std::vector<std::u16string> out;
+            const Tab* active = theApp.activeTab();
+            for (const auto& tab : theApp.tabs) {
+                if (tab.get() == active || tab->d->Table) continue;
+                out.push_back(port(documentView(*tab)).Text());
+            }
+            return out;
+        };
+    }
     adapter_.emplace(t.emacs, port(documentView(t)), services_, shared_);
     return &*adapter_;
 }

@@ -36,7 +36,7 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
     ASSERT_EQ(vimBindingDefaults().size(), 104u);
-    ASSERT_EQ(DefaultBindings().size(), 82u);
+    ASSERT_EQ(DefaultBindings().size(), 83u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
@@ -44,7 +44,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     EXPECT_EQ(perScope["normal"], 54);
     EXPECT_EQ(perScope["visual"], 43);
     EXPECT_EQ(perScope["insert"], 7);
-    EXPECT_EQ(perScope["emacs"], 82);
+    EXPECT_EQ(perScope["emacs"], 83);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, Emacs.
     struct Run {
@@ -60,7 +60,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {101, 3, "visual", "swap-ends", "block-append"},
         {104, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {150, 36, "emacs", "upcase-word", "jump-to-register"},
+        {150, 37, "emacs", "upcase-word", "jump-to-register"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
