@@ -125,6 +125,9 @@ BENCHMARK(SearchNotFound)->Unit(benchmark::kMillisecond);
 // text. Each run leaves the text as long as it was or moves on through it.
 void Command(benchmark::State& st, const char* setup, const char* id) {
     Tab& tab = TheTab();
+    // Once untimed: an earlier benchmark's undo leaves the text to be read again.
+    if (*setup) tab.run(setup);
+    tab.run(id);
     for (auto _ : st) {
         if (*setup) tab.run(setup);
         tab.run(id);

@@ -198,19 +198,68 @@ void Minibuffer::replaceCurrent(port::TextPort& view) {
     ++count_;
 }
 
+namespace {
+
+/// A case-insensitive matcher for many matches in one pass: the units that can begin a match
+/// are found once (every unit whose lower case is the pattern's first character, and every
+/// surrogate), so the scan skips the rest without decoding.
+class FoldedMatcher {
+public:
+    explicit FoldedMatcher(std::u32string_view pattern) : pattern_(pattern) {
+        for (char32_t& c : pattern_) c = text::ToLower(c);
+        starts_.assign(0x10000, false);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if ((u >= 0xD800 && u <= 0xDFFF) || text::ToLower(u) == pattern_[0]) starts_[u] = true;
+        }
+    }
+
+    /// The end of a match that starts at pos, or -1.
+    Pos16 At(std::u16string_view units, Pos16 pos) const {
+        std::size_t i = static_cast<std::size_t>(pos);
+        for (const char32_t want : pattern_) {
+            if (i >= units.size()) return -1;
+            const text::Decoded d = text::DecodeUtf16(units, i);
+            if (text::ToLower(d.cp) != want) return -1;
+            i += d.len;
+        }
+        return static_cast<Pos16>(i);
+    }
+
+    /// The first match at or after pos.
+    Match Find(std::u16string_view units, Pos16 pos) const {
+        for (std::size_t i = static_cast<std::size_t>(pos); i < units.size(); ++i) {
+            if (!starts_[units[i]]) continue;
+            if (units[i] >= 0xDC00 && units[i] <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 &&
+                units[i - 1] <= 0xDBFF) {
+                continue;  // the second half of a pair begins nothing
+            }
+            const Pos16 end = At(units, static_cast<Pos16>(i));
+            if (end >= 0) return {static_cast<Pos16>(i), end, true};
+        }
+        return {};
+    }
+
+private:
+    std::u32string pattern_;
+    std::vector<bool> starts_;
+};
+
+}  // namespace
+
 std::int64_t Minibuffer::ReplaceAll(port::TextPort& view, Pos16 from) {
     const Text& text = tab_->Buffer(view);
     const std::u16string_view units = text.units();
+    if (from_.empty()) return 0;
     std::u16string out;
     Pos16 first = -1;
     Pos16 copied = 0;  // the units before this are in out (from `first`)
     std::int64_t n = 0;
-    const std::u32string needle = codePoints(from_);
+    const FoldedMatcher folded(codePoints(from_));
     Pos16 p = from;
-    while (p <= text.Length() && !from_.empty()) {
+    while (p <= text.Length()) {
         Match m;
         if (fold_) {
-            m = text.Search(needle, p, false);
+            m = folded.Find(units, p);
         } else {
             const std::size_t at = units.find(from_, static_cast<std::size_t>(p));
             if (at != std::u16string_view::npos) {
@@ -221,16 +270,17 @@ std::int64_t Minibuffer::ReplaceAll(port::TextPort& view, Pos16 from) {
         if (first < 0) {
             first = m.start;
             copied = m.start;
+            out.reserve(units.size() - static_cast<std::size_t>(first));
         }
         out.append(units.substr(static_cast<std::size_t>(copied),
                                 static_cast<std::size_t>(m.start - copied)));
         const std::u16string_view matched = units.substr(static_cast<std::size_t>(m.start),
                                                          static_cast<std::size_t>(m.end - m.start));
-        out += fold_ ? PreserveCase(matched, to_) : to_;
+        // The pattern's own spelling (the usual case) keeps the replacement as it is.
+        out += fold_ && matched != from_ ? PreserveCase(matched, to_) : to_;
         copied = m.end;
         ++n;
-        // An empty match cannot happen (the pattern is not empty); step past this one.
-        p = m.end;
+        p = m.end;  // the pattern is not empty: the next match starts after this one
     }
     if (n == 0) return 0;
     const Pos16 newEnd = first + static_cast<Pos16>(out.size());
