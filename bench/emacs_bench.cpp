@@ -121,6 +121,72 @@ void SearchNotFound(benchmark::State& st) {
 }
 BENCHMARK(SearchNotFound)->Unit(benchmark::kMillisecond);
 
+// The commands added to the first table, each after the first command, in the middle of the
+// text. Each run leaves the text as long as it was or moves on through it.
+void Command(benchmark::State& st, const char* setup, const char* id) {
+    Tab& tab = TheTab();
+    // Once untimed: an earlier benchmark's undo leaves the text to be read again.
+    if (*setup) tab.run(setup);
+    tab.run(id);
+    for (auto _ : st) {
+        if (*setup) tab.run(setup);
+        tab.run(id);
+    }
+    st.SetLabel(std::string(*setup ? std::string(setup) + ", " : "") + id);
+}
+BENCHMARK_CAPTURE(Command, upcase_word, "", "upcase-word")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, capitalize_word, "backward-word", "capitalize-word")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, transpose_words, "", "transpose-words")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, transpose_lines, "", "transpose-lines")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, just_one_space, "forward-word", "just-one-space")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, back_to_indentation, "next-line", "back-to-indentation")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, forward_sexp, "", "forward-sexp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, backward_sexp, "", "backward-sexp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, pop_mark, "set-mark", "universal-argument")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, undo_then_redo, "undo", "undo-redo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Command, goto_line, "universal-argument", "goto-line")
+    ->Unit(benchmark::kMillisecond);
+
+/// About 32 Mi units in rows of 44, "fox" in four rows of five: some 600,000 matches.
+std::u16string FoxText() {
+    std::u16string out;
+    out.reserve(32u << 20);
+    for (std::uint32_t row = 0; out.size() < (32u << 20); ++row) {
+        out += row % 5 == 4 ? u"the quick brown dog jumps over the lazy owl"
+                            : u"the quick brown fox jumps over the lazy dog";
+        out += u'\r';
+    }
+    return out;
+}
+
+void QueryReplaceAll(benchmark::State& st) {
+    port::MemoryPort view(FoxText());
+    replay::RecordingServices services;
+    emacs::Shared shared;
+    emacs::State state;
+    emacs::Context ctx{view, services, shared};
+    state.Run(ctx, "beginning-of-buffer");  // the first command reads the text
+    bool forth = true;
+    std::int64_t matches = 0;
+    for (auto _ : st) {
+        // Alt+% fox Enter cat Enter ! from the start (and back again the next time).
+        view.Select(0, 0);
+        state.Run(ctx, "query-replace");
+        emacs::Minibuffer& m = shared.minibuffer;
+        m.Key(view, services, "Enter", forth ? u"fox" : u"cat");
+        m.Key(view, services, "Enter", forth ? u"cat" : u"fox");
+        m.Key(view, services, "!", u"");
+        matches = static_cast<std::int64_t>(std::stoll(services.messages.back()));
+        forth = !forth;
+    }
+    st.SetLabel("query-replace ! over " + std::to_string(matches) + " matches");
+}
+BENCHMARK(QueryReplaceAll)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -35,7 +35,10 @@ inline const std::vector<std::string>& Strokes() {
             "Ctrl+K", "Ctrl+N", "Ctrl+O", "Ctrl+P", "Ctrl+R", "Ctrl+S", "Ctrl+T", "Ctrl+U",
             "Ctrl+V", "Ctrl+W", "Ctrl+X", "Ctrl+Y", "Ctrl+Z", "Ctrl+/", "Ctrl+_", "Ctrl+[",
             "Ctrl+Space", "Alt+<", "Alt+>", "Alt+B", "Alt+F", "Alt+D", "Alt+V", "Alt+W", "Alt+Y",
-            "Alt+Backspace", "Ctrl+Shift+Z", "Alt+Z", "Ctrl+0"};
+            "Alt+Backspace", "Ctrl+Shift+Z", "Alt+Z", "Ctrl+0",
+            // The Emacs commands on case, whitespace, paragraphs, expressions and redo.
+            "Alt+U", "Alt+L", "Alt+C", "Alt+T", "Alt+\\", "Alt+Space", "Alt+^", "Alt+M", "Ctrl+Q",
+            "Alt+{", "Alt+}", "Ctrl+Alt+F", "Ctrl+Alt+B", "Ctrl+?", "Ctrl+Alt+_", "(", ")"};
         std::vector<std::string> out;
         for (const std::string_view w : written) {
             const auto canonical = keybind::Sequence(w);

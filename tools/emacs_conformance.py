@@ -77,13 +77,18 @@ def load(folder):
 def why_not(case):
     """The reason batch mode cannot express a case, or None."""
     setup, keys = case["setup"], case["keys"]
-    for name in ("visible-lines",):
+    for name in ("visible-lines", "other-tab"):
         if name in setup:
             return "setup " + name + " has no batch-mode counterpart"
+    ran = set(setup.get("expect-commands", "").split()) - {"minibuffer", "search", "paste"}
+    if ran:
+        return "the keys run " + " ".join(sorted(ran)) + ", which acts outside the buffer"
+    if setup.get("expect-find-bar") == "shown" and not any(k in ("Ctrl+S", "Ctrl+R") for k in keys):
+        return "the keys end inside the minibuffer, which batch mode would go on reading"
     # Group the keys into the sequences the bindings make of them.
     sequences, i = [], 0
     while i < len(keys):
-        if keys[i] in ("Ctrl+X", "Ctrl+H"):
+        if keys[i] in ("Ctrl+X", "Ctrl+H", "Alt+G"):
             if i + 1 == len(keys):
                 return "the keys end inside a pending sequence"
             sequences.append(keys[i] + " " + keys[i + 1])
@@ -94,6 +99,8 @@ def why_not(case):
     for k in sequences:
         if k in UNEXPRESSIBLE:
             return k + " acts outside the buffer or waits for the terminal"
+    if "Ctrl+G" in keys and any(k in ("Alt+G", "Alt+%", "Ctrl+Alt+%", "Alt+X") for k in keys):
+        return "Ctrl+G in the minibuffer signals quit, which ends the keyboard macro"
     if "Ctrl+G" in keys[:-1]:
         return "Ctrl+G in a keyboard macro signals quit and ends the macro"
     # A search still open at the end is closed with Enter in Emacs (batch mode would wait for
@@ -116,6 +123,8 @@ def why_not(case):
 ELISP = r"""
 (require 'json)
 (transient-mark-mode 1)
+;; Commands that Emacs ships disabled (asking first) run here at once, as in this editor.
+(dolist (c '(upcase-region downcase-region)) (put c 'disabled nil))
 (setq interprogram-cut-function nil interprogram-paste-function nil
       select-enable-clipboard nil kill-do-not-save-duplicates nil)
 (defun tamsor-case (name text point mark active ring search clipboard keys)

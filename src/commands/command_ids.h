@@ -91,6 +91,10 @@ inline constexpr CommandId kCmdAIRun = 3009;        ///< Ctrl+Enter in the comma
 inline constexpr CommandId kCmdEmacsSearch = 3010;
 /// Show the tab menu at the caret (emacs::BufferMenu) and switch to the chosen tab.
 inline constexpr CommandId kCmdEmacsBufferMenu = 3011;
+// Asked for by the Emacs commands added later (goto-line, query-replace).
+/// A command reads its answer: show the find bar as the minibuffer with an empty field and the
+/// minibuffer's prompt as its label.
+inline constexpr CommandId kCmdEmacsMinibuffer = 3012;
 
 /// The message that carries a command id (first parameter) to the main window: pop-up menus
 /// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).

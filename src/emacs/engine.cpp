@@ -1,6 +1,8 @@
 // The Emacs command engine: the command table and every command of it.
 #include "emacs/engine.h"
 
+#include "emacs/engine_step.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -58,6 +60,41 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"kill-buffer", Command::KillBuffer},
         {"exit", Command::Exit},
         {"describe-bindings", Command::DescribeBindings},
+        {"upcase-word", Command::UpcaseWord},
+        {"downcase-word", Command::DowncaseWord},
+        {"capitalize-word", Command::CapitalizeWord},
+        {"upcase-region", Command::UpcaseRegion},
+        {"downcase-region", Command::DowncaseRegion},
+        {"transpose-words", Command::TransposeWords},
+        {"transpose-lines", Command::TransposeLines},
+        {"delete-horizontal-space", Command::DeleteHorizontalSpace},
+        {"just-one-space", Command::JustOneSpace},
+        {"delete-indentation", Command::DeleteIndentation},
+        {"delete-blank-lines", Command::DeleteBlankLines},
+        {"back-to-indentation", Command::BackToIndentation},
+        {"zap-to-char", Command::ZapToChar},
+        {"quoted-insert", Command::QuotedInsert},
+        {"forward-paragraph", Command::ForwardParagraph},
+        {"backward-paragraph", Command::BackwardParagraph},
+        {"forward-sexp", Command::ForwardSexp},
+        {"backward-sexp", Command::BackwardSexp},
+        {"undo-redo", Command::UndoRedo},
+        {"goto-line", Command::GotoLine},
+        {"query-replace", Command::QueryReplace},
+        {"query-replace-regexp", Command::QueryReplaceRegexp},
+        {"execute-extended-command", Command::ExecuteExtendedCommand},
+        {"dabbrev-expand", Command::DabbrevExpand},
+        {"kill-rectangle", Command::KillRectangle},
+        {"copy-rectangle", Command::CopyRectangle},
+        {"yank-rectangle", Command::YankRectangle},
+        {"string-rectangle", Command::StringRectangle},
+        {"open-rectangle", Command::OpenRectangle},
+        {"clear-rectangle", Command::ClearRectangle},
+        {"rectangle-mark", Command::RectangleMark},
+        {"copy-to-register", Command::CopyToRegister},
+        {"insert-register", Command::InsertRegister},
+        {"point-to-register", Command::PointToRegister},
+        {"jump-to-register", Command::JumpToRegister},
     };
     return table;
 }
@@ -87,20 +124,6 @@ Command CommandFor(std::string_view id) {
     const auto it = table.find(id);
     return it == table.end() ? Command::None : it->second;
 }
-
-/// What one command sees.
-struct State::Step {
-    Command command;
-    const Text* text;
-    Pos16 point;
-    Pos16 start;  // selection
-    Pos16 end;
-    std::int64_t n;     // count
-    bool hadArgument;   // an argument was pending
-    Command prevLast;   // `last` before this command
-    bool prevVertical;  // `vertical` before this command
-    Effect effect;
-};
 
 const State::Entry& State::entryFor(Command command) {
     // Indexed by Command; every command of the table has its handler here, once.
@@ -144,6 +167,41 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::KillBuffer, &State::application);
         put(Command::Exit, &State::application);
         put(Command::DescribeBindings, &State::application);
+        put(Command::UpcaseWord, &State::caseWord);
+        put(Command::DowncaseWord, &State::caseWord);
+        put(Command::CapitalizeWord, &State::caseWord);
+        put(Command::UpcaseRegion, &State::caseRegion);
+        put(Command::DowncaseRegion, &State::caseRegion);
+        put(Command::TransposeWords, &State::transposeWords);
+        put(Command::TransposeLines, &State::transposeLines);
+        put(Command::DeleteHorizontalSpace, &State::deleteHorizontalSpace);
+        put(Command::JustOneSpace, &State::justOneSpace);
+        put(Command::DeleteIndentation, &State::deleteIndentation);
+        put(Command::DeleteBlankLines, &State::deleteBlankLines);
+        put(Command::BackToIndentation, &State::backToIndentation);
+        put(Command::ZapToChar, &State::readChar);
+        put(Command::QuotedInsert, &State::readChar);
+        put(Command::ForwardParagraph, &State::paragraphMotion);
+        put(Command::BackwardParagraph, &State::paragraphMotion);
+        put(Command::ForwardSexp, &State::sexpMotion);
+        put(Command::BackwardSexp, &State::sexpMotion);
+        put(Command::UndoRedo, &State::undoRedo);
+        put(Command::GotoLine, &State::minibuffer);
+        put(Command::QueryReplace, &State::minibuffer);
+        put(Command::QueryReplaceRegexp, &State::minibuffer);
+        put(Command::ExecuteExtendedCommand, &State::minibuffer);
+        put(Command::DabbrevExpand, &State::dabbrev);
+        put(Command::KillRectangle, &State::rectangleCommand);
+        put(Command::CopyRectangle, &State::rectangleCommand);
+        put(Command::YankRectangle, &State::yankRectangle);
+        put(Command::StringRectangle, &State::minibuffer);
+        put(Command::OpenRectangle, &State::rectangleCommand);
+        put(Command::ClearRectangle, &State::rectangleCommand);
+        put(Command::RectangleMark, &State::rectangleMark);
+        put(Command::CopyToRegister, &State::readChar);
+        put(Command::InsertRegister, &State::readChar);
+        put(Command::PointToRegister, &State::readChar);
+        put(Command::JumpToRegister, &State::readChar);
         return t;
     }();
     return table[static_cast<std::size_t>(command)];
@@ -169,6 +227,7 @@ PointAndSelection State::ReadPoint(port::TextPort& view, const Text& text) {
         return {point_, start, end};
     }
     marked_ = false;
+    rectMark_ = false;
     point_ = end;
     return {end, start, end};
 }
@@ -183,17 +242,34 @@ void State::Move(port::TextPort& view, Pos16 pos) {
 }
 
 void State::edit(Context& ctx, Pos16 start, Pos16 end, std::u16string_view text) {
-    Buffer(ctx.view);  // the copy must be true before it is patched
-    ctx.view.Replace(start, end, text);
+    Patch(ctx.view, start, end, text);
+}
+
+void State::Jump(port::TextPort& view, Pos16 pos) {
+    const Text& text = Buffer(view);
+    const PointAndSelection ps = ReadPoint(view, text);
+    if (!marked_) pushMark(ps.point);
+    Move(view, text.Clamp(pos));
+}
+
+void State::Patch(port::TextPort& view, Pos16 start, Pos16 end, std::u16string_view text) {
+    Buffer(view);  // the copy must be true before it is patched
+    view.Replace(start, end, text);
     text_->Replace(start, end, text);
-    revision_ = ctx.view.Revision();
+    revision_ = view.Revision();
     // The mark stays with its text, as an Emacs marker does: after the edit it moves by the
-    // change in length, inside the replaced range it goes to the range's start.
-    if (mark_ >= end) {
-        mark_ += static_cast<Pos16>(text.size()) - (end - start);
-    } else if (mark_ > start) {
-        mark_ = start;
-    }
+    // change in length, inside the replaced range (its end included) it goes to the range's
+    // start, and text inserted exactly at it goes after it.
+    const auto follow = [&](Pos16& mark) {
+        if (mark > end) {
+            mark += static_cast<Pos16>(text.size()) - (end - start);
+        } else if (mark > start) {
+            mark = start;
+        }
+    };
+    follow(mark_);
+    for (Pos16& m : markRing_) follow(m);
+    for (auto& [name, pos] : positions_) follow(pos);
 }
 
 std::int64_t State::Count() const {
@@ -287,15 +363,49 @@ void State::bufferEdge(Context& ctx, Step& s) {
 
 // Mark ----------------------------------------------------------------------------------------
 
+void State::pushMark(Pos16 pos) {
+    if (hasMark_) {
+        markRing_.insert(markRing_.begin(), mark_);
+        if (markRing_.size() > kMarkRingSize) markRing_.pop_back();
+    }
+    mark_ = pos;
+    hasMark_ = true;
+}
+
 void State::setMark(Context& ctx, Step& s) {
-    mark_ = point_ = s.point;
-    marked_ = hasMark_ = true;
+    if (s.hadArgument) {
+        popMark(ctx, s);
+        return;
+    }
+    // A second Ctrl+Space right after the first leaves the mark pushed without a region.
+    const bool again = s.prevLast == Command::SetMark && marked_ && s.start == s.end;
+    point_ = s.point;
+    if (again) {
+        marked_ = false;
+    } else {
+        // A mark already here is activated, not pushed again.
+        if (!hasMark_ || mark_ != s.point) pushMark(s.point);
+        marked_ = true;
+    }
     select(ctx.view, s.point, s.point);
 }
 
+void State::popMark(Context& ctx, Step& s) {
+    // Ctrl+U Ctrl+Space: to the mark, which then takes the ring's newest entry; the old mark
+    // goes to the ring's end.
+    if (!hasMark_) return;
+    point_ = s.text->Clamp(mark_);
+    if (!markRing_.empty()) {
+        markRing_.push_back(mark_);
+        mark_ = markRing_.front();
+        markRing_.erase(markRing_.begin());
+    }
+    marked_ = false;
+    select(ctx.view, point_, point_);
+}
+
 void State::SetMark(Pos16 pos) {
-    mark_ = pos;
-    hasMark_ = true;
+    pushMark(pos);
     marked_ = false;
 }
 
@@ -309,7 +419,7 @@ void State::exchange(Context& ctx, Step& s) {
 }
 
 void State::markWhole(Context& ctx, Step& s) {
-    mark_ = s.text->Length();
+    pushMark(s.text->Length());
     point_ = 0;
     marked_ = hasMark_ = true;
     select(ctx.view, mark_, 0);
@@ -351,8 +461,8 @@ void State::openLine(Context& ctx, Step& s) {
 }
 
 void State::transpose(Context& ctx, Step& s) {
-    marked_ = false;
     Pos16 point = s.point;
+    bool swapped = false;
     for (std::int64_t i = s.n; i > 0; --i) {
         const Text& text = *text_;  // patched by each swap
         Pos16 p = point;
@@ -363,13 +473,17 @@ void State::transpose(Context& ctx, Step& s) {
         const Pos16 before = text.Prev(p);
         const Pos16 after = text.Next(p);
         const std::u16string_view units = text.units();
-        std::u16string swapped(
+        std::u16string swappedUnits(
             units.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(after - p)));
-        swapped.append(
+        swappedUnits.append(
             units.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(p - before)));
-        edit(ctx, before, after, swapped);
+        edit(ctx, before, after, swappedUnits);
         point = after;
+        swapped = true;
     }
+    // Nothing to transpose leaves the region as it was.
+    if (!swapped) return;
+    marked_ = false;
     point_ = point;
     select(ctx.view, point, point);
 }
@@ -382,6 +496,14 @@ void State::undo(Context& ctx, Step& s) {
 }
 
 void State::kill(Context& ctx, Step& s) {
+    if (rectMark_ && marked_ &&
+        (s.command == Command::KillRegion || s.command == Command::CopyRegion)) {
+        // In a rectangle mark the region commands act on the rectangle.
+        s.command =
+            s.command == Command::KillRegion ? Command::KillRectangle : Command::CopyRectangle;
+        rectangleCommand(ctx, s);
+        return;
+    }
     const Text& text = *s.text;
     const Pos16 p = s.point;
     Pos16 pointEnd = p;
@@ -479,8 +601,11 @@ void State::yank(Context& ctx, Step& s) {
     yankStart_ = from;
     yankEnd_ = from + static_cast<Pos16>(units.size());
     point_ = yankEnd_;
-    mark_ = yankStart_;
-    hasMark_ = true;
+    if (s.command == Command::Yank) {
+        pushMark(yankStart_);
+    } else {
+        mark_ = yankStart_;
+    }
 }
 
 // Application commands ------------------------------------------------------------------------
@@ -520,7 +645,39 @@ void State::application(Context&, Step& s) {
     }
 }
 
+// The minibuffer -----------------------------------------------------------------------------
+
+void State::minibuffer(Context& ctx, Step& s) {
+    if (s.command == Command::GotoLine && s.hadArgument) {
+        // Ctrl+U N Alt+G G goes to line N without asking.
+        Jump(ctx.view, Minibuffer::LineStartOf(*s.text, s.n));
+        return;
+    }
+    ctx.shared.search.End();
+    ctx.shared.minibuffer.End();
+    if (s.command == Command::StringRectangle) {
+        Rect r;
+        if (!rectangle(ctx, s, r)) return;  // no mark: no rectangle
+    }
+    const Minibuffer::Purpose purpose =
+        s.command == Command::GotoLine                 ? Minibuffer::Purpose::GotoLine
+        : s.command == Command::StringRectangle        ? Minibuffer::Purpose::RectangleString
+        : s.command == Command::ExecuteExtendedCommand ? Minibuffer::Purpose::ExtendedCommand
+                                                       : Minibuffer::Purpose::ReplaceFrom;
+    ctx.shared.minibuffer.Begin(*this, purpose, ctx.shared);
+    s.effect.command = commands::kCmdEmacsMinibuffer;
+}
+
 // Keys outside the table ----------------------------------------------------------------------
+
+bool State::ArgumentKey(Context& ctx, std::string_view stroke, std::string_view typed) {
+    if (reading_ != Command::None) {
+        takeChar(ctx, stroke, typed);
+        ctx.services.ModeChanged();
+        return true;
+    }
+    return ArgumentKey(ctx.services, stroke);
+}
 
 bool State::ArgumentKey(port::Services& services, std::string_view stroke) {
     if (!hasArgument_ || stroke.size() != 1) return false;
@@ -583,12 +740,18 @@ bool State::Reset(Shared& shared) {
     const port::TextPort* view = view_;
     *this = State();
     view_ = view;
+    if (shared.minibuffer.Tab() == this) {
+        shared.minibuffer.End();
+        return true;
+    }
     if (shared.search.Tab() != this) return false;
     shared.search.End();
     return true;
 }
 
 std::string State::ModeLabel() const {
+    if (reading_ == Command::ZapToChar) return "Emacs · 文字まで削除: ";
+    if (reading_ == Command::QuotedInsert) return "Emacs · C-q";
     if (hasArgument_) return "Emacs · " + std::to_string(Count());
     if (marked_) return "Emacs · MARK";
     return "Emacs";

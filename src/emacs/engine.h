@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_ids.h"
 #include "emacs/kill_ring.h"
+#include "emacs/minibuffer.h"
 #include "emacs/search.h"
 #include "emacs/text.h"
 #include "port/services.h"
@@ -61,17 +65,73 @@ enum class Command : std::uint8_t {
     KillBuffer,
     Exit,
     DescribeBindings,
+    // Case and transposing.
+    UpcaseWord,
+    DowncaseWord,
+    CapitalizeWord,
+    UpcaseRegion,
+    DowncaseRegion,
+    TransposeWords,
+    TransposeLines,
+    // Whitespace and lines.
+    DeleteHorizontalSpace,
+    JustOneSpace,
+    DeleteIndentation,
+    DeleteBlankLines,
+    BackToIndentation,
+    ZapToChar,
+    QuotedInsert,
+    // Motion.
+    ForwardParagraph,
+    BackwardParagraph,
+    ForwardSexp,
+    BackwardSexp,
+    // Undo.
+    UndoRedo,
+    // Reading in the minibuffer.
+    GotoLine,
+    QueryReplace,
+    QueryReplaceRegexp,
+    ExecuteExtendedCommand,
+    DabbrevExpand,
+    // Rectangles and registers.
+    KillRectangle,
+    CopyRectangle,
+    YankRectangle,
+    StringRectangle,
+    OpenRectangle,
+    ClearRectangle,
+    RectangleMark,
+    CopyToRegister,
+    InsertRegister,
+    PointToRegister,
+    JumpToRegister,
     Kill,  ///< `last` after a kill that put text into the ring (copy-region excepted)
 };
 
 /// The command of an identifier of the table ("-altkey" rows give their command), or None.
 Command CommandFor(std::string_view id);
 
+class State;
+
+/// A register: a text, or a position in one tab (kept by that tab's state, following edits).
+struct Register {
+    std::string text;  ///< WTF-8, CR breaks
+    bool hasText = false;
+    const State* owner = nullptr;  ///< the tab whose position it is
+};
+
 /// What the program keeps once for all tabs.
 struct Shared {
     KillRing ring;                    ///< entries in WTF-8 (lone surrogates survive), CR breaks
     std::uint32_t clipboardSeen = 0;  ///< the clipboard sequence number last seen
     Search search;                    ///< the one incremental search
+    Minibuffer minibuffer;            ///< the one reading command (goto-line, query-replace)
+    std::vector<std::u16string> rectangle;  ///< the last killed rectangle, one text per line
+    std::map<char32_t, Register> registers;
+    /// The texts of the other tabs, for M-/ once the tab's own words are used up (CR breaks);
+    /// the shell sets it, tests may.
+    std::function<std::vector<std::u16string>()> otherTexts;
 };
 
 /// Everything a command reaches: the tab's document view, the program's services and the shared
@@ -117,6 +177,11 @@ public:
 
     /// emacsArgumentKey: takes a canonical stroke into a pending argument ("0".."9", "-").
     bool ArgumentKey(port::Services& services, std::string_view stroke);
+    /// The first look at a key: the character a pending zap-to-char or quoted-insert reads,
+    /// else a digit or "-" of a pending argument.
+    bool ArgumentKey(Context& ctx, std::string_view stroke, std::string_view typed);
+    /// A command reads the next key as a character (zap-to-char, quoted-insert).
+    bool Reading() const { return reading_ != Command::None; }
 
     /// emacsUnboundKey: a stroke without a binding and the text it types (Caps Lock applied).
     /// True when the key was dealt with (typed `count` times or swallowed).
@@ -139,10 +204,25 @@ public:
     bool Marked() const { return marked_; }
     bool HasMark() const { return hasMark_; }
     Pos16 Mark() const { return mark_; }
+    /// The mark ring, newest first.
+    const std::vector<Pos16>& MarkRing() const { return markRing_; }
+    /// The entries the mark ring keeps.
+    static constexpr std::size_t kMarkRingSize = 16;
     Command Last() const { return last_; }
 
     /// Sets the mark (not active), as the end of a search does.
     void SetMark(Pos16 pos);
+    /// An edit of the engine's own (the minibuffer's replacements): the copy of the text and
+    /// the marks follow it.
+    void Patch(port::TextPort& view, Pos16 start, Pos16 end, std::u16string_view text);
+    /// string-rectangle with the minibuffer's answer.
+    void StringRectangle(Context& ctx, std::u16string_view text);
+    /// The region is a rectangle (rectangle-mark-mode); the selection shows the stream between
+    /// its corners.
+    bool RectangleMarked() const { return marked_ && rectMark_; }
+    /// goto-line's jump: the mark is pushed where the point was (unless a region is active,
+    /// which then extends), the point goes to pos.
+    void Jump(port::TextPort& view, Pos16 pos);
     /// Makes the region inactive, as the start of a search does.
     void Deactivate() { marked_ = false; }
 
@@ -181,6 +261,49 @@ private:
     void search(Context&, Step&);
     void application(Context&, Step&);
     void vertical(Context&, Step&, std::int64_t lines);
+    // Case and transposing (engine_edits.cpp).
+    enum class Case : std::uint8_t { Up, Down, Capitalize };
+    Pos16 caseRange(Context& ctx, Pos16 from, Pos16 to, Case mode);
+    void caseWord(Context&, Step&);
+    void caseRegion(Context&, Step&);
+    void transposeWords(Context&, Step&);
+    void transposeLines(Context&, Step&);
+    bool swapRanges(Context& ctx, Pos16 a0, Pos16 a1, Pos16 b0, Pos16 b1);
+    Pos16 forwardLines(Context& ctx, Pos16 pos, std::int64_t lines);
+    // Whitespace and lines (engine_edits.cpp).
+    void deleteHorizontalSpace(Context&, Step&);
+    void justOneSpace(Context&, Step&);
+    void deleteIndentation(Context&, Step&);
+    void deleteBlankLines(Context&, Step&);
+    void backToIndentation(Context&, Step&);
+    void readChar(Context&, Step&);
+    bool takeChar(Context& ctx, std::string_view stroke, std::string_view typed);
+    void zapToChar(Context& ctx, std::int64_t n, char32_t c);
+    // Motion (engine_edits.cpp).
+    void paragraphMotion(Context&, Step&);
+    void sexpMotion(Context&, Step&);
+    void undoRedo(Context&, Step&);
+    void minibuffer(Context&, Step&);
+    void dabbrev(Context&, Step&);
+    std::optional<std::u16string> nextExpansion(Context& ctx);
+    // Rectangles and registers (engine_rect.cpp).
+    struct Columns {
+        Pos16 pos;
+        std::int64_t column;
+    };
+    struct Rect {
+        Pos16 first = 0;  // start of the first line
+        Pos16 last = 0;   // start of the last line
+        std::int64_t left = 0;
+        std::int64_t right = 0;
+        Pos16 start = 0;  // the region's start
+    };
+    Columns columnsAt(const Text& text, Pos16 lineStart, std::int64_t column) const;
+    bool rectangle(Context& ctx, Step& s, Rect& r);
+    void rectangleCommand(Context&, Step&);
+    void yankRectangle(Context&, Step&);
+    void rectangleMark(Context&, Step&);
+    void registerCommand(Context& ctx, Command command, char32_t name);
 
     const port::TextPort* view_ = nullptr;  // h: the view the fields below belong to
     std::optional<Text> text_;
@@ -200,6 +323,33 @@ private:
     int digits_ = 0;
     bool hasArgument_ = false;
     bool negative_ = false;
+    // A command that reads the next key as a character (zap-to-char, quoted-insert) and the
+    // count it was given.
+    Command reading_ = Command::None;
+    std::int64_t readCount_ = 1;
+    Command readLast_ = Command::None;  // `last` before the reading command
+    // The marks before the mark, newest first (Emacs's mark ring), following edits as the
+    // mark does.
+    std::vector<Pos16> markRing_;
+    bool rectMark_ = false;                // the active region is a rectangle
+    std::u16string rectString_;            // string-rectangle's text
+    std::map<char32_t, Pos16> positions_;  // point-to-register positions of this tab
+    // dabbrev-expand: the abbreviation, where it starts, the end of the current expansion, the
+    // expansions offered, and where the search goes on (backward, forward, other tabs).
+    std::u16string abbrev_;
+    Pos16 abbrevStart_ = 0;
+    Pos16 expansionEnd_ = 0;
+    std::vector<std::u16string> offered_;
+    Pos16 searchBack_ = 0;
+    Pos16 searchForward_ = 0;
+    int abbrevPhase_ = 0;  // 0 backward, 1 forward, 2 other tabs, 3 used up
+    std::vector<std::u16string> others_;
+    std::size_t otherIndex_ = 0;
+    Pos16 otherPos_ = 0;
+
+    /// push-mark: the mark becomes pos; an existing mark goes to the front of the ring.
+    void pushMark(Pos16 pos);
+    void popMark(Context& ctx, Step& s);
 };
 
 /// emacsModeLabel for a tab, or for none.

@@ -3,9 +3,9 @@
 
 namespace tamsor::emacs {
 
-routing::EngineAnswer KeyAdapter::PreKey(std::string_view stroke, std::string_view) {
+routing::EngineAnswer KeyAdapter::PreKey(std::string_view stroke, std::string_view typed) {
     routing::EngineAnswer a;
-    a.taken = state_.ArgumentKey(ctx_.services, stroke);
+    a.taken = state_.ArgumentKey(ctx_, stroke, typed);
     return a;
 }
 

@@ -60,9 +60,60 @@ constexpr Row kRows[] = {
     {"end-of-line-altkey", "行末（End）", "End"},
     {"undo-altkey", "元に戻す（Ctrl+_）", "Ctrl+_"},
     {"describe-bindings", "キー割り当てを表示", "Ctrl+H B"},
+    // Case and transposing.
+    {"upcase-word", "単語を大文字に", "Alt+U"},
+    {"downcase-word", "単語を小文字に", "Alt+L"},
+    {"capitalize-word", "単語の先頭を大文字に", "Alt+C"},
+    {"upcase-region", "選択範囲を大文字に", "Ctrl+X Ctrl+U"},
+    {"downcase-region", "選択範囲を小文字に", "Ctrl+X Ctrl+L"},
+    {"transpose-words", "前後の単語を入れ替え", "Alt+T"},
+    {"transpose-lines", "前後の行を入れ替え", "Ctrl+X Ctrl+T"},
+    // Whitespace and lines.
+    {"delete-horizontal-space", "前後の空白を削除", "Alt+\\"},
+    {"just-one-space", "空白を一つにまとめる", "Alt+Space"},
+    {"delete-indentation", "前の行と連結", "Alt+^"},
+    {"delete-blank-lines", "空行を削除", "Ctrl+X Ctrl+O"},
+    {"back-to-indentation", "行の最初の文字へ", "Alt+M"},
+    {"zap-to-char", "指定した文字までキル", "Alt+Z"},
+    {"quoted-insert", "次の文字をそのまま入力", "Ctrl+Q"},
+    // Motion.
+    {"forward-paragraph", "次の段落末", "Alt+}"},
+    {"backward-paragraph", "前の段落頭", "Alt+{"},
+    {"forward-sexp", "次の括弧・式の末尾", "Ctrl+Alt+F"},
+    {"backward-sexp", "前の括弧・式の先頭", "Ctrl+Alt+B"},
+    // Undo.
+    {"undo-redo", "やり直し", "Ctrl+?"},
+    {"undo-redo-altkey", "やり直し（Ctrl+Alt+_）", "Ctrl+Alt+_"},
+    // Reading in the minibuffer (the find bar).
+    {"goto-line", "指定行へ移動", "Alt+G G"},
+    {"goto-line-altkey", "指定行へ移動（別のキー）", "Alt+G Alt+G"},
+    {"query-replace", "確認しながら置換", "Alt+%"},
+    {"query-replace-regexp", "確認しながら置換（正規表現）", "Ctrl+Alt+%"},
+    {"execute-extended-command", "コマンド名で実行", "Alt+X"},
+    {"dabbrev-expand", "単語を補完（前後・他のタブから）", "Alt+/"},
+    // Rectangles and registers.
+    {"kill-rectangle", "矩形をキル", "Ctrl+X R K"},
+    {"copy-rectangle", "矩形をコピー", "Ctrl+X R Alt+W"},
+    {"yank-rectangle", "矩形をヤンク", "Ctrl+X R Y"},
+    {"string-rectangle", "矩形を文字列で置換", "Ctrl+X R T"},
+    {"open-rectangle", "矩形に空白を挿入", "Ctrl+X R O"},
+    {"clear-rectangle", "矩形を空白にする", "Ctrl+X R C"},
+    {"rectangle-mark", "矩形選択を開始", "Ctrl+X Space"},
+    {"copy-to-register", "レジスタに文字列を保存", "Ctrl+X R S"},
+    {"insert-register", "レジスタの内容を挿入", "Ctrl+X R I"},
+    {"point-to-register", "レジスタに位置を保存", "Ctrl+X R Space"},
+    {"jump-to-register", "レジスタの位置へ移動", "Ctrl+X R J"},
 };
 
 }  // namespace
+
+bool YieldsToOverrides(std::string_view scope, std::string_view id) {
+    if (scope != "emacs") return false;
+    for (std::size_t i = kFirstEmacsRows; i < std::size(kRows); ++i) {
+        if (id == kRows[i].id) return true;
+    }
+    return false;
+}
 
 Commands DefaultBindings() {
     Commands out;

@@ -74,6 +74,26 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
         }
     }
 
+    // The sequences the user's overrides give, per scope: a row added later gives its default
+    // way to them (and to the sequences they begin or that begin them).
+    std::map<std::string, std::vector<std::string>, std::less<>> chosen;
+    for (const auto& [scope, ids] : overrides) {
+        for (const auto& [id, written] : ids) {
+            Result<std::string> parsed = Sequence(written);
+            if (parsed && !parsed.value().empty()) chosen[scope].push_back(parsed.value());
+        }
+    }
+    const auto taken = [&chosen](const std::string& scope, const std::string& sequence) {
+        const auto it = chosen.find(scope);
+        if (it == chosen.end()) return false;
+        for (const std::string& c : it->second) {
+            const std::string& shorter = c.size() < sequence.size() ? c : sequence;
+            const std::string& longer = c.size() < sequence.size() ? sequence : c;
+            if (c == sequence || longer.starts_with(shorter + " ")) return true;
+        }
+        return false;
+    };
+
     std::vector<std::string> active;
     active.reserve(rows.size());
     for (const Command& row : rows) {
@@ -85,9 +105,11 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
 
         std::string sequence = def.value();
         const auto scopeIt = overrides.find(row.Scope);
+        bool overridden = false;
         if (scopeIt != overrides.end()) {
             const auto idIt = scopeIt->second.find(row.ID);
             if (idIt != scopeIt->second.end()) {
+                overridden = true;
                 Result<std::string> parsed = Sequence(idIt->second);
                 if (!parsed) return parsed.error();
                 sequence = std::move(parsed).value();
@@ -98,6 +120,11 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
             }
         }
 
+        if (!overridden && !sequence.empty() && YieldsToOverrides(row.Scope, row.ID) &&
+            taken(row.Scope, sequence)) {
+            m.yielded_.emplace(row.Scope, row.ID);
+            sequence.clear();
+        }
         if (!sequence.empty()) {
             const auto [it, inserted] = bindings.keys.emplace(sequence, row.ID);
             if (!inserted) {
@@ -126,6 +153,7 @@ std::string Map::Active(const Command& row) const {
         const auto idIt = scopeIt->second.find(row.ID);
         if (idIt != scopeIt->second.end()) return idIt->second;
     }
+    if (yielded_.count({row.Scope, row.ID})) return {};
     Result<std::string> def = Sequence(row.Default);
     return def ? std::move(def).value() : std::string();
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -79,6 +80,8 @@ private:
     std::shared_ptr<const Commands> commands_;
     std::map<std::string, ScopeBindings, std::less<>> scopes_;
     Overrides overrides_;
+    /// Rows added later whose default gave way to a key of the user's overrides (unbound).
+    std::set<std::pair<std::string, std::string>> yielded_;
 };
 
 /// Reads the overrides file and builds the map. A missing file gives the defaults and no error;

@@ -80,6 +80,8 @@ std::string commandName(commands::CommandId id) {
             return "search";
         case commands::kCmdEmacsBufferMenu:
             return "buffer-menu";
+        case commands::kCmdEmacsMinibuffer:
+            return "minibuffer";
         case commands::kCmdUndo:
             return "undo";
         case commands::kCmdRedo:
@@ -107,6 +109,7 @@ private:
     void command(commands::CommandId id);
     void control(const std::string& stroke, const std::string& typed);
     void searchField(const std::string& stroke, const std::string& typed);
+    void minibufferField(const std::string& stroke, const std::string& typed);
 
     port::MemoryPort view_;
     RecordingServices services_;
@@ -172,9 +175,35 @@ void EmacsRunner::searchField(const std::string& stroke, const std::string& type
     findLabel_ = shared_.search.Change(view_, field_);
 }
 
+void EmacsRunner::minibufferField(const std::string& stroke, const std::string& typed) {
+    // The find bar's field as the minibuffer: the minibuffer sees every key first; the rest
+    // edits the field.
+    const emacs::MinibufferKeyResult r = shared_.minibuffer.Key(view_, services_, stroke, field_);
+    if (r.taken) {
+        if (r.setField) field_ = *r.setField;
+        findLabel_ = std::string(shared_.minibuffer.Label());
+        if (r.command != commands::kCmdNone) command(r.command);
+        if (r.ended) {
+            findBar_ = false;
+            findLabel_ = std::string(emacs::kSearchLabel);
+        }
+        return;
+    }
+    if (!typed.empty()) {
+        field_ += text::Utf8ToUtf16(typed);
+    } else if (stroke == "Backspace" && !field_.empty()) {
+        const emacs::Text field(field_);
+        field_.resize(static_cast<std::size_t>(field.Prev(field.Length())));
+    }
+}
+
 void EmacsRunner::command(commands::CommandId id) {
     commands_.push_back(commandName(id));
-    if (id == commands::kCmdEmacsSearch) {
+    if (id == commands::kCmdEmacsMinibuffer) {
+        findBar_ = true;
+        field_.clear();
+        findLabel_ = std::string(shared_.minibuffer.Label());
+    } else if (id == commands::kCmdEmacsSearch) {
         findBar_ = true;
         field_.clear();
     } else if (id == commands::kCmdUndo) {
@@ -199,6 +228,10 @@ void EmacsRunner::command(commands::CommandId id) {
 
 void EmacsRunner::key(const std::string& stroke) {
     const std::string typed = keybind::Literal(stroke).text;
+    if (findBar_ && shared_.minibuffer.Running()) {
+        minibufferField(stroke, typed);
+        return;
+    }
     if (findBar_ && shared_.search.Running()) {
         searchField(stroke, typed);
         return;
@@ -264,6 +297,12 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
         // A mark left by an earlier command (not active).
         state_.Buffer(view_);
         state_.SetMark(std::stoi(*mark));
+    }
+    if (const auto other = setting("other-tab")) {
+        // The text of another tab, for M-/.
+        shared_.otherTexts = [text = toControl(*other)] {
+            return std::vector<std::u16string>{text};
+        };
     }
     if (const auto remembered = setting("find-text")) {
         shared_.search.Remember(text::Utf8ToUtf16(*remembered));
@@ -341,6 +380,9 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
             out.failures.push_back("clipboard: expected [" + escape(*clip) + "] with CR LF, got [" +
                                    escape(got) + "]");
         }
+    }
+    if (const auto message = setting("expect-message")) {
+        expect("message", *message, services_.messages.empty() ? "" : services_.messages.back());
     }
     if (const auto mark = setting("expect-mark")) {
         expect("mark", *mark, state_.HasMark() ? std::to_string(state_.Mark()) : "none");

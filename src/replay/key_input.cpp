@@ -79,6 +79,11 @@ int keyOf(std::string_view name) {
         const char c = name[0];
         if (c >= 'A' && c <= 'Z') return c;
         if (c >= '0' && c <= '9') return c;
+        // The shifted digits of the US layout.
+        constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+        if (const auto i = kShiftedDigits.find(c); i != std::string_view::npos) {
+            return '0' + static_cast<int>(i);
+        }
         return punctuationKey(c);
     }
     if (name.size() >= 2 && name[0] == 'F') {

@@ -6,6 +6,7 @@
 
 #include "emacs/buffer_menu.h"
 #include "shell/app_state.h"
+#include "shell/commands.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 
@@ -28,6 +29,23 @@ void setField(HWND field, std::u16string_view text) {
     SetWindowTextW(field, w.c_str());
 }
 
+/// The shell's services with messages in the footer instead of a box ("3件を置換しました").
+class FooterServices final : public port::Services {
+public:
+    explicit FooterServices(port::Services& base) : base_(base) {}
+    void Beep() override { base_.Beep(); }
+    void ShowMessage(std::string_view text) override { theApp.keys.showNotice(std::string(text)); }
+    void ModeChanged() override { base_.ModeChanged(); }
+    std::optional<std::uint32_t> SetClipboard(std::u16string_view text) override {
+        return base_.SetClipboard(text);
+    }
+    std::optional<port::ClipboardText> GetClipboard() override { return base_.GetClipboard(); }
+    std::uint32_t ClipboardSequence() override { return base_.ClipboardSequence(); }
+
+private:
+    port::Services& base_;
+};
+
 }  // namespace
 
 RichEditPort& EmacsMode::port(HWND view) {
@@ -48,6 +66,18 @@ bool EmacsMode::marked(const Tab* t) {
 }
 
 routing::KeyEngine* EmacsMode::engine(Tab& t) {
+    if (!shared_.otherTexts) {
+        // M-/ goes on into the other tabs' words.
+        shared_.otherTexts = [this] {
+            std::vector<std::u16string> out;
+            const Tab* active = theApp.activeTab();
+            for (const auto& tab : theApp.tabs) {
+                if (tab.get() == active || tab->d->Table) continue;
+                out.push_back(port(documentView(*tab)).Text());
+            }
+            return out;
+        };
+    }
     adapter_.emplace(t.emacs, port(documentView(t)), services_, shared_);
     return &*adapter_;
 }
@@ -59,6 +89,9 @@ bool EmacsMode::command(commands::CommandId id) {
             return true;
         case commands::kCmdEmacsBufferMenu:
             bufferMenu();
+            return true;
+        case commands::kCmdEmacsMinibuffer:
+            beginMinibufferBar();
             return true;
         default:
             return false;
@@ -75,7 +108,51 @@ void EmacsMode::beginSearchBar() {
     setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
 }
 
+void EmacsMode::beginMinibufferBar() {
+    // The find bar as the minibuffer of goto-line and query-replace: an empty field under the
+    // prompt.
+    showingSearchBar_ = true;
+    theApp.findBar.show(false);
+    showingSearchBar_ = false;
+    setField(theApp.findBar.findEdit, u"");
+    setText(theApp.findBar.findLabel, std::string(shared_.minibuffer.Label()));
+    theApp.chrome.invalidate();
+}
+
+bool EmacsMode::minibufferKey(std::string_view stroke) {
+    emacs::Minibuffer& minibuffer = shared_.minibuffer;
+    Tab* t = theApp.activeTab();
+    if (!t || !minibuffer.Running() || minibuffer.Tab() != &t->emacs || !theApp.findBar.visible) {
+        return false;
+    }
+    HWND field = theApp.findBar.findEdit;
+    FooterServices footer(services_);
+    const emacs::MinibufferKeyResult r =
+        minibuffer.Key(port(documentView(*t)), footer, stroke, fieldText(field));
+    if (!r.taken) return false;
+    if (r.setField) {
+        setField(field, *r.setField);
+        SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    }
+    if (r.ended) {
+        setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
+        theApp.findBar.hide();
+        SetFocus(documentView(*t));
+    } else {
+        setText(theApp.findBar.findLabel, std::string(minibuffer.Label()));
+    }
+    // What a command run by M-x asks for (save, open, the search...).
+    if (r.command != commands::kCmdNone && !command(r.command)) appCommand(r.command);
+    theApp.chrome.invalidate();
+    return true;
+}
+
+std::string EmacsMode::minibufferPrompt() const {
+    return shared_.minibuffer.Running() ? std::string(shared_.minibuffer.Label()) : std::string();
+}
+
 bool EmacsMode::searchKey(std::string_view stroke) {
+    if (shared_.minibuffer.Running()) return minibufferKey(stroke);
     emacs::Search& search = shared_.search;
     Tab* t = theApp.activeTab();
     if (!t || !search.Running() || search.Tab() != &t->emacs || !theApp.findBar.visible) {
@@ -96,6 +173,7 @@ bool EmacsMode::searchKey(std::string_view stroke) {
 }
 
 void EmacsMode::searchFieldChanged() {
+    if (shared_.minibuffer.Running()) return;  // an answer, not a search text
     emacs::Search& search = shared_.search;
     const std::u16string field = fieldText(theApp.findBar.findEdit);
     Tab* t = theApp.activeTab();
@@ -108,7 +186,9 @@ void EmacsMode::searchFieldChanged() {
 }
 
 void EmacsMode::endSearch() {
-    if (!showingSearchBar_) shared_.search.End();
+    if (showingSearchBar_) return;
+    shared_.search.End();
+    shared_.minibuffer.End();
 }
 
 void EmacsMode::reset(Tab& t) {

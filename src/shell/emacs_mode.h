@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "commands/command_ids.h"
@@ -27,9 +28,11 @@ public:
     routing::KeyEngine* engine(Tab& t);
     /// Runs a command only the engine asks for; false for any other command.
     bool command(commands::CommandId id);
-    /// A key that went to the find bar's search field while a search runs (emacsSearchKey);
-    /// true when the search took it.
+    /// A key that went to the find bar's search field while a search or the minibuffer runs
+    /// (emacsSearchKey); true when the search or the minibuffer took it.
     bool searchKey(std::string_view stroke);
+    /// The prompt of a running minibuffer (goto-line, query-replace) for the footer, or "".
+    std::string minibufferPrompt() const;
     /// The search field's text changed (emacsSearchChange).
     void searchFieldChanged();
     /// Ends a running search (the find bar is shown or hidden by other means).
@@ -46,6 +49,8 @@ public:
 
 private:
     void beginSearchBar();
+    void beginMinibufferBar();
+    bool minibufferKey(std::string_view stroke);
     void bufferMenu();
 
     emacs::Shared shared_;

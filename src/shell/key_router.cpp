@@ -136,6 +136,17 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     return o.consume;
 }
 
+std::string KeyRouter::footerKeys() const {
+    if (!held_.Prefix().empty()) return held_.Prefix();
+    std::string prompt = theApp.emacsMode.minibufferPrompt();
+    return prompt.empty() ? notice_ : prompt;
+}
+
+void KeyRouter::showNotice(std::string text) {
+    notice_ = std::move(text);
+    theApp.chrome.invalidate();
+}
+
 void KeyRouter::restoreBindingText(const routing::HeldText& held) {
     HWND w = reinterpret_cast<HWND>(held.target);
     if (held.text.empty() || !w || !IsWindow(w)) return;

@@ -52,9 +52,11 @@ public:
     std::string modeLabel() const;
     /// What the footer shows after the mode: the pending key prefix ("Ctrl+X"), else the notice
     /// of a sequence that was just swallowed ("Ctrl+X Q は未定義です"), else nothing.
-    const std::string& footerKeys() const {
-        return held_.Prefix().empty() ? notice_ : held_.Prefix();
-    }
+    /// What the footer shows beside the mode: the pending prefix, else the prompt of the Emacs
+    /// minibuffer, else the last notice.
+    std::string footerKeys() const;
+    /// A notice for the footer until the next key in the document view or click.
+    void showNotice(std::string text);
 
     /// Where the keyboard engines plug in.
     void setEngineProvider(EngineProvider provider) { engines_ = std::move(provider); }

@@ -78,6 +78,9 @@ EMACS_REPLAY = _letters("abcdefghijklmnopqrstuvwxyz") + [
     ("ctrl+space", "Ctrl+Space"), ("ctrl+t", "Ctrl+T"),
     ("ctrl+o", "Ctrl+O"), ("ctrl+g", "Ctrl+G"), ("alt+f", "Alt+F"), ("alt+b", "Alt+B"),
     ("alt+d", "Alt+D"), ("alt+BackSpace", "Alt+Backspace"), ("Delete", "Delete"),
+    ("alt+u", "Alt+U"), ("alt+l", "Alt+L"), ("alt+c", "Alt+C"), ("alt+t", "Alt+T"),
+    ("alt+backslash", "Alt+\\"), ("alt+m", "Alt+M"), ("alt+braceleft", "Alt+{"),
+    ("alt+braceright", "Alt+}"),
 ]
 REPLAY_KEYS = {"Vim": VIM_REPLAY, "Emacs": EMACS_REPLAY}
 REPLAY_TEXT = "alpha beta gamma\n  delta (epsilon) 12 34\n\nzeta eta\ttheta\niota kappa lambda mu\n"

@@ -35,16 +35,16 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(rows.size(), 150u);
     ASSERT_EQ(vimBindingDefaults().size(), 104u);
-    ASSERT_EQ(DefaultBindings().size(), 46u);
+    ASSERT_EQ(DefaultBindings().size(), 83u);
+    ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
     EXPECT_EQ(perScope["normal"], 54);
     EXPECT_EQ(perScope["visual"], 43);
     EXPECT_EQ(perScope["insert"], 7);
-    EXPECT_EQ(perScope["emacs"], 46);
+    EXPECT_EQ(perScope["emacs"], 83);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, Emacs.
     struct Run {
@@ -59,6 +59,8 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {87, 14, "normal", "write", "substitute"},
         {101, 3, "visual", "swap-ends", "block-append"},
         {104, 46, "emacs", "forward-char", "describe-bindings"},
+        // The Emacs commands added after the first table, in a block of their own.
+        {150, 37, "emacs", "upcase-word", "jump-to-register"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -352,6 +354,32 @@ TEST(MapLoad, AGoodFileAppliesItsOverrides) {
     EXPECT_EQ(b.map->Lookup("emacs", "Alt+F"), "forward-char");
     EXPECT_TRUE(b.map->Removed("emacs", "Ctrl+F"));
     EXPECT_TRUE(b.map->Removed("emacs", "Alt+F"));  // forward-word lost it, forward-char has it
+}
+
+TEST(MapLoad, AFileWrittenBeforeTheLaterEmacsRowsLoadsUnchanged) {
+    // Keys that were free in the first Emacs table and are defaults of rows added later: the
+    // user's choice keeps them, the later rows give them up (unbound), and saving writes the
+    // same file again.
+    TempDir dir;
+    const std::string path = dir.file("tamsor-keybindings.json");
+    const std::string written =
+        "{\n  \"emacs\": {\n    \"forward-char\": \"Alt+U Alt+U\",\n    \"kill-line\": "
+        "\"Ctrl+Q\",\n    \"yank\": \"Ctrl+X Ctrl+T\"\n  }\n}\n";
+    testing::writeFile(path, written);
+    const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
+    ASSERT_TRUE(b.status.ok()) << b.status.error().message();
+    ASSERT_TRUE(b.map.has_value());
+    EXPECT_EQ(b.map->Lookup("emacs", "Alt+U Alt+U"), "forward-char");
+    EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+Q"), "kill-line");
+    EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+X Ctrl+T"), "yank");
+    EXPECT_EQ(b.map->Active(row("emacs", "upcase-word")), "");
+    EXPECT_EQ(b.map->Active(row("emacs", "quoted-insert")), "");
+    EXPECT_EQ(b.map->Active(row("emacs", "transpose-lines")), "");
+    // Rows the file does not touch keep their defaults.
+    EXPECT_EQ(b.map->Lookup("emacs", "Alt+L"), "downcase-word");
+    EXPECT_EQ(FormatOverrides(b.map->overrides()), written);
+    // A first-table row still refuses a key another row holds, as before.
+    EXPECT_FALSE(b.map->With(row("emacs", "forward-word"), "Ctrl+B").ok());
 }
 
 TEST(MapLoad, ARefusedFileLeavesTheDefaultsKeepsTheErrorAndStaysUntouched) {
