@@ -57,17 +57,20 @@ void FindBar::create(HWND parent) {
     replaceButton = child(L"BUTTON", "置換", kButtonStyle, 76, kIdReplaceButton);
     replaceAllButton = child(L"BUTTON", "全置換", kButtonStyle, 86, kIdReplaceAllButton);
     closeButton = child(L"BUTTON", "×", kButtonStyle, 28, kIdFindCloseButton);
+    createOptions(parent);
 }
 
 void FindBar::setFont(HFONT font) {
     for (HWND w : {findEdit, replaceEdit, findLabel, replaceLabel, findNextButton, replaceButton,
-                   replaceAllButton, closeButton}) {
+                   replaceAllButton, closeButton, caseButton, wordButton, regexButton, countLabel,
+                   gotoLabel, gotoEdit}) {
         shell::setFont(w, font);
     }
 }
 
 void FindBar::onFindTextChanged() {
     findText = getText(findEdit);
+    updateCount();
 }
 
 void FindBar::show(bool replace) {
@@ -86,11 +89,13 @@ void FindBar::hide() {
     setText(findLabel, "検索");
     visible = false;
     replaceVisible = false;
+    gotoVisible = false;
     layout();
     if (HWND target = searchTarget()) SetFocus(target);
 }
 
 void FindBar::findNext(bool backward) {
+    if (options().any()) return findNextWithOptions(backward);
     HWND target = searchTarget();
     if (!target) return;
     const std::u16string search = visible ? fieldUnits(findEdit) : units(findText);
@@ -99,6 +104,7 @@ void FindBar::findNext(bool backward) {
 }
 
 void FindBar::replaceSelection() {
+    if (options().any()) return replaceSelectionWithOptions();
     HWND target = searchTarget();
     const std::u16string search = fieldUnits(findEdit);
     if (!target || search.empty()) return;
@@ -107,6 +113,7 @@ void FindBar::replaceSelection() {
 }
 
 void FindBar::replaceAll() {
+    if (options().any()) return replaceAllWithOptions();
     HWND target = searchTarget();
     const std::u16string search = fieldUnits(findEdit);
     if (!target || search.empty()) return;
@@ -121,6 +128,7 @@ void FindBar::finished(HWND target, std::u16string_view search, find::FindResult
     switch (result) {
         case find::FindResult::Found:
             SetFocus(target);
+            updateCount();
             break;
         case find::FindResult::NotFound: {
             const std::wstring w(search.begin(), search.end());
