@@ -32,7 +32,7 @@ char32_t lower(char32_t cp) {
 }
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kRegexTime = std::chrono::milliseconds(1000);
+constexpr auto kRegexTime = std::chrono::milliseconds(3000);
 constexpr std::uint32_t kTicks = 1u << 16;
 
 // The time left to the regular-expression search of the operation in progress on this thread.
@@ -309,6 +309,17 @@ std::size_t cpLength(std::u16string_view s, std::size_t p) {
     return p + 1 < s.size() && isHigh(s[p]) && isLow(s[p + 1]) ? 2 : 1;
 }
 
+// Whether a BMP unit's simple lower case is ASCII (ASCII itself, KELVIN SIGN, ...): a literal
+// that starts with an ASCII character skips every other unit without decoding it.
+const std::vector<bool>& lowersToAscii() {
+    static const std::vector<bool> table = [] {
+        std::vector<bool> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c) < 0x80;
+        return t;
+    }();
+    return table;
+}
+
 std::size_t pairStart(std::u16string_view s, std::size_t p) {
     return p > 0 && p < s.size() && isLow(s[p]) && isHigh(s[p - 1]) ? p - 1 : p;
 }
@@ -421,10 +432,13 @@ Outcome Matcher::First(std::u16string_view h, Pos16 from, Groups& out) const {
     }
     const bool asciiFirst = folded_[0] < 0x80;
     const char32_t first = folded_[0];
+    const std::vector<bool>& toAscii = lowersToAscii();
     for (; p < h.size(); ++p) {
         const char16_t u = h[p];
         if (u < 0x80) {
             if (asciiFirst && (options_.matchCase ? u : lower(u)) != first) continue;
+        } else if (asciiFirst && (options_.matchCase || !toAscii[u])) {
+            continue;  // no unit of a non-ASCII character starts an ASCII match
         } else if (isLow(u) && p > 0 && isHigh(h[p - 1])) {
             continue;
         }

@@ -104,10 +104,10 @@ class FindOptions(unittest.TestCase):
 
     def replace_all(self, ed, search, replacement, message):
         ed.click_control(FIND_EDIT)
-        ed.key("ctrl+a")
+        ed.key("End", "shift+Home")
         ed.type(search)
         ed.click_control(REPLACE_EDIT)
-        ed.key("ctrl+a")
+        ed.key("End", "shift+Home")
         ed.type(replacement)
         ed.click_control(REPLACE_ALL)
         self.assertEqual(ed.wait_dialog(), ("置換", message))
@@ -151,10 +151,10 @@ class FindOptions(unittest.TestCase):
         ed.click_text()
         ed.key("ctrl+Home")
         ed.click_control(FIND_EDIT)
-        ed.key("ctrl+a")
+        ed.key("End", "shift+Home")
         ed.type("^c.t")
         self.wait_count(ed, "1件")
-        ed.key("ctrl+a")
+        ed.key("End", "shift+Home")
         ed.type("c.t")
         self.wait_count(ed, "3件")
         ed.click_control(FIND_EDIT)
@@ -164,7 +164,7 @@ class FindOptions(unittest.TestCase):
 
         # An invalid pattern: its error in the bar, no message box, nothing selected anew.
         ed.click_control(FIND_EDIT)
-        ed.key("ctrl+a")
+        ed.key("End", "shift+Home")
         ed.type("(ab")
         self.wait_count(ed, "正規表現の誤り: ( と ) の対応がとれていません")
         ed.key("Return")
@@ -176,14 +176,13 @@ class FindOptions(unittest.TestCase):
         # Ctrl+G: the go-to-line field; Enter moves the caret to line 2, column 3; a line past
         # the end goes to the last line.
         ed.key("ctrl+g")
-        wait_for("the go-to field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        wait_for("the go-to field shown", lambda: ed.wine.probe("center", str(GOTO_EDIT))[0] == 0, 10)
         ed.type("2:3")
         ed.screenshot("find-goto-line")
         ed.key("Return")
         wait_for("the caret on line 2, column 3", lambda: self.selection(ed) == "17,17", 10)
         ed.key("ctrl+g")
         wait_for("the go-to field focused", lambda: "focus=Edit" in focus_class(ed), 10)
-        ed.key("ctrl+a")
         ed.type("99")
         ed.key("Return")
         wait_for("the caret on the last line", lambda: self.selection(ed) == "22,22", 10)
