@@ -191,6 +191,36 @@ def main():
                            lambda: process_time(["iconv", "-f", "UTF-16", "-t", "UTF-8", utf16]), runs)
         t.ratio("decode UTF-16 (process)", ours, "iconv", ref, 1.5, "ratio <= 1.5")
 
+        # The find bar over the same text: a word the text lacks, literal and as a regular
+        # expression, against grep -c (a whole process, reading included, on its side), and
+        # counting every occurrence of a common word.
+        size = os.path.getsize(utf8) >> 20
+        ours, ref = paired(lambda: ops_time("find-literal", utf8),
+                           lambda: process_time(["grep", "-c", "zeta", utf8]), runs)
+        t.ratio(f"find literal {size} MiB", ours, "grep -c", ref, 2.0, "ratio <= 2")
+        ours, ref = paired(lambda: ops_time("find-regex", utf8),
+                           lambda: process_time(["grep", "-c", "-E", "ze+ta[0-9]", utf8]), runs)
+        t.ratio(f"find regex {size} MiB", ours, "grep -c -E", ref, 2.0, "ratio <= 2")
+        ours = statistics.median(ops_time("count-word", utf8) for _ in range(runs))
+        t.add(f"count all 'gamma' {size} MiB", ours, "-", None, "< 100 ms", ours < 0.1)
+
+        # Find in files: 10,000 small files in 100 folders, against grep -rn (both whole runs
+        # over the tree, the page cache warm on both sides).
+        tree = os.path.join(d, "tree")
+        rnd = random.Random(3)
+        for i in range(10000):
+            sub = os.path.join(tree, f"d{i % 100:02d}")
+            os.makedirs(sub, exist_ok=True)
+            lines = [" ".join(rnd.choice(("alpha", "beta", "noodle", "かな", "x = 1;")) for _ in range(6))
+                     for _ in range(rnd.randint(5, 40))]
+            if i % 50 == 0:
+                lines.append("a needle here")  # a few hundred hits, far below the limit
+            with open(os.path.join(sub, f"f{i}.txt"), "w", encoding="utf-8", newline="") as f:
+                f.write("\n".join(lines) + "\n")
+        ours, ref = paired(lambda: ops_time("find-files", tree),
+                           lambda: process_time(["grep", "-rn", "-i", "needle", tree]), runs)
+        t.ratio("find in files 10000 files", ours, "grep -rn -i", ref, 3.0, "ratio <= 3")
+
         rows_csv = make_csv(d, 250000)
         py_times, rows = python_csv_reader(rows_csv, runs)
         # Python repeats in one process, so ours does too: both sides reuse the memory freed by

@@ -1,6 +1,7 @@
 // Runs one core operation on a file and reports how long it took, so that bench/compare.py can
 // set the editor's own code beside reference tools on exactly the same input.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "document/delimited.h"
 #include "document/document.h"
 #include "document/utf16_stream.h"
+#include "find/files.h"
+#include "find/matcher.h"
 #include "highlight/highlight.h"
 #include "platform/platform.h"
 #include "structured/json.h"
@@ -36,6 +39,7 @@ int usage() {
         "  OP: open-save | open | utf16-to-utf8 | format-json | format-xml | parse-csv\n"
         "      | write-csv | vim-text | read-memchr | memcpy\n"
         "      | colour-code | colour-markup | colour-markdown\n"
+        "      | find-literal | find-regex | count-word | find-files (FILE is a folder)\n"
         "  or: tamsor-ops json-to-stdout | utf16-to-stdout FILE\n"
         "prints the seconds the operation took (reading the file excluded except for open,\n"
         "open-save and read-memchr), the median of REPEAT runs in this process (default 1);\n"
@@ -115,6 +119,24 @@ int main(int argc, char** argv) {
         return argc == 3 ? ToStdout(op, path) : usage();
     const int repeat = argc == 4 ? std::atoi(argv[3]) : 1;
     if (repeat < 1) return usage();
+    if (op == "find-files") {
+        // Every file under the folder searched for "needle" as the find-in-files command does.
+        std::vector<double> times;
+        std::size_t hits = 0;
+        for (int i = 0; i < repeat; ++i) {
+            const std::atomic<bool> cancel{false};
+            const auto t0 = std::chrono::steady_clock::now();
+            const find::FolderResult r =
+                find::SearchFolder({path, "", true}, find::Matcher(u"needle", find::Options{}),
+                                   platform::decodeSJIS, cancel, nullptr);
+            times.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            hits = r.hits.size();
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%.6f %zu\n", times[times.size() / 2], hits);
+        return 0;
+    }
     auto bytes = platform::ReadFile(path);
     if (!bytes) {
         std::fprintf(stderr, "%s\n", bytes.error().message().c_str());
@@ -141,6 +163,14 @@ int main(int argc, char** argv) {
         }
         std::printf("%.6f %zu\n", bestSeconds, sink);
         return 0;
+    }
+    // The find bar over the file's text in the control's form (made before the clock starts):
+    // a search for a word the text lacks (every character looked at, as `grep -c` does), the
+    // same with a regular expression, and counting every "gamma" (letter case ignored).
+    std::u16string units;
+    if (op == "find-literal" || op == "find-regex" || op == "count-word") {
+        units = text::Wtf8ToUtf16(in);
+        std::replace(units.begin(), units.end(), u'\n', u'\r');
     }
     // Rows for the writer are built before the clock starts.
     document::Rows rows;
@@ -189,6 +219,14 @@ int main(int argc, char** argv) {
             auto r = document::ParseDelimited(in, false);
             if (!r) return r.error().message();
             sink = r.value().size();
+        } else if (op == "find-literal" || op == "find-regex") {
+            const find::Matcher m(op == "find-literal" ? u"zeta" : u"ze+ta[0-9]",
+                                  find::Options{.regex = op == "find-regex"});
+            find::Groups g;
+            sink = m.First(units, 0, g) == find::Outcome::Found ? 1 : 0;
+        } else if (op == "count-word") {
+            const find::Matcher m(u"gamma", find::Options{});
+            sink = static_cast<std::size_t>(find::CountMatches(m, units, {}, 1 << 30).total);
         } else if (op == "vim-text") {
             sink = vim::NewText(in).LineCount();
         } else {

@@ -37,6 +37,21 @@ std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in) {
             p.replaceButton = {602, y, 65, 24};
             p.replaceAll = {674, y, 80, 24};
         }
+        // Then the three option toggles, the count (or a pattern's error) and, while it is
+        // open, the go-to-line field just before the close button.
+        int x = in.replaceVisible ? 762 : 352;
+        p.optionCase = {x, y, 30, 24};
+        p.optionWord = {x + 34, y, 42, 24};
+        p.optionRegex = {x + 80, y, 30, 24};
+        x += 118;
+        int right = w - 47;
+        if (in.gotoVisible) {
+            p.showGoto = true;
+            p.gotoEdit = {right - 80, y, 80, 24};
+            p.gotoLabel = {right - 134, y + 3, 50, 24};
+            right -= 142;
+        }
+        p.findCount = {x, y + 3, std::max(right - x, 0), 24};
         y += 32;
     }
     if (in.hasActiveTab && HasViewStrip(in.language)) y += kViewStripHeight;

@@ -28,6 +28,7 @@ struct LayoutInput {
     int footerHeight = 0;  ///< height of the footer
     bool findVisible = false;
     bool replaceVisible = false;
+    bool gotoVisible = false;  ///< the go-to-line field of the find bar is open
     bool hasActiveTab = false;
     bool tableOrVisual = false;  ///< the active tab shows its table or visual view
     std::string_view language;   ///< language of the active tab
@@ -40,6 +41,10 @@ struct LayoutPlan {
     bool showReplace = false;
     Rect findLabel, findEdit, findNext, findClose;
     Rect replaceLabel, replaceEdit, replaceButton, replaceAll;
+    Rect optionCase, optionWord, optionRegex;  ///< the toggles "Aa", "単語", ".*"
+    Rect findCount;                            ///< "3 / 17" or a pattern's error
+    bool showGoto = false;
+    Rect gotoLabel, gotoEdit;  ///< "行番号" and its field
     int gutterWidth = 0;
     Rect gutter;  ///< shown exactly when gutterWidth > 0
     Rect edit;    ///< the active tab's source view

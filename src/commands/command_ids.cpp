@@ -44,6 +44,16 @@ Decoded DecodeCommand(CommandId id) {
             return {Action::ReplaceAll};
         case kCmdFindClose:
             return {Action::HideFind};
+        case kCmdFindMatchCase:
+            return {Action::FindOption, 0};
+        case kCmdFindWholeWord:
+            return {Action::FindOption, 1};
+        case kCmdFindRegex:
+            return {Action::FindOption, 2};
+        case kCmdGoToLine:
+            return {Action::GoToLine};
+        case kCmdGoToLineJump:
+            return {Action::GoToLineJump};
         case kCmdToggleTable:
             return {Action::ToggleTable};
         case kCmdFormat:

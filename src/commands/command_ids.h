@@ -62,6 +62,10 @@ inline constexpr CommandId kCmdFindNextButton = 707;
 inline constexpr CommandId kCmdReplaceOne = 708;
 inline constexpr CommandId kCmdReplaceAll = 709;
 inline constexpr CommandId kCmdFindClose = 710;
+// The find bar's option toggles (also their control ids): "Aa", "単語", ".*".
+inline constexpr CommandId kCmdFindMatchCase = 711;
+inline constexpr CommandId kCmdFindWholeWord = 712;
+inline constexpr CommandId kCmdFindRegex = 713;
 // Line height: base + percent, 100..200.
 inline constexpr CommandId kCmdLineHeightBase = 650;
 // Zoom pop-up: base + percent, 50..300.
@@ -95,6 +99,9 @@ inline constexpr CommandId kCmdEmacsBufferMenu = 3011;
 /// A command reads its answer: show the find bar as the minibuffer with an empty field and the
 /// minibuffer's prompt as its label.
 inline constexpr CommandId kCmdEmacsMinibuffer = 3012;
+// Go to line: open the find bar's "行番号" field (Ctrl+G in the Windows mode), and Enter in it.
+inline constexpr CommandId kCmdGoToLine = 3013;
+inline constexpr CommandId kCmdGoToLineJump = 3014;
 
 /// The message that carries a command id (first parameter) to the main window: pop-up menus
 /// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).
@@ -151,6 +158,9 @@ enum class Action {
     FormatApply,
     FormatClose,
     AIRun,
+    FindOption,    ///< value: 0 match case, 1 whole word, 2 regular expression (toggles it)
+    GoToLine,      ///< opens the go-to-line field
+    GoToLineJump,  ///< jumps to the field's line
 };
 
 struct Decoded {

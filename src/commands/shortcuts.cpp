@@ -48,6 +48,9 @@ CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::Key
             case 'H':
                 if (notEmacs) return kCmdReplace;
                 break;
+            case 'G':
+                if (keyMode == settings::KeyMode::Windows && !shift) return kCmdGoToLine;
+                break;
             case 'Z':
                 return kCmdUndo;
             case 'Y':

@@ -23,6 +23,7 @@ namespace tamsor::commands {
 /// kCmdCloseTab | | Ctrl+O | kCmdOpen | | Ctrl+F, Ctrl+H, Ctrl+Y (not in Emacs mode) | kCmdFind,
 /// kCmdReplace, kCmdRedo | | Ctrl+Z, Ctrl+0 | kCmdUndo, kCmdZoomReset | | Ctrl with plus or keypad
 /// add, minus or keypad subtract | kCmdZoomIn, kCmdZoomOut | | Alt+Z | kCmdToggleWrap |
+/// | Ctrl+G (Windows mode only) | kCmdGoToLine |
 CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode);
 
 }  // namespace tamsor::commands

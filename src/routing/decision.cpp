@@ -22,6 +22,25 @@ bool isModifierKey(int vk) {
     return vk == kVkShift || vk == kVkControl || vk == kVkMenu;
 }
 
+// Alt+C, Alt+W and Alt+R in the find bar: its three option toggles; Ctrl+G in the Windows mode
+// opens the go-to-line field from the bar's fields too.
+CommandId findOptionKey(const KeyInput& in) {
+    if (in.ctrl && !in.alt && !in.shift && in.vk == 'G' && in.mode == KeyMode::Windows) {
+        return commands::kCmdGoToLine;
+    }
+    if (!in.alt || in.ctrl) return commands::kCmdNone;
+    switch (in.vk) {
+        case 'C':
+            return commands::kCmdFindMatchCase;
+        case 'W':
+            return commands::kCmdFindWholeWord;
+        case 'R':
+            return commands::kCmdFindRegex;
+        default:
+            return commands::kCmdNone;
+    }
+}
+
 }  // namespace
 
 Decision ShortcutDecision(const KeyInput& in) {
@@ -65,7 +84,15 @@ Decision Decide(const KeyInput& in) {
         } else if (in.vk == kVkF3 && !in.ctrl && !in.alt && in.mode != KeyMode::Emacs) {
             fallback = in.shift ? commands::kCmdFindPrevious : commands::kCmdFindNext;
         }
+        if (const CommandId option = findOptionKey(in)) fallback = option;
         return {Outcome::OfferSearch, fallback, {}};
+    }
+    // The go-to-line field: Enter jumps, Esc closes the bar, Alt+C/W/R toggle the options.
+    if (in.role == Role::GotoField) {
+        if (in.vk == kVkEnter) return consumeBy(commands::kCmdGoToLineJump);
+        if (in.vk == kVkEscape) return consumeBy(commands::kCmdFindClose);
+        if (const CommandId option = findOptionKey(in)) return consumeBy(option);
+        return pass();
     }
     // 7. Keys of other top-level windows (dialogs, the binding editor, the format window) are
     // theirs.

@@ -18,6 +18,7 @@ enum class Role {
     CellEditor,      ///< the table's cell editor of the active tab
     FindField,       ///< the find bar's search field, the bar shown
     ReplaceField,    ///< the find bar's replace field, the bar shown
+    GotoField,       ///< the find bar's go-to-line field, the field shown
     FormatEditor,    ///< the format window's edit control, the window open (a top-level window)
     AIInputField,    ///< the AI panel's command or prompt field, the panel open
     AIOtherControl,  ///< any other of the AI panel's children

@@ -59,6 +59,12 @@ void applyLine(std::string_view line, Settings& s) {
         s.dark = text::TrimSpace(value) == "true";
     } else if (key == "wrap") {
         s.wrap = text::TrimSpace(value) == "true";
+    } else if (key == "find_match_case") {
+        s.findMatchCase = text::TrimSpace(value) == "true";
+    } else if (key == "find_whole_word") {
+        s.findWholeWord = text::TrimSpace(value) == "true";
+    } else if (key == "find_regex") {
+        s.findRegex = text::TrimSpace(value) == "true";
     }
 }
 
@@ -117,6 +123,10 @@ std::string FormatSettings(const Settings& s) {
     line("key_mode", KeyModeName(s.keyMode));
     line("dark", boolText(s.dark));
     line("wrap", boolText(s.wrap));
+    // The find bar's options only when on, so that a file with them all off reads as before.
+    if (s.findMatchCase) line("find_match_case", "true");
+    if (s.findWholeWord) line("find_whole_word", "true");
+    if (s.findRegex) line("find_regex", "true");
     return out;
 }
 

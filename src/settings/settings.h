@@ -37,21 +37,25 @@ struct Settings {
     KeyMode keyMode = KeyMode::Emacs;        ///< "key_mode": "Vim", "Emacs" or "Windows"
     bool dark = true;                        ///< "dark"
     bool wrap = false;                       ///< "wrap"
+    bool findMatchCase = false;              ///< "find_match_case": the find bar's "Aa"
+    bool findWholeWord = false;              ///< "find_whole_word": its "単語"
+    bool findRegex = false;                  ///< "find_regex": its ".*"
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 /// Applies every recognised line of the file's content to `s`, in file order, so that a later
 /// line for a key wins. Lines without "=", unknown keys and unacceptable values leave the
-/// field as it was, except "dark" and "wrap", which become false for anything but "true".
-/// Sections are not interpreted.
+/// field as it was, except "dark", "wrap" and the find options, which become false for anything but
+/// "true". Sections are not interpreted.
 void ApplySettingsText(std::string_view content, Settings& s);
 
 /// The defaults with the file's content applied.
 Settings ParseSettings(std::string_view content);
 
 /// The whole file for `s`: UTF-8 without a byte-order mark, "\n" line ends, a comment line,
-/// "[editor]" and one "key=value" line per setting in a fixed order.
+/// "[editor]" and one "key=value" line per setting in a fixed order; the find bar's three options
+/// follow only when they are on.
 std::string FormatSettings(const Settings& s);
 
 }  // namespace tamsor::settings

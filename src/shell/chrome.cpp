@@ -150,7 +150,9 @@ void Chrome::refreshTheme() {
     for (HWND w :
          {theApp.findBar.findEdit, theApp.findBar.replaceEdit, theApp.findBar.findLabel,
           theApp.findBar.replaceLabel, theApp.findBar.findNextButton, theApp.findBar.replaceButton,
-          theApp.findBar.replaceAllButton, theApp.findBar.closeButton}) {
+          theApp.findBar.replaceAllButton, theApp.findBar.closeButton, theApp.findBar.caseButton,
+          theApp.findBar.wordButton, theApp.findBar.regexButton, theApp.findBar.countLabel,
+          theApp.findBar.gotoLabel, theApp.findBar.gotoEdit}) {
         if (w) InvalidateRect(w, nullptr, TRUE);
     }
     invalidate();
@@ -417,7 +419,8 @@ HBRUSH Chrome::ctlColor(HDC dc, HWND child) {
     const FindBar& bar = theApp.findBar;
     if (!child || !brush_ ||
         (child != bar.findEdit && child != bar.replaceEdit && child != bar.findLabel &&
-         child != bar.replaceLabel)) {
+         child != bar.replaceLabel && child != bar.countLabel && child != bar.gotoLabel &&
+         child != bar.gotoEdit)) {
         return nullptr;
     }
     SetTextColor(dc, color(chrome::kFindBarText));
@@ -427,9 +430,18 @@ HBRUSH Chrome::ctlColor(HDC dc, HWND child) {
 
 bool Chrome::drawItem(const DRAWITEMSTRUCT& item) {
     if (item.CtlType != ODT_BUTTON) return false;
-    const COLORREF fill = color(chrome::buttonFill((item.itemState & ODS_SELECTED) != 0));
+    // An option toggle of the find bar that is on looks pressed, with a line along its foot.
+    const bool on = theApp.findBar.toggleOn(item.hwndItem);
+    const COLORREF fill = color(chrome::buttonFill(on || (item.itemState & ODS_SELECTED) != 0));
     if (UniqueBrush brush{CreateSolidBrush(fill)}) {
         FillRect(item.hDC, &item.rcItem, brush.get());
+    }
+    if (on) {
+        RECT foot = item.rcItem;
+        foot.top = foot.bottom - 2;
+        if (UniqueBrush accent{CreateSolidBrush(color(chrome::kFindBarText))}) {
+            FillRect(item.hDC, &foot, accent.get());
+        }
     }
     std::wstring text = wide(getText(item.hwndItem));
     RECT r = item.rcItem;

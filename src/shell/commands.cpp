@@ -108,6 +108,15 @@ void appCommand(commands::CommandId id) {
         case Action::HideFind:
             theApp.findBar.hide();
             break;
+        case Action::FindOption:
+            theApp.findBar.toggleOption(value);
+            break;
+        case Action::GoToLine:
+            theApp.findBar.showGoto();
+            break;
+        case Action::GoToLineJump:
+            theApp.findBar.goToLine();
+            break;
         case Action::CellNext:
             theApp.tableView.nextCell();
             break;

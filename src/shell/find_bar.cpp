@@ -57,17 +57,20 @@ void FindBar::create(HWND parent) {
     replaceButton = child(L"BUTTON", "置換", kButtonStyle, 76, kIdReplaceButton);
     replaceAllButton = child(L"BUTTON", "全置換", kButtonStyle, 86, kIdReplaceAllButton);
     closeButton = child(L"BUTTON", "×", kButtonStyle, 28, kIdFindCloseButton);
+    createOptions(parent);
 }
 
 void FindBar::setFont(HFONT font) {
     for (HWND w : {findEdit, replaceEdit, findLabel, replaceLabel, findNextButton, replaceButton,
-                   replaceAllButton, closeButton}) {
+                   replaceAllButton, closeButton, caseButton, wordButton, regexButton, countLabel,
+                   gotoLabel, gotoEdit}) {
         shell::setFont(w, font);
     }
 }
 
 void FindBar::onFindTextChanged() {
     findText = getText(findEdit);
+    updateCount();
 }
 
 void FindBar::show(bool replace) {
@@ -86,11 +89,13 @@ void FindBar::hide() {
     setText(findLabel, "検索");
     visible = false;
     replaceVisible = false;
+    gotoVisible = false;
     layout();
     if (HWND target = searchTarget()) SetFocus(target);
 }
 
 void FindBar::findNext(bool backward) {
+    if (options().any()) return findNextWithOptions(backward);
     HWND target = searchTarget();
     if (!target) return;
     const std::u16string search = visible ? fieldUnits(findEdit) : units(findText);
@@ -99,6 +104,7 @@ void FindBar::findNext(bool backward) {
 }
 
 void FindBar::replaceSelection() {
+    if (options().any()) return replaceSelectionWithOptions();
     HWND target = searchTarget();
     const std::u16string search = fieldUnits(findEdit);
     if (!target || search.empty()) return;
@@ -107,6 +113,7 @@ void FindBar::replaceSelection() {
 }
 
 void FindBar::replaceAll() {
+    if (options().any()) return replaceAllWithOptions();
     HWND target = searchTarget();
     const std::u16string search = fieldUnits(findEdit);
     if (!target || search.empty()) return;
@@ -128,20 +135,25 @@ bool FindBar::holdsFocus() const {
     return false;
 }
 
+// From the bar the focus stays in the bar, so that the next Enter finds or replaces again
+// instead of typing over the match; the text keeps its selection shown while unfocused. Found
+// from anywhere else (F3 in the text, the menu), the text takes it. A click on 次へ or 置換
+// leaves the focus in the field it works with.
+void FindBar::focusAfterFound(HWND target) {
+    if (!holdsFocus()) {
+        SetFocus(target);
+    } else if (GetFocus() == findNextButton) {
+        SetFocus(findEdit);
+    } else if (GetFocus() == replaceButton) {
+        SetFocus(replaceEdit);
+    }
+}
+
 void FindBar::finished(HWND target, std::u16string_view search, find::FindResult result) {
     switch (result) {
         case find::FindResult::Found:
-            // From the bar the focus stays in the bar, so that the next Enter finds or replaces
-            // again instead of typing over the match; the text keeps its selection shown while
-            // unfocused. Found from anywhere else (F3 in the text, the menu), the text takes it.
-            // A click on 次へ or 置換 leaves the focus in the field it works with.
-            if (!holdsFocus()) {
-                SetFocus(target);
-            } else if (GetFocus() == findNextButton) {
-                SetFocus(findEdit);
-            } else if (GetFocus() == replaceButton) {
-                SetFocus(replaceEdit);
-            }
+            focusAfterFound(target);
+            updateCount();
             break;
         case find::FindResult::NotFound: {
             const std::wstring w(search.begin(), search.end());

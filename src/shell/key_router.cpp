@@ -66,6 +66,7 @@ Role KeyRouter::roleOf(HWND w) const {
     const FindBar& bar = theApp.findBar;
     if (bar.visible && w && w == bar.findEdit) return Role::FindField;
     if (bar.visible && bar.replaceVisible && w && w == bar.replaceEdit) return Role::ReplaceField;
+    if (bar.visible && bar.gotoVisible && w && w == bar.gotoEdit) return Role::GotoField;
     if (w && w == theApp.formatWindow.editor()) return Role::FormatEditor;
     if (!w || GetAncestor(w, GA_ROOT) != theApp.hwnd) return Role::OtherWindow;
     if (const Tab* t = theApp.activeTab()) {

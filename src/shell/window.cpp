@@ -64,6 +64,7 @@ void layout() {
     const FindBar& bar = theApp.findBar;
     in.findVisible = bar.visible;
     in.replaceVisible = bar.replaceVisible;
+    in.gotoVisible = bar.gotoVisible;
     in.hasActiveTab = t != nullptr;
     in.tableOrVisual = t && (t->d->Table || t->d->Visual);
     in.language = t ? std::string_view(t->d->Language) : std::string_view();
@@ -90,6 +91,20 @@ void layout() {
     for (HWND w : {bar.replaceLabel, bar.replaceEdit, bar.replaceButton, bar.replaceAllButton}) {
         show(w, plan->showReplace);
     }
+    if (plan->showFind) {
+        place(bar.caseButton, plan->optionCase);
+        place(bar.wordButton, plan->optionWord);
+        place(bar.regexButton, plan->optionRegex);
+        place(bar.countLabel, plan->findCount);
+        if (plan->showGoto) {
+            place(bar.gotoLabel, plan->gotoLabel);
+            place(bar.gotoEdit, plan->gotoEdit);
+        }
+    }
+    for (HWND w : {bar.caseButton, bar.wordButton, bar.regexButton, bar.countLabel}) {
+        show(w, plan->showFind);
+    }
+    for (HWND w : {bar.gotoLabel, bar.gotoEdit}) show(w, plan->showFind && plan->showGoto);
     place(theApp.gutter.window(), plan->gutter);
     show(theApp.gutter.window(), plan->gutterWidth > 0);
     // Only the active tab's views: the others are hidden and get their places when they are
@@ -165,6 +180,7 @@ LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
 LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     const WORD id = LOWORD(wp), code = HIWORD(wp);
     const auto from = reinterpret_cast<HWND>(lp);
+    if (id == kIdGotoEdit && code == EN_CHANGE) return 0;
     if (id == kIdFindEdit && code == EN_CHANGE) {
         self.findBar.onFindTextChanged();
         self.keys.emacsSearchFindChanged();

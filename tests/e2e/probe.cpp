@@ -236,6 +236,25 @@ int undoState() {
     return 1;
 }
 
+// The text of the main window's child with that control id (a label or a field of the find
+// bar), as UTF-8.
+int childText(int id) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND c = GetDlgItem(w, id);
+        if (!c) return 1;
+        const auto n = static_cast<std::size_t>(SendMessageW(c, WM_GETTEXTLENGTH, 0, 0));
+        std::wstring buf(n + 1, L'\0');
+        const auto got = static_cast<std::size_t>(
+            SendMessageW(c, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data())));
+        buf.resize(got < buf.size() ? got : 0);
+        const std::string s = utf8(buf);
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::fwrite(s.data(), 1, s.size(), stdout);
+        return 0;
+    }
+    return 1;
+}
+
 // The file name field of a file dialog: the edit with id edt1, or the edit inside the combo box
 // cmb13 (the dialog keeps one or the other).
 HWND fileNameField(HWND dlg) {
@@ -690,6 +709,8 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
     if (cmd == L"undostate") return undoState();
+    if (cmd == L"childtext" && argc > 2)
+        return childText(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"fault" && argc > 2) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
         return post(msg, std::wcscmp(argv[2], L"segv") == 0 ? 1 : 0);

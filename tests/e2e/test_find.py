@@ -163,6 +163,105 @@ class FindBar(unittest.TestCase):
         wait_for("every row restored", lambda: ed.text().count("cat") == rows and "doggy" not in ed.text(), 10)
 
 
+# The option toggles, the count label and the go-to-line field.
+MATCH_CASE, WHOLE_WORD, REGEX, GOTO_EDIT, COUNT_LABEL = 711, 712, 713, 715, 716
+
+
+class FindOptions(unittest.TestCase):
+    def count(self, ed):
+        code, out = ed.wine.probe("childtext", str(COUNT_LABEL))
+        self.assertEqual(code, 0, "no count label")
+        return out
+
+    def wait_count(self, ed, want):
+        wait_for(f"the count {want}", lambda: self.count(ed) == want, 10)
+
+    def replace_all(self, ed, search, replacement, message):
+        ed.click_control(FIND_EDIT)
+        ed.key("End", "shift+Home")
+        ed.type(search)
+        ed.click_control(REPLACE_EDIT)
+        ed.key("End", "shift+Home")
+        ed.type(replacement)
+        ed.click_control(REPLACE_ALL)
+        self.assertEqual(ed.wait_dialog(), ("置換", message))
+        ed.answer("Return", caption="置換")
+
+    def selection(self, ed):
+        code, out = ed.wine.probe("undostate")
+        self.assertEqual(code, 0)
+        return out.split("sel=")[1].strip()
+
+    def test_options_count_errors_and_go_to_line(self):
+        original = "Cat cat concat\nx1 y22\n"
+        ed, _ = start(self, b"[editor]\nkey_mode=Windows\n", "opts.txt", original.encode())
+        ed.key("ctrl+h")
+        wait_for("the search field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("cat")
+        # All options off: letter case ignored, as before.
+        self.wait_count(ed, "3件")
+        # Alt+C in the field: match case; then Alt+W: whole word too.
+        ed.key("alt+c")
+        self.wait_count(ed, "2件")
+        ed.key("alt+w")
+        self.wait_count(ed, "1件")
+        ed.screenshot("find-options-case-word")
+        self.replace_all(ed, "cat", "dog", "1件を置換しました")
+        wait_for("the whole word replaced", lambda: ed.text() == "Cat dog concat\r\nx1 y22\r\n", 10)
+        ed.key("ctrl+z")
+        wait_for("the text restored", lambda: ed.text() == "Cat cat concat\r\nx1 y22\r\n", 10)
+
+        # Both off, regular expressions on (the buttons toggle as the keys do): groups in the
+        # replacement; the options are kept in the settings file.
+        ed.click_control(MATCH_CASE)
+        ed.click_control(WHOLE_WORD)
+        ed.click_control(REGEX)
+        wait_for("the options saved", lambda: b"find_regex=true" in ed.read("tamsor-editor.ini")
+                 and b"find_match_case" not in ed.read("tamsor-editor.ini"), 10)
+        self.replace_all(ed, "([a-z])(\\d+)", "$2$1", "2件を置換しました")
+        wait_for("the groups swapped", lambda: ed.text() == "Cat cat concat\r\n1x 22y\r\n", 10)
+
+        # Finding with a regular expression selects the match; the count says which it is.
+        ed.click_text()
+        ed.key("ctrl+Home")
+        ed.click_control(FIND_EDIT)
+        ed.key("End", "shift+Home")
+        ed.type("^c.t")
+        self.wait_count(ed, "1件")
+        ed.key("End", "shift+Home")
+        ed.type("c.t")
+        self.wait_count(ed, "3件")
+        ed.click_control(FIND_EDIT)
+        ed.key("Return")
+        wait_for("the first match selected", lambda: self.selection(ed) == "0,3", 10)
+        wait_for("the count of the selected match", lambda: self.count(ed) == "1 / 3", 10)
+
+        # An invalid pattern: its error in the bar, no message box, nothing selected anew.
+        ed.click_control(FIND_EDIT)
+        ed.key("End", "shift+Home")
+        ed.type("(ab")
+        self.wait_count(ed, "正規表現の誤り: ( と ) の対応がとれていません")
+        ed.key("Return")
+        ed.screenshot("find-invalid-pattern")
+        self.assertEqual(ed.dialogs(), [])
+        self.assertEqual(self.selection(ed), "0,3")
+        self.assertEqual(ed.text(), "Cat cat concat\r\n1x 22y\r\n")
+
+        # Ctrl+G: the go-to-line field; Enter moves the caret to line 2, column 3; a line past
+        # the end goes to the last line.
+        ed.key("ctrl+g")
+        wait_for("the go-to field shown", lambda: ed.wine.probe("center", str(GOTO_EDIT))[0] == 0, 10)
+        ed.type("2:3")
+        ed.screenshot("find-goto-line")
+        ed.key("Return")
+        wait_for("the caret on line 2, column 3", lambda: self.selection(ed) == "17,17", 10)
+        ed.key("ctrl+g")
+        wait_for("the go-to field focused", lambda: "focus=Edit" in focus_class(ed), 10)
+        ed.type("99")
+        ed.key("Return")
+        wait_for("the caret on the last line", lambda: self.selection(ed) == "22,22", 10)
+
+
 class EmacsPrefix(unittest.TestCase):
     def footer(self, ed, name):
         """A screenshot, and the crop of the footer's left part as raw pixels."""

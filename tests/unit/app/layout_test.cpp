@@ -82,6 +82,29 @@ TEST(ComputeLayout, FindBarRowsAndReplaceRow) {
     EXPECT_EQ(p->replaceAll, (Rect{674, 64, 80, 24}));
 }
 
+TEST(ComputeLayout, FindOptionsCountAndGoToLine) {
+    auto in = Plain();
+    in.findVisible = true;
+    auto p = ComputeLayout(in);
+    // After the next button without replace mode, after replace all with it.
+    EXPECT_EQ(p->optionCase, (Rect{352, 64, 30, 24}));
+    EXPECT_EQ(p->optionWord, (Rect{386, 64, 42, 24}));
+    EXPECT_EQ(p->optionRegex, (Rect{432, 64, 30, 24}));
+    EXPECT_EQ(p->findCount, (Rect{470, 67, 1264 - 47 - 470, 24}));
+    EXPECT_FALSE(p->showGoto);
+    in.replaceVisible = true;
+    in.gotoVisible = true;
+    p = ComputeLayout(in);
+    EXPECT_EQ(p->optionCase.x, 762);
+    EXPECT_TRUE(p->showGoto);
+    EXPECT_EQ(p->gotoEdit, (Rect{1264 - 47 - 80, 64, 80, 24}));
+    EXPECT_EQ(p->gotoLabel, (Rect{1264 - 47 - 134, 67, 50, 24}));
+    EXPECT_EQ(p->findCount, (Rect{880, 67, 1264 - 47 - 142 - 880, 24}));
+    // A narrow window leaves the count no room rather than a negative width.
+    in.width = 600;
+    EXPECT_EQ(ComputeLayout(in)->findCount.w, 0);
+}
+
 TEST(ComputeLayout, SmallClientAreaKeepsPreviousPlacement) {
     struct Case {
         int w, h;

@@ -53,6 +53,11 @@ TEST(ProgramShortcut, FollowsTheTableInOrder) {
         {'F', true, false, false, kWindows, kCmdFind},
         {'F', true, false, false, kEmacs, kCmdNone},
         {'H', true, false, false, kVim, kCmdReplace},
+        // Go to line only in the Windows mode: Vim and Emacs have their own Ctrl+G.
+        {'G', true, false, false, kWindows, kCmdGoToLine},
+        {'G', true, false, false, kVim, kCmdNone},
+        {'G', true, false, false, kEmacs, kCmdNone},
+        {'G', true, true, false, kWindows, kCmdNone},
         {'Y', true, false, false, kWindows, kCmdRedo},
         {'Y', true, false, false, kEmacs, kCmdNone},
         // Rows that apply in every mode, and Ctrl rows that ignore Alt.

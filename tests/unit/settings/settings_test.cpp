@@ -80,6 +80,9 @@ const LineCase kLineCases[] = {
     {"DarkTrimmedTrue", "dark=  true", [](Settings&) {}},
     {"WrapTrue", "wrap=true", [](Settings& s) { s.wrap = true; }},
     {"WrapAnythingElseIsFalse", "wrap=true\nwrap=1", [](Settings&) {}},
+    {"FindOptions", "find_match_case=true\nfind_whole_word= true \nfind_regex=true",
+     [](Settings& s) { s.findMatchCase = s.findWholeWord = s.findRegex = true; }},
+    {"FindOptionAnythingElseIsFalse", "find_regex=true\nfind_regex=yes", [](Settings&) {}},
     {"QualityClearTypeWithSpaces", "font_quality=  ClearType  ",
      [](Settings& s) { s.fontQuality = 5; }},
     {"QualityUnknownKeepsTheEarlierLine", "font_quality=pixel\nfont_quality=smooth",
@@ -134,7 +137,10 @@ TEST(Settings, WrittenFilesReadBackToTheSameSettings) {
     a.keyMode = KeyMode::Vim;
     a.dark = false;
     a.wrap = true;
+    a.findMatchCase = true;
+    a.findRegex = true;
     Settings b;
+    b.findWholeWord = true;
     b.fontQuality = 3;
     b.keyMode = KeyMode::Windows;
     b.zoom = 50;
