@@ -1,10 +1,11 @@
 """The Markdown visual view under Wine: F6 shows the text without its markup (headings larger
 and bold: screenshot), edits merge back on leaving with every untouched line byte for byte,
-entering and leaving without typing changes nothing, Ctrl+S in the visual view saves the merged
+the headings kept through theme and zoom changes, entering and leaving without typing changes nothing, Ctrl+S in the visual view saves the merged
 source, the size limit, and Ctrl+Alt+M outside Markdown."""
 import unittest
 
 from harness import APP, TITLE_SUFFIX, start_on_file as start, wait_for, winpath
+from test_commands import CMD_THEME, CMD_ZOOM_IN, CMD_ZOOM_RESET
 
 SOURCE = (
     "# Title\n"
@@ -29,6 +30,11 @@ class VisualView(unittest.TestCase):
         visible yet (the waits below ask again)."""
         code, out = ed.wine.probe("text")
         return lf(out) if code == 0 else None
+
+    def look(self, ed, pos):
+        """The visible view's "height in twips\tbold" at a position."""
+        code, out = ed.wine.probe("charformat", str(pos))
+        return out.strip() if code == 0 else None
 
     def enter(self, ed, want_visual):
         ed.key("F6")
@@ -56,6 +62,19 @@ class VisualView(unittest.TestCase):
         # F6: the visual view without the markup; headings bold and larger (screenshot).
         self.enter(ed, VISUAL)
         ed.screenshot("visual-view")
+        # The headings keep their look through a theme change and a zoom change, and the
+        # body text stays plain ("Title" at 0, "Intro" at 6, "Section" at 32).
+        looks = {0: "420\t1", 6: None, 32: "360\t1"}
+        for command, name in ((CMD_THEME, "light"), (CMD_ZOOM_IN, "zoomed"), (CMD_THEME, "dark"),
+                              (CMD_ZOOM_RESET, "unzoomed")):
+            ed.command(command)
+            ed.screenshot(f"visual-view-{name}")
+            for pos, want in looks.items():
+                if want:
+                    wait_for(f"heading at {pos} after {name}", lambda: self.look(ed, pos) == want, 10)
+                else:
+                    self.assertTrue(self.look(ed, pos).endswith("\t0"), name)
+        self.assertEqual(self.shown(ed), VISUAL)
         # Leaving without typing changes nothing and marks nothing.
         self.leave(ed, SOURCE)
         self.assertEqual(ed.tab_items()[1], ("doc.md", True))
