@@ -92,6 +92,7 @@ void loadText(Tab& t) {
         return;
     }
     const bool shown = IsWindowVisible(t.edit) != FALSE;
+    const bool focused = GetFocus() == t.edit;
     if (shown) ShowWindow(t.edit, SW_HIDE);
     theApp.chrome.setLoadProgress(0);
     paintWaiting(t.edit);
@@ -105,6 +106,7 @@ void loadText(Tab& t) {
     });
     theApp.chrome.setLoadProgress(std::nullopt);
     if (shown) ShowWindow(t.edit, SW_SHOW);
+    if (focused) SetFocus(t.edit);
     theApp.gutter.repaint();
 }
 

@@ -1,6 +1,8 @@
 """A large file: opened whole into the text view (the footer showing the load's progress while
 the chrome stays painted), and saved back byte for byte untouched."""
 import os
+import sys
+import time
 import unittest
 
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
@@ -41,6 +43,7 @@ class LargeFile(unittest.TestCase):
         data = numbered_lines(8 * 1024 * 1024)
         doc = ed.write("large.txt", data)
         before = os.stat(doc).st_ino
+        started = time.monotonic()
         ed.start(doc)
         ed.main_window(120)
         # While the text streams in, the footer shows the part read and the chrome stays
@@ -50,6 +53,7 @@ class LargeFile(unittest.TestCase):
             return code == 0 and next((f for f in out.split("\t") if f.startswith("読み込み中 ")), None)
 
         first = wait_for("the load's progress in the footer", loading, 120, interval=0.1)
+        streaming = time.monotonic()
         self.assertRegex(first, r"^読み込み中 \d{1,3}%$")
         wait_for("the menu strip painted", lambda: ed.pixel(*self.strip_point(ed)) == STRIP, 60)
         ed.screenshot("large-file-loading")
@@ -64,6 +68,10 @@ class LargeFile(unittest.TestCase):
         # Loaded: the footer shows the caret's place again.
         wait_for("the position in the footer",
                  lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 60)
+        # For the record (not a check): the time to the first progress (start-up, reading,
+        # decoding and converting the file) and the time the text took to stream in.
+        print(f"\n8 MiB load: {streaming - started:.1f} s to the first progress, "
+              f"{time.monotonic() - streaming:.1f} s streaming and showing", file=sys.stderr)
         ed.screenshot("large-file")
 
         # Saving writes a new file (write, then replace) from the control's text.
