@@ -99,7 +99,8 @@ void loadText(Tab& t) {
     ULONGLONG last = GetTickCount64();
     streamText(t.edit, units, [&](std::size_t done, std::size_t total) {
         const ULONGLONG now = GetTickCount64();
-        if (now - last < kLoadPaintEveryMs || total == 0) return;
+        // The last piece always shows: the control's own layout of the text follows it.
+        if (total == 0 || (now - last < kLoadPaintEveryMs && done < total)) return;
         last = now;
         theApp.chrome.setLoadProgress(static_cast<int>(done * 100 / total));
         paintWaiting(t.edit);

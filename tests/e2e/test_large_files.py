@@ -62,16 +62,16 @@ class LargeFile(unittest.TestCase):
         self.assertGreater(int(later[6:-1]), int(first[6:-1]))
         # The title shows the path, not dirty: putting the text in is not an edit.
         ed.wait_title(winpath(doc) + TITLE_SUFFIX, 120)
-        # The title comes before the text; the probe's answer waits for the load.
-        got = ed.text(timeout=180).replace("\r\n", "\n").encode("utf-8")
-        self.assertEqual(first_difference(got, data), None)
-        # Loaded: the footer shows the caret's place again.
+        # Loaded: the footer shows the caret's place again and the view is shown (it is hidden
+        # while the text streams in).
         wait_for("the position in the footer",
-                 lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 60)
+                 lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 180)
         # For the record (not a check): the time to the first progress (start-up, reading,
         # decoding and converting the file) and the time the text took to stream in.
         print(f"\n8 MiB load: {streaming - started:.1f} s to the first progress, "
               f"{time.monotonic() - streaming:.1f} s streaming and showing", file=sys.stderr)
+        got = ed.text(timeout=180).replace("\r\n", "\n").encode("utf-8")
+        self.assertEqual(first_difference(got, data), None)
         ed.screenshot("large-file")
 
         # Saving writes a new file (write, then replace) from the control's text.

@@ -65,15 +65,22 @@ class VisualView(unittest.TestCase):
         # The headings keep their look through a theme change and a zoom change, and the
         # body text stays plain ("Title" at 0, "Intro" at 6, "Section" at 32).
         looks = {0: "420\t1", 6: None, 32: "360\t1"}
-        for command, name in ((CMD_THEME, "light"), (CMD_ZOOM_IN, "zoomed"), (CMD_THEME, "dark"),
-                              (CMD_ZOOM_RESET, "unzoomed")):
+        cx, cy, width, _ = ed.client()
+        strip = lambda: ed.pixel(cx + width // 2, cy + 4)
+        footer = lambda: ed.wine.probe("footer")[1].rstrip("\r\n").split("\t")
+        steps = ((CMD_THEME, "light", lambda: strip() == (238, 237, 232)),
+                 (CMD_ZOOM_IN, "zoomed", lambda: "110%  ▾" in footer()),
+                 (CMD_THEME, "dark", lambda: strip() == (30, 32, 35)),
+                 (CMD_ZOOM_RESET, "unzoomed", lambda: "100%  ▾" in footer()))
+        for command, name, done in steps:
             ed.command(command)
-            ed.screenshot(f"visual-view-{name}")
+            wait_for(f"the look {name}", done, 10)
             for pos, want in looks.items():
                 if want:
                     wait_for(f"heading at {pos} after {name}", lambda: self.look(ed, pos) == want, 10)
                 else:
                     self.assertTrue(self.look(ed, pos).endswith("\t0"), name)
+            ed.screenshot(f"visual-view-{name}")
         self.assertEqual(self.shown(ed), VISUAL)
         # Leaving without typing changes nothing and marks nothing.
         self.leave(ed, SOURCE)
