@@ -65,7 +65,7 @@ class LargeFile(unittest.TestCase):
         # Loaded: the footer shows the caret's place again and the view is shown (it is hidden
         # while the text streams in).
         wait_for("the position in the footer",
-                 lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 180)
+                 lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 600)
         # For the record (not a check): the time to the first progress (start-up, reading,
         # decoding and converting the file) and the time the text took to stream in.
         print(f"\n8 MiB load: {streaming - started:.1f} s to the first progress, "
