@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/layout.h"
+#include "app/lines.h"
 #include "document/delimited.h"
 #include "document/document.h"
 #include "platform/platform.h"
+#include "view/lines.h"
 
 namespace {
 
@@ -76,6 +79,36 @@ void BM_OpenSave32MiB_UTF8(benchmark::State& state) {
 }
 void BM_OpenSave32MiB_UTF16LE(benchmark::State& state) {
     OpenSave(state, tamsor::document::Encoding::UTF16LE);
+}
+
+// What opening a file into a tab costs in the editor's own code, besides the control's
+// streaming: reading and decoding the file, the NUL check, the control's form of the text
+// (UTF-16, one CR per break), the scroll bars it is sure to need, and (with wrap on) the
+// logical line starts the gutter and footer count by. The argument is the size in MiB.
+void BM_OpenForView(benchmark::State& state) {
+    TempFolder folder;
+    const std::string path = folder.File("view.txt");
+    Document seed;
+    seed.Text = SampleText(static_cast<std::size_t>(state.range(0)) << 20, "\n");
+    seed.Newline = "\n";
+    if (!seed.Save(path, nullptr)) {
+        state.SkipWithError("cannot write the sample file");
+        return;
+    }
+    for (auto _ : state) {
+        auto doc = tamsor::document::Open(path, nullptr);
+        if (!doc || tamsor::app::ContainsNul(doc.value().Text)) {
+            state.SkipWithError("cannot open the sample file");
+            return;
+        }
+        const std::u16string units = tamsor::app::ControlText(doc.value().Text);
+        const auto bars = tamsor::app::CertainScrollBars(units, 1200, 700, 20, false);
+        const tamsor::view::LogicalLines lines(units);
+        benchmark::DoNotOptimize(bars);
+        benchmark::DoNotOptimize(lines.count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(seed.Text.size()));
 }
 
 // Encoding alone (newline conversion and UTF-16), without the disk.
@@ -248,6 +281,7 @@ void BM_WriteDelimited(benchmark::State& state) {
 
 BENCHMARK(BM_OpenSave32MiB_UTF8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSave32MiB_UTF16LE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenForView)->Arg(5)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode32MiB)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 // -1: the text as opened; 0: unedited, given back with LF breaks; 100: one-character edits
 // spread through the file.

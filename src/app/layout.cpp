@@ -6,11 +6,12 @@
 
 namespace tamsor::app {
 
-int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent) {
+int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent,
+                int numberWidth) {
     if (!hasActiveTab || tableOrVisual) return 0;
     const int effective = fontSize * zoomPercent / 100;
-    if (effective <= 18) return 50;
-    return std::min(3 * effective, 124);
+    const int base = effective <= 18 ? 50 : std::min(3 * effective, 124);
+    return std::max(base, numberWidth + kGutterNumberRoom);
 }
 
 bool HasViewStrip(std::string_view language) {
@@ -56,7 +57,8 @@ std::optional<LayoutPlan> ComputeLayout(const LayoutInput& in) {
     }
     if (in.hasActiveTab && HasViewStrip(in.language)) y += kViewStripHeight;
     const int h = std::max(in.height - in.footerHeight - y, 1);
-    p.gutterWidth = GutterWidth(in.hasActiveTab, in.tableOrVisual, in.fontSize, in.zoom);
+    p.gutterWidth =
+        GutterWidth(in.hasActiveTab, in.tableOrVisual, in.fontSize, in.zoom, in.gutterNumberWidth);
     p.gutter = {0, y, p.gutterWidth, h};
     p.edit = {p.gutterWidth, y, std::max(w - p.gutterWidth, 1), h};
     p.full = {0, y, w, h};

@@ -12,8 +12,14 @@ struct Rect {
 };
 
 /// Width of the line-number gutter in pixels: 0 without an active tab or for a tab in table
-/// or visual mode; else 50 up to an effective size of 18, then three pixels per point, at most 124.
-int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent);
+/// or visual mode; else 50 up to an effective size of 18, then three pixels per point, at most 124;
+/// and always wide enough for `numberWidth` (the widest number's pixels in the number font at
+/// the current zoom) with the room either side of it (kGutterNumberRoom).
+int GutterWidth(bool hasActiveTab, bool tableOrVisual, int fontSize, int zoomPercent,
+                int numberWidth = 0);
+
+/// Pixels beside the widest number: 6 left of it and 10 between it and the gutter's edge.
+inline constexpr int kGutterNumberRoom = 16;
 
 /// True for the languages whose tabs show the view strip above the text.
 bool HasViewStrip(std::string_view language);
@@ -34,6 +40,7 @@ struct LayoutInput {
     std::string_view language;   ///< language of the active tab
     int fontSize = 13;
     int zoom = 100;
+    int gutterNumberWidth = 0;  ///< pixels of the widest line number in the number font
 };
 
 struct LayoutPlan {

@@ -186,41 +186,103 @@ std::optional<ViewStripTexts> viewStripTexts(std::string_view language, bool tab
     return std::nullopt;
 }
 
-FooterButtons footerButtons(int width, int top, int bottom) {
-    const int y1 = top + 4, y2 = bottom - 4;
-    const bool narrow = width < 500;
-    const int n = narrow ? width - 116 : width - 143;
-    FooterButtons b;
-    if (narrow) {
-        b.zoomOut = {n, y1, n + 18, y2};
-        b.zoomLabel = {n + 22, y1, n + 83, y2};
-        b.zoomIn = {n + 87, y1, n + 107, y2};
-    } else {
-        b.zoomOut = {n, y1, n + 23, y2};
-        b.zoomLabel = {n + 27, y1, n + 100, y2};
-        b.zoomIn = {n + 104, y1, n + 132, y2};
-    }
-    const int gap = narrow ? 105 : width < 760 ? 135 : 181;
-    const int newlineWidth = narrow ? 63 : width < 760 ? 69 : 74;
-    const int o = n - gap;
-    if (o - newlineWidth - 14 < 0) {
-        b.newline = {n - newlineWidth - 7, y1, n - 7, y2};
-    } else {
-        b.language = {o - 7, y1, n - 7, y2};
-        b.newline = {o - newlineWidth - 14, y1, o - 14, y2};
-    }
-    return b;
+std::string loadingText(int percent) {
+    return "読み込み中 " + std::to_string(std::clamp(percent, 0, 100)) + "%";
 }
 
-Rect modeLabelBox(int textWidth, int dpi, int newlineLeft, int top, int bottom) {
-    const int width =
-        std::max(typography::ScaleForDpi(dpi, 95), textWidth + typography::ScaleForDpi(dpi, 18));
-    int right = 9 + width;
-    if (width + 17 >= newlineLeft) {
-        if (newlineLeft - 4 <= 60) return {};
-        right = newlineLeft - 4;
+FooterRects layoutFooter(const FooterTexts& texts, int width, int top, int bottom, int dpi,
+                         const TextMeasure& measure) {
+    const auto scaled = [dpi](int v) { return typography::ScaleForDpi(dpi, v); };
+    const auto textWidth = [&](const std::string& t) {
+        return t.empty() ? 0 : std::max(measure(Font::Footer, t), 0);
+    };
+    const int pad = scaled(6);     // inside a field, either side of its text
+    const int gap = scaled(4);     // between fields
+    const int margin = scaled(6);  // at both ends of the footer
+    const int y1 = top + 4, y2 = bottom - 4;
+
+    // Natural widths.
+    const auto field = [&](const std::string& t) { return t.empty() ? 0 : textWidth(t) + 2 * pad; };
+    const int zoomLabel = field(texts.zoom);
+    const int newline = field(texts.newline);
+    const int encoding = field(texts.encoding);
+    const int step = std::max({textWidth("−"), textWidth("+"), scaled(8)}) + 2 * pad;
+    const int icon = texts.languageIcon ? kIconSize + pad : 0;
+    const int language = texts.language.empty() ? 0 : textWidth(texts.language) + icon + 2 * pad;
+    const int position = texts.position.empty() ? 0 : textWidth(texts.position) + pad;
+    const int file = texts.file.empty() ? 0 : textWidth(texts.file) + pad;
+    const int mode =
+        texts.mode.empty() ? 0 : std::max(scaled(95), textWidth(texts.mode) + scaled(18));
+    const int modeLeast = std::min(mode, scaled(60));
+    const int fileLeast = std::min(file, textWidth("…") + textWidth("abc") + pad);
+
+    // What always shows, then the others while they fit, the last to give way first.
+    const int room = width - 2 * margin;
+    int used = 0;
+    const auto take = [&](int w) {
+        if (w > 0) used += (used > 0 ? gap : 0) + w;
+    };
+    take(zoomLabel);
+    take(newline);
+    take(encoding);
+    const auto fits = [&](int w) { return used + (used > 0 ? gap : 0) + w <= room; };
+    int modeWidth = 0, fileWidth = 0;
+    bool steps = false, showLanguage = false, showPosition = false;
+    do {
+        if (mode > 0) {
+            if (fits(mode)) {
+                modeWidth = mode;
+            } else if (fits(modeLeast)) {
+                modeWidth = room - used - (used > 0 ? gap : 0);
+                take(modeWidth);
+                break;
+            } else {
+                break;
+            }
+            take(modeWidth);
+        }
+        if (!fits(2 * step + gap)) break;
+        steps = true;
+        take(2 * step + gap);
+        if (language > 0) {
+            if (!fits(language)) break;
+            showLanguage = true;
+            take(language);
+        }
+        if (position > 0) {
+            if (!fits(position)) break;
+            showPosition = true;
+            take(position);
+        }
+        if (file > 0 && fits(fileLeast)) {
+            fileWidth = std::min(file, room - used - (used > 0 ? gap : 0));
+            take(fileWidth);
+        }
+    } while (false);
+
+    // Right to left: zoom group, language, newline, encoding, position; then from the left the
+    // mode label and the file name.
+    FooterRects r;
+    int x = width - margin;
+    const auto placeRight = [&](int w) {
+        const Rect rect{x - w, y1, x, y2};
+        x -= w + gap;
+        return rect;
+    };
+    if (steps) r.zoomIn = placeRight(step);
+    r.zoomLabel = placeRight(zoomLabel);
+    if (steps) r.zoomOut = placeRight(step);
+    if (showLanguage) r.language = placeRight(language);
+    if (newline > 0) r.newline = placeRight(newline);
+    if (encoding > 0) r.encoding = placeRight(encoding);
+    if (showPosition) r.position = placeRight(position);
+    int left = margin;
+    if (modeWidth > 0) {
+        r.modeLabel = {left, y1, left + modeWidth, y2};
+        left += modeWidth + gap;
     }
-    return {9, top, right, bottom};
+    if (fileWidth > 0) r.file = {left, y1, left + fileWidth, y2};
+    return r;
 }
 
 std::string footerLanguageName(std::string_view language, bool visual) {
@@ -327,72 +389,108 @@ ChromeLayout layoutChrome(const ChromeInput& in) {
     const int f = h - out.metrics.footerHeight;
     p.fill({0, f, w, h}, Role::StripBackground);
     p.horizontalRule(f, 0, w);
-    const FooterButtons buttons = footerButtons(w, f, h);
-    hits.newline = buttons.newline;
-    hits.language = buttons.language;
-    hits.zoomOut = buttons.zoomOut;
-    hits.zoomLabel = buttons.zoomLabel;
-    hits.zoomIn = buttons.zoomIn;
-
     ModeState mode = in.mode;
     mode.hasTab = doc != nullptr;
     mode.table = doc && doc->table;
     out.modeText = modeLabel(mode);
-    const int textWidth = in.measure ? in.measure(Font::Footer, out.modeText) : 0;
-    hits.modeLabel = modeLabelBox(textWidth, dpi, buttons.newline.left, f + 4, h - 4);
-    if (!hits.modeLabel.empty()) {
-        const ModeColors colors = modeLabelColors(mode);
-        p.fill(hits.modeLabel, colors.box);
-        p.text(out.modeText, hits.modeLabel, colors.text, Font::Footer, Align::CenteredEllipsis);
-    }
 
-    const int newlineLeft = buttons.newline.left;
+    FooterTexts texts;
+    texts.mode = out.modeText;
     if (doc) {
-        const int modeRight = hits.modeLabel.right;
-        if (newlineLeft - 10 > 315) {
-            std::string file(baseName(doc->path));
-            if (doc->path.empty()) file = "未保存の文書";
-            p.text(file, {std::max(modeRight + 13, 15), f, newlineLeft - 198, h},
-                   Role::SecondaryText, Font::Footer, Align::LeftEllipsis);
+        texts.file =
+            doc->path.empty() ? std::string("未保存の文書") : std::string(baseName(doc->path));
+        if (doc->loadPercent) {
+            // The place of the file name goes to the bar, the position's to the percent.
+            texts.file.clear();
+            texts.position = loadingText(*doc->loadPercent);
+        } else if (!doc->table) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "Ln %d, Col %d", std::max(doc->caretLine, 0) + 1,
+                          std::max(doc->caretColumn, 0) + 1);
+            texts.position = buf;
         }
-        if (newlineLeft - 10 > 240) {
-            std::string position = doc->encodingName;
-            if (!doc->table) {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "Ln %d, Col %d   ", std::max(doc->caretLine, 0) + 1,
-                              std::max(doc->caretColumn, 0) + 1);
-                position = buf + doc->encodingName;
-            }
-            p.text(position, {std::max(modeRight + 8, newlineLeft - 190), f, newlineLeft - 19, h},
-                   Role::SecondaryText, Font::Footer, Align::RightEllipsis);
-        }
-        p.fill(buttons.newline, Role::ControlFill);
-        p.text(std::string(newlineName(doc->newline)) + " ▾", buttons.newline, Role::PrimaryText,
-               Font::Footer, Align::CenteredEllipsis);
+        texts.encoding = doc->encodingName;
+        texts.newline = std::string(newlineName(doc->newline)) + " ▾";
+        texts.language = footerLanguageName(doc->language, doc->visual) + "  ▾";
+        texts.languageIcon = languageMarkFor(doc->language).has_value();
+    } else {
+        texts.language = "  ▾";
     }
+    texts.zoom = std::to_string(in.zoom) + "%  ▾";
+    const int footerPixels = fontPixels(in.footerFontPoints, dpi);
+    const TextMeasure measure =
+        in.measure ? in.measure : TextMeasure([footerPixels](Font, std::string_view t) {
+            return codePoints(t) * footerPixels * 6 / 10;
+        });
+    const FooterRects fields = layoutFooter(texts, w, f, h, dpi, measure);
+    hits.modeLabel = fields.modeLabel;
+    hits.newline = fields.newline;
+    hits.language = fields.language;
+    hits.encoding = fields.encoding;
+    hits.zoomOut = fields.zoomOut;
+    hits.zoomLabel = fields.zoomLabel;
+    hits.zoomIn = fields.zoomIn;
 
-    if (!buttons.language.empty()) {
-        const Rect& lang = buttons.language;
-        p.fill(lang, Role::ControlFill);
-        std::string name;
-        if (doc) {
-            if (languageMarkFor(doc->language)) {
-                out.ops.push_back(IconOp{doc->language, lang.left + 8,
-                                         f + (out.metrics.footerHeight - kIconSize) / 2});
-            }
-            name = footerLanguageName(doc->language, doc->visual);
+    if (!fields.modeLabel.empty()) {
+        const ModeColors colors = modeLabelColors(mode);
+        p.fill(fields.modeLabel, colors.box);
+        p.text(out.modeText, fields.modeLabel, colors.text, Font::Footer, Align::CenteredEllipsis);
+    }
+    if (!fields.file.empty()) {
+        p.text(texts.file, {fields.file.left, f, fields.file.right, h}, Role::SecondaryText,
+               Font::Footer, Align::LeftEllipsis);
+    }
+    if (doc && doc->loadPercent && !fields.position.empty()) {
+        // The bar fills the room between the mode label and the percent, at most 240 wide.
+        const int gap = typography::ScaleForDpi(dpi, 8);
+        const int left = fields.modeLabel.empty() ? gap : fields.modeLabel.right + gap;
+        const int right =
+            std::min(fields.position.left - gap, left + typography::ScaleForDpi(dpi, 240));
+        const int c = f + out.metrics.footerHeight / 2;
+        const int half = std::max(typography::ScaleForDpi(dpi, 3), 2);
+        if (right - left >= typography::ScaleForDpi(dpi, 40)) {
+            const Rect bar{left, c - half, right, c + half};
+            p.fill(bar, Role::Rule);
+            const int done = std::clamp(*doc->loadPercent, 0, 100);
+            p.fill({bar.left, bar.top, bar.left + (bar.right - bar.left) * done / 100, bar.bottom},
+                   Role::Accent);
         }
-        p.text(name + "  ▾", {lang.left + 33, lang.top, lang.right - 4, lang.bottom},
+    }
+    if (!fields.position.empty()) {
+        p.text(texts.position, {fields.position.left, f, fields.position.right, h},
+               Role::SecondaryText, Font::Footer, Align::Right);
+    }
+    if (!fields.encoding.empty()) {
+        p.text(texts.encoding, fields.encoding, Role::SecondaryText, Font::Footer, Align::Centered);
+    }
+    if (!fields.newline.empty()) {
+        p.fill(fields.newline, Role::ControlFill);
+        p.text(texts.newline, fields.newline, Role::PrimaryText, Font::Footer, Align::Centered);
+    }
+    if (!fields.language.empty()) {
+        const Rect& lang = fields.language;
+        const int pad = typography::ScaleForDpi(dpi, 6);
+        p.fill(lang, Role::ControlFill);
+        int textLeft = lang.left + pad;
+        if (texts.languageIcon) {
+            out.ops.push_back(
+                IconOp{doc->language, textLeft, f + (out.metrics.footerHeight - kIconSize) / 2});
+            textLeft += kIconSize + pad;
+        }
+        p.text(texts.language, {textLeft, lang.top, lang.right - pad, lang.bottom},
                Role::PrimaryText, Font::Footer, Align::LeftEllipsis);
     }
 
-    p.fill(buttons.zoomOut, Role::ControlFill);
-    p.fill(buttons.zoomLabel, Role::ControlFill);
-    p.fill(buttons.zoomIn, Role::ControlFill);
-    p.text("−", buttons.zoomOut, Role::PrimaryText, Font::Footer, Align::Centered);
-    p.text(std::to_string(in.zoom) + "%  ▾", buttons.zoomLabel, Role::PrimaryText, Font::Footer,
-           Align::Centered);
-    p.text("+", buttons.zoomIn, Role::PrimaryText, Font::Footer, Align::Centered);
+    p.fill(fields.zoomOut, Role::ControlFill);
+    p.fill(fields.zoomLabel, Role::ControlFill);
+    p.fill(fields.zoomIn, Role::ControlFill);
+    if (!fields.zoomOut.empty()) {
+        p.text("−", fields.zoomOut, Role::PrimaryText, Font::Footer, Align::Centered);
+    }
+    p.text(texts.zoom, fields.zoomLabel, Role::PrimaryText, Font::Footer, Align::Centered);
+    if (!fields.zoomIn.empty()) {
+        p.text("+", fields.zoomIn, Role::PrimaryText, Font::Footer, Align::Centered);
+    }
     return out;
 }
 

@@ -102,6 +102,11 @@ struct ModeColors {
 };
 ModeColors modeLabelColors(const ModeState& m);
 
+enum class Font { Menu, Tab, Footer };
+
+/// Measures a UTF-8 text's width in pixels in one of the chrome fonts.
+using TextMeasure = std::function<int(Font, std::string_view)>;
+
 /// A tab's width before the strip limit cuts it: 138 + 6 per character of the title, at most 236.
 int tabNaturalWidth(std::string_view title);
 
@@ -123,16 +128,39 @@ struct ViewStripTexts {
 };
 std::optional<ViewStripTexts> viewStripTexts(std::string_view language, bool table, bool visual);
 
-/// The footer's buttons for a window `width` wide with the footer from `top` to `bottom`.
-/// `language` is empty when there is no room for it.
-struct FooterButtons {
-    Rect newline, language, zoomOut, zoomLabel, zoomIn;
-    friend bool operator==(const FooterButtons&, const FooterButtons&) = default;
-};
-FooterButtons footerButtons(int width, int top, int bottom);
+// ---- the footer ----
 
-/// The mode label's box, shortened (or dropped) so that it stays left of the newline button.
-Rect modeLabelBox(int textWidth, int dpi, int newlineLeft, int top, int bottom);
+/// What the footer shows, as texts; an empty text is a field the footer does not have.
+struct FooterTexts {
+    std::string mode;           ///< the mode label
+    std::string file;           ///< the file's base name or "未保存の文書"
+    std::string position;       ///< "Ln %d, Col %d", empty in table mode
+    std::string encoding;       ///< the encoding's name
+    std::string newline;        ///< "CRLF ▾", "LF ▾" or "CR ▾"
+    std::string language;       ///< the language's name followed by "  ▾"
+    bool languageIcon = false;  ///< the language has an icon, drawn before its name
+    std::string zoom;           ///< "100%  ▾"
+};
+
+/// The text beside the loading bar: "読み込み中 42%" (the percent clamped into 0 .. 100).
+std::string loadingText(int percent);
+
+/// Where the footer's fields go; an empty rectangle is a field not shown.
+struct FooterRects {
+    Rect modeLabel, file, position, encoding, newline, language, zoomOut, zoomLabel, zoomIn;
+    friend bool operator==(const FooterRects&, const FooterRects&) = default;
+};
+
+/// Lays the footer of a window `width` wide (footer from `top` to `bottom`) out from the
+/// measured widths of its texts in the footer font. The zoom label, the newline button and the
+/// encoding always show, in full. The other fields give way when the width runs short, the
+/// first in this list first: the file name (shortened with an ellipsis down to a few letters,
+/// then dropped), the caret position, the language button, the zoom step buttons, and last the
+/// mode label (shortened, then dropped). A field is shown only when every field that gives way
+/// after it is shown too, and every field but the file name and the mode label shows its whole
+/// text.
+FooterRects layoutFooter(const FooterTexts& texts, int width, int top, int bottom, int dpi,
+                         const TextMeasure& measure);
 
 /// The footer's language text: the name, with "Markdown" told apart by its mode.
 std::string footerLanguageName(std::string_view language, bool visual);
@@ -141,8 +169,6 @@ std::string footerLanguageName(std::string_view language, bool visual);
 std::string_view newlineName(std::string_view newline);
 
 // ---- the painted layout ----
-
-enum class Font { Menu, Tab, Footer };
 
 /// How a text sits in its rectangle (all single line, vertically centred).
 enum class Align { Centered, Right, LeftEllipsis, CenteredEllipsis, RightEllipsis };
@@ -188,6 +214,7 @@ struct HitMap {
     std::vector<ChromeHit> tabs;
     std::vector<ChromeHit> closeBoxes;
     Rect newTab, overflow, viewButton, modeLabel, newline, language, zoomOut, zoomLabel, zoomIn;
+    Rect encoding;  ///< the encoding's field of the footer
 };
 
 /// The active tab's document, as the footer and the view strip show it.
@@ -200,10 +227,10 @@ struct ActiveDocument {
     std::string newline;       ///< "\r\n", "\n" or "\r"
     int caretLine = 0;         ///< line of the selection start, from 0
     int caretColumn = 0;       ///< its distance from the line start; negative shows as column 1
+    /// While the text is still being read into the view: the percent read so far. The footer
+    /// then shows a progress bar and "読み込み中 N%" in place of the file name and position.
+    std::optional<int> loadPercent;
 };
-
-/// Measures a UTF-8 text's width in pixels in one of the chrome fonts.
-using TextMeasure = std::function<int(Font, std::string_view)>;
 
 struct ChromeInput {
     int width = 0;  ///< client area
@@ -222,6 +249,8 @@ struct ChromeInput {
     /// Keyboard state for the mode label (its hasTab and table are taken from the above).
     ModeState mode;
     int zoom = 100;
+    /// Widths of texts in the chrome fonts; without one, a width of 0.6 of the font's pixel
+    /// size per character is assumed.
     TextMeasure measure;
 };
 

@@ -107,6 +107,8 @@ void applyTheme(Tab& t) {
     setRichZoom(t.edit, theApp.settings.zoom);
     if (t.visual) {
         SendMessageW(t.visual, EM_SETZOOM, static_cast<WPARAM>(theApp.settings.zoom), kPercent);
+        // The new font and colours replaced the headings' formats.
+        theApp.visualView.restyle(t);
     }
     // Back to the default look in the light theme, so that a list view once made dark by the
     // theme toggle does not stay dark.
@@ -193,6 +195,7 @@ void setZoom(int zoom) {
     for (auto& t : theApp.tabs) {
         setRichZoom(t->edit, theApp.settings.zoom);
         setRichZoom(t->visual, theApp.settings.zoom);
+        theApp.visualView.restyle(*t);
     }
     updateFooter();
     layout();

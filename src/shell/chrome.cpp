@@ -15,6 +15,7 @@
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/failure_log.h"
+#include "shell/line_numbers.h"
 #include "shell/menus.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
@@ -48,9 +49,8 @@ std::pair<int, int> caretOf(HWND control) {
     if (!control) return {0, 0};
     CHARRANGE sel{};
     SendMessageW(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
-    const auto line = static_cast<int>(SendMessageW(control, EM_EXLINEFROMCHAR, 0, sel.cpMin));
-    const auto start = static_cast<int>(SendMessageW(control, EM_LINEINDEX, line, 0));
-    return {line, sel.cpMin - start};
+    const LinePlace place = logicalLineOf(control, sel.cpMin);
+    return {place.line, static_cast<int>(sel.cpMin - place.start)};
 }
 
 UINT drawTextFlags(chrome::Align align) {
@@ -102,6 +102,14 @@ private:
 }  // namespace
 
 void Chrome::init() {
+    // Never shown: it holds the footer's texts for other programs to read (screen readers,
+    // the end-to-end tests), as the hidden tab control holds the tab titles.
+    footerText_ = createChild({.cls = L"STATIC",
+                               .style = WS_CHILD,
+                               .width = 1,
+                               .height = 1,
+                               .parent = theApp.hwnd,
+                               .id = kIdFooterText});
     rebuildUIFont();
     rebuildFonts();
     refreshTheme();
@@ -208,7 +216,11 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
         doc.visual = d.Visual;
         doc.encodingName = document::EncodingString(d.Encoding);
         doc.newline = d.Newline;
-        std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
+        if (loadPercent_) {
+            doc.loadPercent = loadPercent_;
+        } else {
+            std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
+        }
         in.document = std::move(doc);
     }
     if (const Tab* t = theApp.activeTab()) in.mode.vimMode = VimMode::modeName(*t);
@@ -228,6 +240,16 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
     return in;
 }
 
+void Chrome::setLoadProgress(std::optional<int> percent) {
+    if (percent == loadPercent_) return;
+    loadPercent_ = percent;
+    if (!theApp.hwnd) return;
+    RECT rc;
+    GetClientRect(theApp.hwnd, &rc);
+    rc.top = rc.bottom - footerHeight();
+    RedrawWindow(theApp.hwnd, &rc, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 void Chrome::paint(HDC dc) {
     RECT rc;
     GetClientRect(theApp.hwnd, &rc);
@@ -239,6 +261,19 @@ void Chrome::paint(HDC dc) {
     if (layout.ops.empty()) return;
     firstVisible_ = layout.firstVisible;
     hits_ = layout.hits;
+    // The footer's texts, left to right, tab-separated.
+    std::string footer;
+    const int footerTop = rc.bottom - footerHeight();
+    for (const chrome::DrawOp& op : layout.ops) {
+        const auto* text = std::get_if<chrome::TextOp>(&op);
+        if (!text || text->rect.top < footerTop) continue;
+        if (!footer.empty()) footer += '\t';
+        footer += text->text;
+    }
+    if (footerText_ && footer != footerShown_) {
+        footerShown_ = footer;
+        setText(footerText_, footer);
+    }
 
     SetBkMode(mem, TRANSPARENT);
     UniqueBrush brush;

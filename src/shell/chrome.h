@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "shell/language_icons.h"
 
 namespace tamsor::shell {
+
+/// Control id of the hidden window that holds the footer's texts.
+inline constexpr int kIdFooterText = 731;
 
 class Chrome {
 public:
@@ -60,6 +65,11 @@ public:
     /// Takes the colours of the current theme.
     void refreshTheme();
 
+    /// While a file's text streams into its view: the percent read, shown in the footer
+    /// (nothing when no load runs). The footer is painted at once; the chrome asks the loading
+    /// view nothing while the load runs.
+    void setLoadProgress(std::optional<int> percent);
+    bool loading() const { return loadPercent_.has_value(); }
     /// The language icons (for the language menu).
     const LanguageIcons& icons() const { return icons_; }
 
@@ -84,6 +94,10 @@ private:
     UniqueFont footerFont_;
     UniqueBrush brush_;  ///< control fill, for the find bar's fields and labels
     LanguageIcons icons_;
+    std::optional<int> loadPercent_;
+    /// The hidden window that holds the footer's texts, and the texts it holds.
+    HWND footerText_ = nullptr;
+    std::string footerShown_;
     /// Leftmost tab drawn in the strip.
     int firstVisible_ = 0;
     /// Everything clickable of the last paint.

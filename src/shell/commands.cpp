@@ -25,6 +25,9 @@ HWND editTarget(const Tab& t) {
 void toggleWrap() {
     theApp.settings.wrap = !theApp.settings.wrap;
     for (auto& t : theApp.tabs) applyWrap(t->edit);
+    // Rows and lines part or meet again: the gutter's numbers and the footer's line follow now.
+    theApp.gutter.repaint();
+    theApp.chrome.invalidate();
     saveSettings();
 }
 

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "shell/handles.h"
+
 namespace tamsor::shell {
 
 class Gutter {
@@ -15,16 +19,24 @@ public:
     /// Creates the gutter window as a hidden child of `parent`.
     void create(HWND parent);
     HWND window() const { return hwnd_; }
-    /// Paints the gutter again (the text scrolled, the caret moved, the look changed).
+    /// Paints the gutter again (the text scrolled, the caret moved, the look changed); lays the
+    /// window out again first when the document's line count gained or lost a digit.
     void repaint();
+    /// Pixel width of the widest line number of the active source view's document in the
+    /// number font at the current zoom (0 without one); the layout makes the gutter that wide.
+    int numberWidth();
 
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
     /// Paints the numbers (drawGutter).
     void draw(HWND w);
+    /// The number font: the editor face at the zoomed size.
+    UniqueFont numberFont() const;
 
     HWND hwnd_ = nullptr;
+    std::wstring shown_;  ///< the numbers of the last paint, as the window's text
+    int digits_ = 0;      ///< digits of the line count the gutter was last laid out for
 };
 
 }  // namespace tamsor::shell

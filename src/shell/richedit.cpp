@@ -36,6 +36,8 @@ LRESULT send(HWND edit, UINT msg, WPARAM w = 0, LPARAM l = 0) {
 struct StreamSource {
     const char* data;
     std::size_t left;
+    std::size_t total;
+    const StreamProgress* progress;
 };
 
 DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
@@ -46,6 +48,7 @@ DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
     src->data += n;
     src->left -= n;
     *got = static_cast<LONG>(n);
+    if (src->progress && *src->progress) (*src->progress)(src->total - src->left, src->total);
     return 0;
 }
 
@@ -356,8 +359,9 @@ void installWordMoves(HWND edit) {
     if (edit && underWine()) SetWindowSubclass(edit, wordMovesProc, kWordMovesId, 0);
 }
 
-void streamText(HWND edit, std::u16string_view units) {
-    StreamSource src{reinterpret_cast<const char*>(units.data()), units.size() * 2};
+void streamText(HWND edit, std::u16string_view units, const StreamProgress& progress) {
+    StreamSource src{reinterpret_cast<const char*>(units.data()), units.size() * 2,
+                     units.size() * 2, &progress};
     EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&src), 0, streamIn};
     send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
     noteTextChange(edit);

@@ -61,8 +61,10 @@ void installWordMoves(HWND edit);
 
 /// Replaces the whole text by streaming it in (EM_STREAMIN, SF_TEXT | SF_UNICODE), which Wine's
 /// control does in linear time. The text must be in the control's form (no U+0000). Callers
-/// suppress their change handling around it.
-void streamText(HWND edit, std::u16string_view units);
+/// suppress their change handling around it. `progress`, when given, hears after each piece the
+/// control took how many of the text's bytes it has read so far, and of how many.
+using StreamProgress = std::function<void(std::size_t done, std::size_t total)>;
+void streamText(HWND edit, std::u16string_view units, const StreamProgress& progress = {});
 /// Lets the control hold documents of any size the editor opens.
 void setTextLimit(HWND edit, long units);
 void setEventMask(HWND edit, DWORD mask);

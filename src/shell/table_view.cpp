@@ -8,6 +8,7 @@
 
 #include "app/lines.h"
 #include "app/titles.h"
+#include "chrome/layout.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
 #include "shell/failure_log.h"
@@ -62,9 +63,76 @@ bool subItemRect(HWND list, int row, int col, RECT& r) {
                         reinterpret_cast<LPARAM>(&r)) != 0;
 }
 
+COLORREF chromeRef(chrome::Role role) {
+    return chrome::roleColor(chrome::chromeColors(theApp.settings.dark), role).colorref();
+}
+
+void fillRect(HDC dc, const RECT& r, COLORREF color) {
+    const COLORREF old = SetBkColor(dc, color);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+}
+
+// The header in the chrome's colours: each caption on the strip background with a rule at its
+// right and bottom edges, and the strip background right of the last column.
+LRESULT drawHeader(NMCUSTOMDRAW& cd) {
+    switch (cd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPREPAINT: {
+            const RECT r = cd.rc;
+            fillRect(cd.hdc, r, chromeRef(chrome::Role::StripBackground));
+            fillRect(cd.hdc, {r.right - 1, r.top, r.right, r.bottom},
+                     chromeRef(chrome::Role::Rule));
+            fillRect(cd.hdc, {r.left, r.bottom - 1, r.right, r.bottom},
+                     chromeRef(chrome::Role::Rule));
+            wchar_t caption[64] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT;
+            item.pszText = caption;
+            item.cchTextMax = 63;
+            SendMessageW(cd.hdr.hwndFrom, HDM_GETITEMW, cd.dwItemSpec,
+                         reinterpret_cast<LPARAM>(&item));
+            SetBkMode(cd.hdc, TRANSPARENT);
+            SetTextColor(cd.hdc, chromeRef(chrome::Role::PrimaryText));
+            RECT text{r.left + 6, r.top, r.right - 6, r.bottom};
+            DrawTextW(cd.hdc, caption, -1, &text,
+                      DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+            return CDRF_SKIPDEFAULT;
+        }
+        case CDDS_POSTPAINT: {
+            RECT client{};
+            GetClientRect(cd.hdr.hwndFrom, &client);
+            const int count =
+                static_cast<int>(SendMessageW(cd.hdr.hwndFrom, HDM_GETITEMCOUNT, 0, 0));
+            RECT last{};
+            if (count > 0) {
+                SendMessageW(cd.hdr.hwndFrom, HDM_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                             reinterpret_cast<LPARAM>(&last));
+            }
+            if (last.right < client.right) {
+                fillRect(cd.hdc, {last.right, 0, client.right, client.bottom},
+                         chromeRef(chrome::Role::StripBackground));
+                fillRect(cd.hdc, {last.right, client.bottom - 1, client.right, client.bottom},
+                         chromeRef(chrome::Role::Rule));
+            }
+            return CDRF_DODEFAULT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
 // The cell editor's notifications reach the list view, its parent; the one that matters,
-// EN_KILLFOCUS (commit), goes on to the main window.
+// EN_KILLFOCUS (commit), goes on to the main window. The header's drawing is ours too.
 LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_NOTIFY) {
+        auto* nm = reinterpret_cast<NMHDR*>(lp);
+        if (nm->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
+            nm->hwndFrom == reinterpret_cast<HWND>(SendMessageW(w, LVM_GETHEADER, 0, 0))) {
+            return drawHeader(*reinterpret_cast<NMCUSTOMDRAW*>(lp));
+        }
+    }
     if (msg == WM_COMMAND && LOWORD(wp) == kIdCellEditor) {
         if (HIWORD(wp) == EN_KILLFOCUS) SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
         return 0;
@@ -92,11 +160,78 @@ void applyColors(HWND list) {
 
 void TableView::refreshTheme() {
     for (auto& tab : theApp.tabs) {
-        if (!tab->table || !tab->d->Table) continue;
+        if (!tab->table) continue;
         applyColors(tab->table);
-        InvalidateRect(tab->table, nullptr, TRUE);
+        // The whole grid, its header and scroll bars included: nothing of the old theme stays.
+        RedrawWindow(tab->table, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     if (cell_) InvalidateRect(cell_, nullptr, TRUE);
+}
+
+void TableView::install(HWND list) {
+    if (!list) return;
+    SetWindowSubclass(list, listProc, kListSubclass, 0);
+    applyColors(list);
+}
+
+LRESULT TableView::customDraw(NMLVCUSTOMDRAW& cd) const {
+    const bool dark = theApp.settings.dark;
+    const COLORREF background = dark ? kDarkGridBackground : GetSysColor(COLOR_WINDOW);
+    const COLORREF text = dark ? kDarkGridText : GetSysColor(COLOR_WINDOWTEXT);
+    switch (cd.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPREPAINT: {
+            // The selection bar in the chrome's pressed colour, not the system's highlight.
+            HWND list = cd.nmcd.hdr.hwndFrom;
+            const auto item = static_cast<int>(cd.nmcd.dwItemSpec);
+            const bool selected =
+                (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) &
+                 LVIS_SELECTED) != 0;
+            cd.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+            cd.clrText = selected ? chromeRef(chrome::Role::PrimaryText) : text;
+            cd.clrTextBk = selected ? chromeRef(chrome::Role::Pressed) : background;
+            return CDRF_NEWFONT;
+        }
+        case CDDS_POSTPAINT: {
+            // Grid lines in the rule colour: below every row shown and right of every column.
+            HWND list = cd.nmcd.hdr.hwndFrom;
+            RECT client{};
+            GetClientRect(list, &client);
+            HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+            RECT head{};
+            if (header && IsWindowVisible(header)) GetWindowRect(header, &head);
+            const int top = static_cast<int>(head.bottom - head.top);
+            const COLORREF rule = chromeRef(chrome::Role::Rule);
+            const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+            const int first = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+            int bottom = top;
+            for (int i = std::max(first, 0); i < count; ++i) {
+                RECT r{};
+                r.left = LVIR_BOUNDS;
+                if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(i),
+                                  reinterpret_cast<LPARAM>(&r))) {
+                    break;
+                }
+                if (r.top > client.bottom) break;
+                fillRect(cd.nmcd.hdc, {client.left, r.bottom - 1, client.right, r.bottom}, rule);
+                bottom = r.bottom;
+            }
+            if (count > 0 && first >= 0 && first < count) {
+                const int columns = columnCount(list);
+                for (int j = 0; j < columns; ++j) {
+                    RECT r{};
+                    if (!subItemRect(list, first, j, r)) continue;
+                    // Column 0's label rectangle ends where its column ends.
+                    fillRect(cd.nmcd.hdc, {r.right - 1, top, r.right, bottom}, rule);
+                }
+            }
+            return CDRF_DODEFAULT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
 }
 
 HBRUSH TableView::cellColors(HDC dc) {

@@ -32,8 +32,13 @@ public:
     void refresh(Tab& t);
     /// Gives the grid the text of one cell it paints (LVN_GETDISPINFOW).
     void cellText(const Tab& t, NMLVDISPINFOW& info) const;
-    /// The grids' colours follow a change of theme.
+    /// The grids' colours follow a change of theme; every grid is painted again whole.
     void refreshTheme();
+    /// Takes a new grid's header drawing and colours over (called once per list view).
+    void install(HWND list);
+    /// Paints a grid in the theme's colours (NM_CUSTOMDRAW of a list view): rows in the grid
+    /// colours, the selection bar in the chrome's pressed colour, grid lines in its rule colour.
+    LRESULT customDraw(NMLVCUSTOMDRAW& cd) const;
     /// Colours of the cell editor (WM_CTLCOLOREDIT): the dark theme's, or none for the system's.
     HBRUSH cellColors(HDC dc);
     /// Switches the active tab between the table and its text (toggleTable).

@@ -37,7 +37,7 @@ constexpr DWORD kVisualStyle = WS_CHILD | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE
 // are shown at once instead of being copied into the control one by one.
 constexpr DWORD kTableStyle =
     WS_CHILD | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
-constexpr DWORD kTableExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+constexpr DWORD kTableExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT;
 // The size views are created with; layout gives them their place.
 constexpr int kInitialSize = 100;
 // At most this many files of one drop are opened.
@@ -57,6 +57,58 @@ void putText(HWND edit, std::string_view text) {
     const std::u16string units = app::ControlText(text);
     showCertainScrollBars(edit, units);
     streamText(edit, units);
+}
+
+// Texts from this many units on show their load in the footer.
+constexpr std::size_t kLoadProgressFrom = 256 * 1024;
+// The footer's percent is painted again at most this often while a text loads.
+constexpr ULONGLONG kLoadPaintEveryMs = 100;
+// Paint messages handled at most per look during a load (each paint validates its window).
+constexpr int kLoadPaintsPerLook = 64;
+
+// Paints every window of ours that is waiting for it, except the view taking the text.
+void paintWaiting(HWND loading) {
+    MSG msg;
+    for (int i = 0; i < kLoadPaintsPerLook &&
+                    PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT);
+         ++i) {
+        if (msg.hwnd == loading) {
+            ValidateRect(loading, nullptr);
+            continue;
+        }
+        DispatchMessageW(&msg);
+    }
+}
+
+// Puts a new tab's text into its source view. A long text streams in for seconds under Wine:
+// meanwhile the view is hidden (it is asked nothing and paints nothing half-filled), the footer
+// shows how much was read, and the rest of the window keeps painting.
+void loadText(Tab& t) {
+    const ScopedFlag suppress(theApp.suppressChange);
+    const std::u16string units = app::ControlText(t.d->Text);
+    showCertainScrollBars(t.edit, units);
+    if (units.size() < kLoadProgressFrom) {
+        streamText(t.edit, units);
+        return;
+    }
+    const bool shown = IsWindowVisible(t.edit) != FALSE;
+    const bool focused = GetFocus() == t.edit;
+    if (shown) ShowWindow(t.edit, SW_HIDE);
+    theApp.chrome.setLoadProgress(0);
+    paintWaiting(t.edit);
+    ULONGLONG last = GetTickCount64();
+    streamText(t.edit, units, [&](std::size_t done, std::size_t total) {
+        const ULONGLONG now = GetTickCount64();
+        // The last piece always shows: the control's own layout of the text follows it.
+        if (total == 0 || (now - last < kLoadPaintEveryMs && done < total)) return;
+        last = now;
+        theApp.chrome.setLoadProgress(static_cast<int>(done * 100 / total));
+        paintWaiting(t.edit);
+    });
+    theApp.chrome.setLoadProgress(std::nullopt);
+    if (shown) ShowWindow(t.edit, SW_SHOW);
+    if (focused) SetFocus(t.edit);
+    theApp.gutter.repaint();
 }
 
 int indexOf(const Tab& t) {
@@ -114,6 +166,7 @@ void addTab(std::unique_ptr<document::Document> doc) {
     tab->table = view(WC_LISTVIEWW, kTableStyle);
     theApp.wheel.install(tab->table, WheelKind::Table);
     SendMessageW(tab->table, LVM_SETEXTENDEDLISTVIEWSTYLE, kTableExStyle, kTableExStyle);
+    theApp.tableView.install(tab->table);
 
     Tab& t = *tab;
     theApp.tabs.push_back(std::move(tab));
@@ -131,7 +184,7 @@ void addTab(std::unique_ptr<document::Document> doc) {
     switchTab(index);
     d.Text = std::move(text);
     if (d.Table) theApp.tableView.fill(t);
-    putText(t.edit, d.Text);
+    loadText(t);
     setModify(t.edit, false);
     updateFooter();
 }

@@ -117,36 +117,67 @@ void VisualView::applyStyle(Tab& t) {
     const bool dark = theApp.settings.dark;
     setColor(view, dark ? kDarkText : kLightText, dark ? kDarkBackground : kLightBackground);
 
-    // Headings are formatted by selection. The view was just given its text: the formatting is
-    // no edit of the user's, so it marks nothing and leaves no undo step behind.
+    // The view was just given its text: the formatting is no edit of the user's, so it marks
+    // nothing and leaves no undo step behind.
     {
         const ScopedFlag formatting(theApp.formatting);
-        const std::vector<std::string>& prefixes = t.d->VisualPrefixes;
-        std::string_view rest = t.visualText;
-        long offset = 0;
-        for (std::size_t i = 0;; ++i) {
-            const std::size_t lf = rest.find('\n');
-            const std::string_view line = rest.substr(0, lf);
-            // A line's length in control positions; a lone CR inside it is a break there too,
-            // one position like the unit it is.
-            const long length = static_cast<long>(app::ControlText(line).size());
-            if (i < prefixes.size() && !prefixes[i].empty() && prefixes[i][0] == '#') {
-                CHARRANGE range{offset, offset + length};
-                SendMessageW(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-                CHARFORMAT2W cf{};
-                cf.cbSize = sizeof cf;
-                cf.dwMask = CFM_BOLD | CFM_SIZE;
-                cf.dwEffects = CFE_BOLD;
-                cf.yHeight = headingTwips(prefixes[i]);
-                SendMessageW(view, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
-            }
-            offset += length + 1;
-            if (lf == std::string_view::npos) break;
-            rest.remove_prefix(lf + 1);
-        }
+        formatHeadings(t);
         SendMessageW(view, EM_SETSEL, 0, 0);
         SendMessageW(view, EM_EMPTYUNDOBUFFER, 0, 0);
         setModify(view, false);
+    }
+}
+
+void VisualView::restyle(Tab& t) {
+    HWND view = t.visual;
+    if (!view || !t.d->Visual) return;
+    // The headings are found in the text the view shows now, edits included.
+    sync(t);
+    const bool dark = theApp.settings.dark;
+    setColor(view, dark ? kDarkText : kLightText, dark ? kDarkBackground : kLightBackground);
+    const auto [a, b] = currentRange(view);
+    const auto first = static_cast<long>(SendMessageW(view, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const auto action = [&] {
+        formatHeadings(t);
+        CHARRANGE keep{a, b};
+        SendMessageW(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&keep));
+    };
+    // Outside the undo history where the control allows it; the user's own steps stay.
+    if (!withNonUndoFormatting(view, theApp.formatting, action)) {
+        const bool modified = getModify(view);
+        const ScopedFlag formatting(theApp.formatting);
+        action();
+        setModify(view, modified);
+    }
+    const auto now = static_cast<long>(SendMessageW(view, EM_GETFIRSTVISIBLELINE, 0, 0));
+    if (now != first) SendMessageW(view, EM_LINESCROLL, 0, first - now);
+}
+
+void VisualView::formatHeadings(Tab& t) {
+    HWND view = t.visual;
+    // Headings are formatted by selection.
+    const std::vector<std::string>& prefixes = t.d->VisualPrefixes;
+    std::string_view rest = t.visualText;
+    long offset = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t lf = rest.find('\n');
+        const std::string_view line = rest.substr(0, lf);
+        // A line's length in control positions; a lone CR inside it is a break there too,
+        // one position like the unit it is.
+        const long length = static_cast<long>(app::ControlText(line).size());
+        if (i < prefixes.size() && !prefixes[i].empty() && prefixes[i][0] == '#') {
+            CHARRANGE range{offset, offset + length};
+            SendMessageW(view, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+            CHARFORMAT2W cf{};
+            cf.cbSize = sizeof cf;
+            cf.dwMask = CFM_BOLD | CFM_SIZE;
+            cf.dwEffects = CFE_BOLD;
+            cf.yHeight = headingTwips(prefixes[i]);
+            SendMessageW(view, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        }
+        offset += length + 1;
+        if (lf == std::string_view::npos) break;
+        rest.remove_prefix(lf + 1);
     }
 }
 

@@ -20,6 +20,14 @@ public:
     void sync(Tab& t);
     /// Colours of the visual view by the theme and the heading sizes (`applyVisualStyle`).
     void applyStyle(Tab& t);
+    /// The same again after the look changed (theme, font, zoom), which resets the view's
+    /// character formats: the headings of what the view shows now, the selection and the
+    /// scroll position kept, no undo step added. Nothing when the tab is not in visual mode.
+    void restyle(Tab& t);
+
+private:
+    /// Bold and larger type for the lines whose source was a heading.
+    void formatHeadings(Tab& t);
 };
 
 }  // namespace tamsor::shell

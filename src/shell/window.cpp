@@ -70,6 +70,7 @@ void layout() {
     in.language = t ? std::string_view(t->d->Language) : std::string_view();
     in.fontSize = theApp.settings.fontSize;
     in.zoom = theApp.settings.zoom;
+    in.gutterNumberWidth = theApp.gutter.numberWidth();
     const auto plan = app::ComputeLayout(in);
     if (!plan) return;
     const auto place = [](HWND w, const app::Rect& r) { move(w, r.x, r.y, r.w, r.h); };
@@ -165,6 +166,11 @@ LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         if (Tab* t = tabOfView(self, nm->hwndFrom); t && nm->hwndFrom == t->table) {
             self.tableView.cellText(*t, *reinterpret_cast<NMLVDISPINFOW*>(lp));
             return 0;
+        }
+    }
+    if (nm->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+        if (Tab* t = tabOfView(self, nm->hwndFrom); t && nm->hwndFrom == t->table) {
+            return self.tableView.customDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
         }
     }
     if (nm->code == static_cast<UINT>(NM_DBLCLK)) {

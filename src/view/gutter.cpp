@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "typography/typography.h"
+#include "view/lines.h"
 
 namespace tamsor::view {
 
@@ -15,6 +16,11 @@ int GutterLineBox(int fontPoints, int lineHeightPercent, int dpi, int zoom) {
 
 int GutterFontPoints(int fontPoints, int zoom) {
     return std::clamp(fontPoints * zoom / 100, 9, 32);
+}
+
+int GutterNumberWidth(int lineCount, const std::array<int, 10>& digitWidths) {
+    const int widest = *std::max_element(digitWidths.begin(), digitWidths.end());
+    return DecimalDigits(lineCount) * std::max(widest, 0);
 }
 
 }  // namespace tamsor::view

@@ -38,6 +38,13 @@
 //   probe cell ROW COL   prints the screen point "x y" at the centre of a cell of the table
 //   probe celledit       prints the open cell editor: "start\tend\tx\ty\ttext" (selection,
 //                        client position in the table)
+//   probe footer         prints the footer's texts as the editor last painted them, left to
+//                        right, tab-separated (its hidden footer text window)
+//   probe gutter         prints the gutter's numbers as last painted, one per visible row,
+//                        "-" for a row that continues a wrapped line
+//   probe charformat POS prints the visible text view's character format at position POS:
+//                        "height in twips\tbold (1 or 0)" (selects it for the question and
+//                        puts the selection back)
 //   probe textview       prints the visible text view: "first visible line\tzoom numerator\t
 //                        zoom denominator"
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
@@ -222,6 +229,38 @@ int text() {
     return 1;
 }
 
+int charFormat(long pos) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(v, &pid);
+        HANDLE process =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process) return 1;
+        void* remote = VirtualAllocEx(process, nullptr, sizeof(CHARFORMAT2W),
+                                      MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!remote) {
+            CloseHandle(process);
+            return 1;
+        }
+        const LRESULT sel = SendMessageW(v, EM_GETSEL, 0, 0);
+        SendMessageW(v, EM_SETSEL, static_cast<WPARAM>(pos), pos + 1);
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_SIZE | CFM_BOLD;
+        WriteProcessMemory(process, remote, &cf, sizeof cf, nullptr);
+        SendMessageW(v, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote, &cf, sizeof cf, nullptr);
+        SendMessageW(v, EM_SETSEL, LOWORD(sel), HIWORD(sel));
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        std::printf("%ld\t%d\n", static_cast<long>(cf.yHeight), (cf.dwEffects & CFE_BOLD) ? 1 : 0);
+        return 0;
+    }
+    return 1;
+}
+
 // The visible text view's undo and selection state: whether it can undo, its modified flag and
 // its selection (EM_GETSEL's packed answer, which crosses the process boundary).
 int undoState() {
@@ -353,6 +392,20 @@ int drop(int count, wchar_t** paths) {
 
 // The tab control's items are read through a buffer in the editor's own address space, since
 // TCM_GETITEMW is not carried across processes.
+// The text of the editor window's child of class `cls` (and control id `id` unless 0), shown or
+// not.
+int childText(const wchar_t* cls, int id) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        for (HWND c = FindWindowExW(w, nullptr, cls, nullptr); c;
+             c = FindWindowExW(w, c, cls, nullptr)) {
+            if (id != 0 && GetDlgCtrlID(c) != id) continue;
+            std::printf("%s\n", utf8(textOf(c)).c_str());
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int tabItems() {
     for (HWND w : topLevel(L"TamsorEditorWindow")) {
         HWND tabCtl = FindWindowExW(w, nullptr, L"SysTabControl32", nullptr);
@@ -746,6 +799,9 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();
+    if (cmd == L"footer") return childText(L"Static", 731);
+    if (cmd == L"charformat" && argc > 2) return charFormat(std::wcstol(argv[2], nullptr, 10));
+    if (cmd == L"gutter") return childText(L"TamsorEditorGutter", 0);
     if (cmd == L"center" && argc > 2)
         return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"formattext") return formatText();

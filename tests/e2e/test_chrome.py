@@ -1,6 +1,6 @@
 """The painted chrome driven with the mouse: both themes, the strip menus (opened under their
 label, switched by moving the pointer), the tab strip (switch, close box, new tab, overflow list)
-and the footer fields (newline, language with icons, zoom, mode label).
+and the footer fields (newline, language with icons, zoom, mode label), found on the screen.
 
 Places are client coordinates computed as the chrome lays them out at 96 dpi with the default
 tab and footer font sizes (11 points): menu strip 46 high, tab strip down to 82, footer 29 high.
@@ -20,7 +20,8 @@ FILE_LEFT, EDIT_LEFT = 4, 76
 FILE_LABEL = (40, MENU_BOTTOM // 2)
 EDIT_LABEL = (103, MENU_BOTTOM // 2)
 
-DARK = {"strip": (30, 32, 35), "window": (24, 26, 29), "accent": (217, 171, 99), "rule": (54, 58, 62)}
+DARK = {"strip": (30, 32, 35), "window": (24, 26, 29), "accent": (217, 171, 99), "rule": (54, 58, 62),
+        "control": (39, 42, 46)}
 LIGHT = {"strip": (238, 237, 232), "window": (248, 247, 243), "accent": (146, 99, 36),
          "control": (227, 226, 220)}
 
@@ -48,19 +49,26 @@ def tab_point(titles, i):
     return lefts[i] + 40, TAB_MIDDLE
 
 
-def footer(width, height):
-    """The footer's buttons for a window at least 760 wide: name -> (left, right), and the
-    vertical middle of the buttons."""
-    n = width - 143
-    o = n - 181
-    return {
-        "zoom_out": (n, n + 23),
-        "zoom_label": (n + 27, n + 100),
-        "zoom_in": (n + 104, n + 132),
-        "language": (o - 7, n - 7),
-        "newline": (o - 74 - 14, o - 14),
-        "mode": (9, 9 + 95),
-    }, height - FOOTER_HEIGHT // 2
+def footer_buttons(ed, control):
+    """The footer's filled fields as the screen shows them, found along a row just inside their
+    top edge (above any text): (left, right) spans in client x from left to right, and the
+    vertical middle of the fields. The footer is laid out from measured text widths, so its
+    fields are found, not computed: the mode label first, then the newline button, the language
+    button and the zoom group (zoom out, zoom label, zoom in) at the right end."""
+    _, _, width, height = ed.client()
+    top = height - FOOTER_HEIGHT + 4
+    row = ed.grab(0, top + 1, width, 1)
+    spans, start = [], None
+    for x in range(width):
+        filled = tuple(row[3 * x:3 * x + 3]) == control
+        if filled and start is None:
+            start = x
+        elif not filled and start is not None:
+            spans.append((start, x))
+            start = None
+    if start is not None:
+        spans.append((start, width))
+    return spans, height - FOOTER_HEIGHT // 2
 
 
 def middle(span):
@@ -184,7 +192,14 @@ class Chrome(CommandCase):
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)
         _, _, width, height = ed.client()
         self.assertGreaterEqual(width, 760)
-        buttons, y = footer(width, height)
+        spans, y = wait_for("the footer's six fields",
+                            lambda: (f := footer_buttons(ed, DARK["control"])) and len(f[0]) == 6 and f,
+                            10)
+        buttons = dict(zip(["mode", "newline", "language", "zoom_out", "zoom_label", "zoom_in"], spans))
+        # Every field inside the window, the zoom group at the right end.
+        self.assertGreater(buttons["mode"][0], 0)
+        self.assertLess(buttons["zoom_in"][1], width)
+        self.assertGreater(buttons["zoom_in"][1], width - 20)
         cx, cy, _, _ = ed.client()
 
         # "−" at 50 % changes nothing (nothing is written); "+" then zooms to 60 %.
@@ -207,7 +222,8 @@ class Chrome(CommandCase):
         self.assertEqual(ed.read("lf.txt"), b"one\r\ntwo\r\n")
 
         # The mode label cycles the keyboard mode, and the label follows.
-        label = (buttons["mode"][0], height - FOOTER_HEIGHT + 4, 95, FOOTER_HEIGHT - 8)
+        label = (buttons["mode"][0], height - FOOTER_HEIGHT + 4, buttons["mode"][1] - buttons["mode"][0],
+                 FOOTER_HEIGHT - 8)
         before = ed.grab(*label)
         ed.click_at(middle(buttons["mode"]), y)
         wait_setting(ed, "key_mode", "Vim")
@@ -229,6 +245,59 @@ class Chrome(CommandCase):
         self.assertEqual(self.client_pixel(ed, 300, TAB_BOTTOM + 10), DARK["strip"])
         self.assertEqual(self.client_pixel(ed, 300, TAB_BOTTOM + 35), DARK["rule"])
         ed.screenshot("csv-view-strip")
+
+    def test_line_numbers_with_wrap_and_a_large_footer(self):
+        # Lines 1 and 3 wrap into several rows; 12000 lines in all (five-digit numbers).
+        long = " ".join(f"word{i}" for i in range(150))
+        lines = [long, "two", long] + [f"line {i}" for i in range(4, 12001)]
+        start = "[editor]\nkey_mode=Windows\nwrap=true\nfooter_font_size=16\n"
+        ed, (doc,) = self.start(("wrapped.txt", "\n".join(lines).encode()), settings=start)
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        ed.wait_text_focus()
+
+        def gutter():
+            code, out = ed.wine.probe("gutter")
+            return out.split() if code == 0 else []
+
+        def position():
+            code, out = ed.wine.probe("footer")
+            fields = out.rstrip("\r\n").split("\t") if code == 0 else []
+            return next((f for f in fields if f.startswith("Ln ")), None), fields
+
+        # Wrapped: the first row of each line carries its number, its other rows none.
+        rows = wait_for("wrapped numbers", lambda: (g := gutter()) and "3" in g and g, 20)
+        two, three = rows.index("2"), rows.index("3")
+        self.assertEqual(rows[0], "1")
+        self.assertGreater(two, 1)
+        self.assertEqual(rows[1:two], ["-"] * (two - 1))
+        self.assertEqual(three, two + 1)
+        self.assertEqual(rows[three + 1], "-")
+        self.assertIn("4", rows)
+        # The footer counts lines, not rows: the row of line 3 is line 3.
+        ed.key(*["Down"] * three)
+        wait_for("Ln 3 in the footer", lambda: position()[0] == "Ln 3, Col 1", 10)
+        # At 16 points every field of the footer shows whole (screenshot).
+        _, fields = position()
+        for want in ("WINDOWS", "wrapped.txt", "UTF-8", "LF ▾", "Plain Text  ▾", "100%  ▾"):
+            self.assertIn(want, fields)
+        ed.screenshot("footer-16pt")
+
+        # Alt+Z: without wrap the rows are the lines at once, the caret where it was.
+        ed.key("alt+z")
+        wait_for("unwrapped numbers", lambda: gutter()[:5] == ["1", "2", "3", "4", "5"], 10)
+        self.assertEqual(position()[0], "Ln 3, Col 1")
+        ed.screenshot("unwrapped")
+        ed.key("alt+z")
+        wait_for("wrapped numbers again", lambda: gutter() == rows, 10)
+        self.assertEqual(position()[0], "Ln 3, Col 1")
+
+        # The last line's five digits fit: the gutter widened beyond its 50 pixels.
+        ed.key("ctrl+End")
+        wait_for("the last line in the footer", lambda: position()[0] == "Ln 12000, Col 11", 20)
+        wait_for("the last number", lambda: gutter()[-1:] == ["12000"], 10)
+        _, (x, _, _, _) = ed.view()
+        self.assertGreater(x, 50)
+        ed.screenshot("five-digits")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,14 @@
-"""A large file: opened whole into the text view, and saved back byte for byte untouched."""
+"""A large file: opened whole into the text view (the footer showing the load's progress while
+the chrome stays painted), and saved back byte for byte untouched."""
 import os
+import sys
+import time
 import unittest
 
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
 SAVE = 102  # the save command, as the pop-up menu posts it
+STRIP = (30, 32, 35)  # the chrome's strip colour in the dark theme
 
 
 def numbered_lines(size):
@@ -29,16 +33,43 @@ def first_difference(a, b):
 
 
 class LargeFile(unittest.TestCase):
+    def strip_point(self, ed):
+        """A screen point of the menu strip right of its labels."""
+        cx, cy, width, _ = ed.client()
+        return cx + width // 2, cy + 4
+
     def test_eight_mib_file_opens_whole_and_saves_unchanged(self):
         ed = Editor(self)
         data = numbered_lines(8 * 1024 * 1024)
         doc = ed.write("large.txt", data)
         before = os.stat(doc).st_ino
+        started = time.monotonic()
         ed.start(doc)
         ed.main_window(120)
+        # While the text streams in, the footer shows the part read and the chrome stays
+        # painted: the menu strip in its colour, not a blank window or a dark square.
+        def loading():
+            code, out = ed.wine.probe("footer")
+            return code == 0 and next((f for f in out.split("\t") if f.startswith("読み込み中 ")), None)
+
+        first = wait_for("the load's progress in the footer", loading, 120, interval=0.1)
+        streaming = time.monotonic()
+        self.assertRegex(first, r"^読み込み中 \d{1,3}%$")
+        wait_for("the menu strip painted", lambda: ed.pixel(*self.strip_point(ed)) == STRIP, 60)
+        ed.screenshot("large-file-loading")
+        later = wait_for("more of the file read", lambda: (p := loading()) and p != first and p, 120,
+                         interval=0.1)
+        self.assertGreater(int(later[6:-1]), int(first[6:-1]))
         # The title shows the path, not dirty: putting the text in is not an edit.
         ed.wait_title(winpath(doc) + TITLE_SUFFIX, 120)
-        # The title comes before the text; the probe's answer waits for the load.
+        # Loaded: the footer shows the caret's place again and the view is shown (it is hidden
+        # while the text streams in).
+        wait_for("the position in the footer",
+                 lambda: "Ln 1, Col 1" in ed.wine.probe("footer")[1].split("\t"), 600)
+        # For the record (not a check): the time to the first progress (start-up, reading,
+        # decoding and converting the file) and the time the text took to stream in.
+        print(f"\n8 MiB load: {streaming - started:.1f} s to the first progress, "
+              f"{time.monotonic() - streaming:.1f} s streaming and showing", file=sys.stderr)
         got = ed.text(timeout=180).replace("\r\n", "\n").encode("utf-8")
         self.assertEqual(first_difference(got, data), None)
         ed.screenshot("large-file")

@@ -1,10 +1,11 @@
 """The Markdown visual view under Wine: F6 shows the text without its markup (headings larger
 and bold: screenshot), edits merge back on leaving with every untouched line byte for byte,
-entering and leaving without typing changes nothing, Ctrl+S in the visual view saves the merged
+the headings kept through theme and zoom changes, entering and leaving without typing changes nothing, Ctrl+S in the visual view saves the merged
 source, the size limit, and Ctrl+Alt+M outside Markdown."""
 import unittest
 
 from harness import APP, TITLE_SUFFIX, start_on_file as start, wait_for, winpath
+from test_commands import CMD_THEME, CMD_ZOOM_IN, CMD_ZOOM_RESET
 
 SOURCE = (
     "# Title\n"
@@ -29,6 +30,11 @@ class VisualView(unittest.TestCase):
         visible yet (the waits below ask again)."""
         code, out = ed.wine.probe("text")
         return lf(out) if code == 0 else None
+
+    def look(self, ed, pos):
+        """The visible view's "height in twips\tbold" at a position."""
+        code, out = ed.wine.probe("charformat", str(pos))
+        return out.strip() if code == 0 else None
 
     def enter(self, ed, want_visual):
         ed.key("F6")
@@ -56,6 +62,26 @@ class VisualView(unittest.TestCase):
         # F6: the visual view without the markup; headings bold and larger (screenshot).
         self.enter(ed, VISUAL)
         ed.screenshot("visual-view")
+        # The headings keep their look through a theme change and a zoom change, and the
+        # body text stays plain ("Title" at 0, "Intro" at 6, "Section" at 32).
+        looks = {0: "420\t1", 6: None, 32: "360\t1"}
+        cx, cy, width, _ = ed.client()
+        strip = lambda: ed.pixel(cx + width // 2, cy + 4)
+        footer = lambda: ed.wine.probe("footer")[1].rstrip("\r\n").split("\t")
+        steps = ((CMD_THEME, "light", lambda: strip() == (238, 237, 232)),
+                 (CMD_ZOOM_IN, "zoomed", lambda: "110%  ▾" in footer()),
+                 (CMD_THEME, "dark", lambda: strip() == (30, 32, 35)),
+                 (CMD_ZOOM_RESET, "unzoomed", lambda: "100%  ▾" in footer()))
+        for command, name, done in steps:
+            ed.command(command)
+            wait_for(f"the look {name}", done, 10)
+            for pos, want in looks.items():
+                if want:
+                    wait_for(f"heading at {pos} after {name}", lambda: self.look(ed, pos) == want, 10)
+                else:
+                    self.assertTrue(self.look(ed, pos).endswith("\t0"), name)
+            ed.screenshot(f"visual-view-{name}")
+        self.assertEqual(self.shown(ed), VISUAL)
         # Leaving without typing changes nothing and marks nothing.
         self.leave(ed, SOURCE)
         self.assertEqual(ed.tab_items()[1], ("doc.md", True))

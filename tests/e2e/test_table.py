@@ -8,6 +8,9 @@ from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
 CMD_THEME = 119
 DARK_GRID = (27, 30, 34)
+# The chrome's strip and pressed colours, which the header and the selection bar take.
+DARK_STRIP, LIGHT_STRIP = (30, 32, 35), (238, 237, 232)
+DARK_PRESSED, LIGHT_PRESSED = (62, 78, 91), (203, 222, 228)
 
 # Unneeded quotes, a blank line, a short row, CR LF inside quotes, a lone LF inside quotes in a
 # CR LF file and no final line break: none of them may change when a cell is edited.
@@ -147,16 +150,31 @@ class TableView(unittest.TestCase):
         kind, (x, y, width, height) = ed.view()
         empty = (x + width - 40, y + height - 20)  # below the rows, right of the columns
         background = lambda: tuple(ed.grab(*empty, 1, 1)[:3])
+        # The header in the strip colour, right of its last column too; the selected row's bar
+        # in the pressed colour (a point of row 0's last cell right of its text).
+        header = lambda: tuple(ed.grab(x + width - 40, y + 4, 1, 1)[:3])
+        first_header = lambda: tuple(ed.grab(x + 3, y + 4, 1, 1)[:3])
+        code, out = ed.wine.probe("cell", "0", "2")
+        self.assertEqual(code, 0)
+        bar_x, bar_y = (int(v) for v in out.split())
+        bar = lambda: ed.pixel(bar_x + 60, bar_y)
         self.assertEqual(background(), DARK_GRID)
+        wait_for("the dark header", lambda: header() == DARK_STRIP and first_header() == DARK_STRIP, 10)
         ed.command(CMD_THEME)
         wait_for("a light grid", lambda: min(background()) > 200, 10)
+        wait_for("the light header", lambda: header() == LIGHT_STRIP and first_header() == LIGHT_STRIP, 10)
+        ed.screenshot("light-grid-after-dark")  # no glyph fragments of the dark header
         grid.double_click(0, 0)
         grid.wait_editor("name")
         ed.screenshot("light-grid")
         ed.key("Escape")
         grid.wait_no_editor()
+        wait_for("the light selection bar", lambda: bar() == LIGHT_PRESSED, 10)
         ed.command(CMD_THEME)
         wait_for("a dark grid again", lambda: background() == DARK_GRID, 10)
+        wait_for("the dark header again", lambda: header() == DARK_STRIP, 10)
+        wait_for("the dark selection bar", lambda: bar() == DARK_PRESSED, 10)
+        ed.screenshot("dark-grid-again")
         self.assertEqual(ed.dialogs(), [])
 
     def test_tsv_cell_with_a_tab_is_quoted(self):

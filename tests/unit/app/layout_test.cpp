@@ -25,6 +25,35 @@ TEST(GutterWidth, FollowsEffectiveFontSize) {
     }
 }
 
+// The gutter widens to the widest number of the document (here at 9 pixels a digit, the number
+// font's widest digit): four digits fit the 50 of an 11 pt font, five and up to eight do not,
+// and a large font's base width still holds when the numbers are narrower.
+TEST(GutterWidth, WidensForTheWidestNumber) {
+    struct Case {
+        int digits, size, zoom, want;
+    } cases[] = {
+        {1, 11, 100, 50},  {4, 11, 100, 52},  {5, 11, 100, 61}, {6, 11, 100, 70}, {8, 11, 100, 88},
+        {8, 32, 300, 124}, {5, 40, 300, 124}, {3, 11, 200, 66}, {7, 11, 200, 79}, {8, 14, 300, 124},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GutterWidth(true, false, c.size, c.zoom, 9 * c.digits), c.want)
+            << c.digits << " digits, " << c.size << " pt at " << c.zoom << "%";
+    }
+    EXPECT_EQ(GutterWidth(true, true, 11, 100, 9 * 8), 0);
+    EXPECT_EQ(GutterWidth(false, false, 11, 100, 9 * 8), 0);
+    LayoutInput in;
+    in.width = 800;
+    in.height = 600;
+    in.hasActiveTab = true;
+    in.fontSize = 11;
+    in.gutterNumberWidth = 9 * 6;
+    const auto plan = ComputeLayout(in);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->gutterWidth, 70);
+    EXPECT_EQ(plan->edit.x, 70);
+    EXPECT_EQ(plan->edit.w, 730);
+}
+
 LayoutInput Plain() {
     LayoutInput in;
     in.width = 1264;

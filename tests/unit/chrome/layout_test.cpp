@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chrome/chrome_test_util.h"
+#include "chrome/marks.h"
 #include "commands/menus.h"
 
 namespace tamsor::chrome {
@@ -249,73 +250,193 @@ TEST(ViewStrip, BelowTheFindBarWithButtonOnlyWhenWide) {
     EXPECT_FALSE(hasFill(l, {0, 82, 800, 118}, Role::StripBackground));
 }
 
-TEST(FooterButtons, ThreeWidthClasses) {
-    // Footer from 671 to 700: buttons from 675 to 696.
-    struct Case {
-        int width;
-        FooterButtons want;
-    } cases[] = {
-        // Narrow: N = 334, language gap 105, newline 63 wide.
-        {450,
-         {{152, 675, 215, 696},
-          {222, 675, 327, 696},
-          {334, 675, 352, 696},
-          {356, 675, 417, 696},
-          {421, 675, 441, 696}}},
-        // Middle: N = 457, gap 135, newline 69.
-        {600,
-         {{239, 675, 308, 696},
-          {315, 675, 450, 696},
-          {457, 675, 480, 696},
-          {484, 675, 557, 696},
-          {561, 675, 589, 696}}},
-        {759,
-         {{398, 675, 467, 696},
-          {474, 675, 609, 696},
-          {616, 675, 639, 696},
-          {643, 675, 716, 696},
-          {720, 675, 748, 696}}},
-        // Wide: N = 657, gap 181, newline 74.
-        {800,
-         {{388, 675, 462, 696},
-          {469, 675, 650, 696},
-          {657, 675, 680, 696},
-          {684, 675, 757, 696},
-          {761, 675, 789, 696}}},
-        // The newline button would start at 0: still room.
-        {298,
-         {{0, 675, 63, 696},
-          {70, 675, 175, 696},
-          {182, 675, 200, 696},
-          {204, 675, 265, 696},
-          {269, 675, 289, 696}}},
-        // It would start at -1: the language button is dropped, newline beside the zoom group.
-        {297,
-         {{111, 675, 174, 696},
-          {},
-          {181, 675, 199, 696},
-          {203, 675, 264, 696},
-          {268, 675, 288, 696}}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(footerButtons(c.width, 671, 700), c.want) << c.width;
+// A proportional fake of the footer font: Latin letters 0.55 of the font's pixel size, digits
+// 0.6, spaces 0.3, wide (CJK) characters a whole pixel size, other symbols 0.7.
+struct FakeFooterFont {
+    int pixels;
+    int operator()(Font, std::string_view s) const {
+        int tenths = 0;
+        for (std::size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (c == ' ') {
+                tenths += 3;
+            } else if (c >= '0' && c <= '9') {
+                tenths += 6;
+            } else if (c < 0x80) {
+                tenths += 5;
+            } else if (len >= 3 && c >= 0xE3) {
+                tenths += 10;
+            } else {
+                tenths += 7;
+            }
+            i += len;
+        }
+        return (tenths * pixels + 9) / 10;
+    }
+};
+
+FooterTexts longestTexts() {
+    FooterTexts t;
+    t.mode = "VIM · VISUAL BLOCK";
+    t.file = "quarterly-report-2026-final.md";
+    t.position = "Ln 53330, Col 120";
+    t.encoding = "UTF-16 LE";
+    t.newline = "CRLF ▾";
+    t.language = "Markdown · Source  ▾";
+    t.languageIcon = true;
+    t.zoom = "500%  ▾";
+    return t;
 }
 
-TEST(ModeLabelBox, WidthAndClippingBeforeTheNewlineButton) {
-    struct Case {
-        int textWidth, dpi, newlineLeft;
-        Rect want;
-    } cases[] = {
-        {35, 96, 388, {9, 675, 104, 696}},   // at least 95
-        {100, 96, 388, {9, 675, 127, 696}},  // text + 18
-        {35, 144, 388, {9, 675, 152, 696}},  // 95 scaled to 143
-        {35, 96, 113, {9, 675, 104, 696}},   // 95 + 17 < 113
-        {35, 96, 112, {9, 675, 108, 696}},   // reaches it: cut to newline left - 4
-        {35, 96, 65, {9, 675, 61, 696}},    {35, 96, 64, {}},  // 60 is too narrow: no label
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(modeLabelBox(c.textWidth, c.dpi, c.newlineLeft, 675, 696), c.want)
-            << c.textWidth << " at " << c.dpi << " before " << c.newlineLeft;
+// The fields in the order they give way, the first first.
+enum Field { File, Position, Language, ZoomSteps, Mode, kFields };
+
+bool shown(const FooterRects& r, Field f) {
+    switch (f) {
+        case File:
+            return !r.file.empty();
+        case Position:
+            return !r.position.empty();
+        case Language:
+            return !r.language.empty();
+        case ZoomSteps:
+            return !r.zoomOut.empty() && !r.zoomIn.empty();
+        case Mode:
+            return !r.modeLabel.empty();
+        case kFields:
+            break;
     }
+    return false;
+}
+
+// Every size of the footer font at 96 and 144 dpi, windows 450 to 1600 wide: what must show
+// shows in full, nothing overlaps or leaves the footer, a field shows only with every field that
+// outlasts it, and only the file name and the mode label are ever shortened.
+TEST(FooterLayout, PrioritiesAtEveryDpiSizeAndWidth) {
+    const FooterTexts texts = longestTexts();
+    for (const int dpi : {96, 144}) {
+        for (int points = 9; points <= 16; ++points) {
+            const FakeFooterFont font{fontPixels(points, dpi)};
+            const TextMeasure measure = font;
+            const int height = 900, top = height - chromeFooterHeight(dpi, points);
+            for (const int width : {450, 500, 600, 700, 760, 800, 1000, 1280, 1600}) {
+                SCOPED_TRACE(testing::Message()
+                             << dpi << " dpi, " << points << " pt, " << width << " px");
+                const FooterRects r = layoutFooter(texts, width, top, height, dpi, measure);
+                const auto full = [&](const Rect& rect, const std::string& text, int extra) {
+                    EXPECT_GE(rect.right - rect.left, font(Font::Footer, text) + extra) << text;
+                };
+                // Always, in full.
+                full(r.zoomLabel, texts.zoom, 0);
+                full(r.newline, texts.newline, 0);
+                full(r.encoding, texts.encoding, 0);
+                // Inside the footer and apart.
+                const std::vector<Rect> all = {r.modeLabel, r.file,      r.position,
+                                               r.encoding,  r.newline,   r.language,
+                                               r.zoomOut,   r.zoomLabel, r.zoomIn};
+                for (std::size_t i = 0; i < all.size(); ++i) {
+                    if (all[i].empty()) continue;
+                    EXPECT_GE(all[i].left, 0);
+                    EXPECT_LE(all[i].right, width);
+                    EXPECT_GE(all[i].top, top);
+                    EXPECT_LE(all[i].bottom, height);
+                    for (std::size_t j = i + 1; j < all.size(); ++j) {
+                        if (all[j].empty()) continue;
+                        EXPECT_TRUE(all[i].right <= all[j].left || all[j].right <= all[i].left)
+                            << "fields " << i << " and " << j << " overlap";
+                    }
+                }
+                // Priorities: once a field is shown, all that give way after it are shown.
+                for (int f = File; f < kFields; ++f) {
+                    if (!shown(r, static_cast<Field>(f))) continue;
+                    for (int g = f + 1; g < kFields; ++g) {
+                        EXPECT_TRUE(shown(r, static_cast<Field>(g)))
+                            << "field " << f << " shown without " << g;
+                    }
+                }
+                // Only the file name and the mode label are shortened.
+                if (shown(r, Position)) full(r.position, texts.position, 0);
+                if (shown(r, Language)) full(r.language, texts.language, kIconSize);
+                if (shown(r, File)) {
+                    EXPECT_GE(r.file.right - r.file.left, font(Font::Footer, "…abc"));
+                }
+                // A wide window shows everything in full.
+                if ((width == 1600 && (dpi == 96 || points <= 11)) ||
+                    (dpi == 96 && width >= 1000 && points <= 10)) {
+                    for (int f = File; f < kFields; ++f) {
+                        EXPECT_TRUE(shown(r, static_cast<Field>(f))) << "field " << f;
+                    }
+                    full(r.file, texts.file, 0);
+                    full(r.modeLabel, texts.mode, 0);
+                }
+            }
+        }
+    }
+}
+
+// The everyday footer of a 700 pixel window at 11 pt keeps every field, the file name whole.
+TEST(FooterLayout, EverydayTextsFitAt700) {
+    FooterTexts t;
+    t.mode = "WINDOWS";
+    t.file = "notes.txt";
+    t.position = "Ln 3, Col 1";
+    t.encoding = "UTF-8";
+    t.newline = "CRLF ▾";
+    t.language = "Markdown · Source  ▾";
+    t.languageIcon = true;
+    t.zoom = "100%  ▾";
+    const FakeFooterFont font{fontPixels(11, 96)};
+    const FooterRects r = layoutFooter(t, 700, 671, 700, 96, font);
+    for (int f = File; f < kFields; ++f) EXPECT_TRUE(shown(r, static_cast<Field>(f))) << f;
+    EXPECT_GE(r.file.right - r.file.left, font(Font::Footer, t.file));
+    EXPECT_GE(r.language.right - r.language.left, font(Font::Footer, t.language) + kIconSize);
+}
+
+// Narrowing the window: the file name shortens and goes first, then the position, the
+// language, the zoom steps, and the mode label last.
+TEST(FooterLayout, GivesWayInOrder) {
+    const FooterTexts texts = longestTexts();
+    const TextMeasure measure = FakeFooterFont{fontPixels(11, 96)};
+    int lastShown = kFields;
+    int fileWidth = 1 << 20;
+    for (int width = 1600; width >= 200; width -= 2) {
+        const FooterRects r = layoutFooter(texts, width, 671, 700, 96, measure);
+        int count = 0;
+        for (int f = File; f < kFields; ++f) count += shown(r, static_cast<Field>(f)) ? 1 : 0;
+        EXPECT_LE(count, lastShown) << width;  // nothing comes back while narrowing
+        lastShown = count;
+        if (shown(r, File)) {
+            EXPECT_LE(r.file.right - r.file.left, fileWidth) << width;
+            fileWidth = r.file.right - r.file.left;
+        }
+    }
+    EXPECT_EQ(lastShown, 0);  // at 200 px only what must show is left
+    const FooterRects narrow = layoutFooter(texts, 200, 671, 700, 96, measure);
+    EXPECT_FALSE(narrow.zoomLabel.empty());
+    EXPECT_FALSE(narrow.newline.empty());
+    EXPECT_FALSE(narrow.encoding.empty());
+}
+
+// Without a document: no file, position, encoding or newline; an empty text is no field.
+TEST(FooterLayout, EmptyTextsAreNoFields) {
+    FooterTexts texts;
+    texts.mode = "WINDOWS";
+    texts.language = "  ▾";
+    texts.zoom = "100%  ▾";
+    const FooterRects r = layoutFooter(texts, 800, 671, 700, 96, test::fakeMeasure);
+    EXPECT_TRUE(r.file.empty());
+    EXPECT_TRUE(r.position.empty());
+    EXPECT_TRUE(r.encoding.empty());
+    EXPECT_TRUE(r.newline.empty());
+    EXPECT_FALSE(r.language.empty());
+    EXPECT_FALSE(r.modeLabel.empty());
+    // The zoom group ends 6 pixels from the right edge, buttons 4 pixels inside the footer.
+    EXPECT_EQ(r.zoomIn.right, 794);
+    EXPECT_EQ(r.zoomIn.top, 675);
+    EXPECT_EQ(r.zoomIn.bottom, 696);
+    // The mode label is at least 95 wide at 96 dpi, from the left margin.
+    EXPECT_EQ(r.modeLabel, (Rect{6, 675, 101, 696}));
 }
 
 TEST(ModeLabel, EveryModeAndPendingKeys) {
@@ -378,7 +499,7 @@ TEST(ModeLabel, ColoursFollowVimModeOutsideTables) {
     }
 }
 
-TEST(Footer, FileAndPositionTextsByWidth) {
+TEST(Footer, FileAndPositionTextsAndHits) {
     auto in = window(800);
     in.document->path = "C:\\docs\\notes.md";
     in.document->caretLine = 41;
@@ -386,28 +507,58 @@ TEST(Footer, FileAndPositionTextsByWidth) {
     in.document->encodingName = "Shift-JIS";
     auto l = layoutChrome(in);
     const int f = 671;
-    // Mode label "WINDOWS": 49 + 18 < 95, so 9 .. 104.
-    EXPECT_EQ(l.hits.modeLabel, (Rect{9, f + 4, 104, 696}));
+    // Mode label "WINDOWS": 49 + 18 < 95.
+    EXPECT_EQ(l.hits.modeLabel, (Rect{6, f + 4, 101, 696}));
     EXPECT_TRUE(hasFill(l, l.hits.modeLabel, Role::ControlFill));
     EXPECT_EQ(findText(l, "WINDOWS")->role, Role::Accent);
     const auto file = findText(l, "notes.md");
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->rect, (Rect{117, f, 190, 700}));
-    const auto position = findText(l, "Ln 42, Col 7   Shift-JIS");
+    EXPECT_EQ(file->rect.left, 105);
+    EXPECT_EQ(file->align, Align::LeftEllipsis);
+    const auto position = findText(l, "Ln 42, Col 7");
     ASSERT_TRUE(position);
-    EXPECT_EQ(position->rect, (Rect{198, f, 369, 700}));
-    EXPECT_EQ(position->align, Align::RightEllipsis);
+    const auto encoding = findText(l, "Shift-JIS");
+    ASSERT_TRUE(encoding);
+    EXPECT_EQ(encoding->rect, l.hits.encoding);
+    // Position, encoding and newline in that order, left to right.
+    EXPECT_LT(position->rect.right, l.hits.encoding.left);
+    EXPECT_LT(l.hits.encoding.right, l.hits.newline.left);
+    EXPECT_LT(l.hits.newline.right, l.hits.language.left);
+    EXPECT_LT(l.hits.language.right, l.hits.zoomOut.left);
+}
 
-    // At 600 the newline button starts at 239: no room for either text.
-    in.width = 600;
-    l = layoutChrome(in);
-    EXPECT_FALSE(findText(l, "notes.md"));
-    EXPECT_FALSE(findText(l, "Ln 42, Col 7   Shift-JIS"));
-    // At 700 it starts at 339: both, the position text beginning after the mode label.
-    in.width = 700;
-    l = layoutChrome(in);
-    EXPECT_EQ(findText(l, "notes.md")->rect, (Rect{117, f, 141, 700}));
-    EXPECT_EQ(findText(l, "Ln 42, Col 7   Shift-JIS")->rect, (Rect{149, f, 320, 700}));
+// While a file loads, the footer shows a bar in the theme's accent, as long as the part read,
+// and the percent in place of the file name and the caret position.
+TEST(Footer, LoadingBarAndPercent) {
+    auto in = window(1000);
+    in.document->loadPercent = 25;
+    auto l = layoutChrome(in);
+    for (const TextOp& t : test::texts(l)) {
+        if (t.rect.top >= 671) {
+            EXPECT_NE(t.text, "notes.txt");  // the tab keeps its title
+        }
+    }
+    EXPECT_FALSE(findText(l, "Ln 1, Col 1"));
+    const auto percent = findText(l, "読み込み中 25%");
+    ASSERT_TRUE(percent);
+    EXPECT_TRUE(findText(l, "UTF-8"));
+    // The bar: a rule-coloured track from after the mode label, a quarter of it in the accent.
+    std::optional<FillOp> track, done;
+    for (const auto& op : l.ops) {
+        const auto* fill = std::get_if<FillOp>(&op);
+        if (!fill || fill->rect.top < 671) continue;
+        if (fill->role == Role::Rule && fill->rect.left == l.hits.modeLabel.right + 8)
+            track = *fill;
+        if (fill->role == Role::Accent) done = *fill;
+    }
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(track->rect.right - track->rect.left, 240);
+    EXPECT_LT(track->rect.right, percent->rect.left);
+    EXPECT_EQ(done->rect,
+              (Rect{track->rect.left, track->rect.top, track->rect.left + 60, track->rect.bottom}));
+    in.document->loadPercent = 140;
+    EXPECT_TRUE(findText(layoutChrome(in), "読み込み中 100%"));
 }
 
 TEST(Footer, UnsavedTableAndCaretTexts) {
@@ -416,14 +567,15 @@ TEST(Footer, UnsavedTableAndCaretTexts) {
     in.document->caretColumn = -3;
     auto l = layoutChrome(in);
     EXPECT_TRUE(findText(l, "未保存の文書"));
-    EXPECT_TRUE(findText(l, "Ln 1, Col 1   UTF-8"));
+    EXPECT_TRUE(findText(l, "Ln 1, Col 1"));
+    EXPECT_TRUE(findText(l, "UTF-8"));
 
     in.document->language = "CSV";
     in.document->table = true;
     l = layoutChrome(in);
     EXPECT_EQ(l.modeText, "TABLE");
     EXPECT_TRUE(findText(l, "UTF-8"));
-    EXPECT_FALSE(findText(l, "Ln 1, Col 1   UTF-8"));
+    EXPECT_FALSE(findText(l, "Ln 1, Col 1"));
 }
 
 TEST(Footer, ButtonTextsAndLanguageIcon) {
@@ -434,7 +586,9 @@ TEST(Footer, ButtonTextsAndLanguageIcon) {
     in.zoom = 125;
     auto l = layoutChrome(in);
     EXPECT_EQ(findText(l, "CR ▾")->rect, l.hits.newline);
-    EXPECT_EQ(findText(l, "Markdown · Visual  ▾")->rect, (Rect{502, 675, 646, 696}));
+    const Rect lang = l.hits.language;
+    EXPECT_EQ(findText(l, "Markdown · Visual  ▾")->rect,
+              (Rect{lang.left + 6 + 18 + 6, 675, lang.right - 6, 696}));
     EXPECT_EQ(findText(l, "125%  ▾")->rect, l.hits.zoomLabel);
     EXPECT_TRUE(hasText(l, "−", l.hits.zoomOut));
     EXPECT_TRUE(hasText(l, "+", l.hits.zoomIn));
@@ -445,7 +599,7 @@ TEST(Footer, ButtonTextsAndLanguageIcon) {
         if (auto* i = std::get_if<IconOp>(&op)) icon = i;
     }
     ASSERT_TRUE(icon);
-    EXPECT_EQ(*icon, (IconOp{"Markdown", 477, 676}));
+    EXPECT_EQ(*icon, (IconOp{"Markdown", lang.left + 6, 676}));
 
     in.document->language = "Plain Text";
     in.document->newline = "\n";
@@ -453,21 +607,6 @@ TEST(Footer, ButtonTextsAndLanguageIcon) {
     EXPECT_TRUE(findText(l, "LF ▾"));
     EXPECT_TRUE(findText(l, "Plain Text  ▾"));
     for (const auto& op : l.ops) EXPECT_FALSE(std::holds_alternative<IconOp>(op));
-}
-
-TEST(Footer, NarrowWindowDropsLanguageAndShortensModeLabel) {
-    auto in = window(260);
-    in.document->language = "Go";
-    auto l = layoutChrome(in);
-    EXPECT_TRUE(l.hits.language.empty());
-    EXPECT_EQ(l.hits.newline, (Rect{74, 675, 137, 696}));
-    EXPECT_EQ(l.hits.modeLabel, (Rect{9, 675, 70, 696}));
-    for (const auto& op : l.ops) EXPECT_FALSE(std::holds_alternative<IconOp>(op));
-
-    in.width = 250;  // newline at 64: the mode label would end at 60
-    l = layoutChrome(in);
-    EXPECT_TRUE(l.hits.modeLabel.empty());
-    EXPECT_FALSE(findText(l, "WINDOWS"));
 }
 
 TEST(Footer, NoActiveTab) {
@@ -479,7 +618,7 @@ TEST(Footer, NoActiveTab) {
     const auto l = layoutChrome(in);
     EXPECT_EQ(l.modeText, "EMACS");
     EXPECT_FALSE(findText(l, "CRLF ▾"));
-    EXPECT_FALSE(hasFill(l, l.hits.newline, Role::ControlFill));
+    EXPECT_TRUE(l.hits.newline.empty());
     EXPECT_TRUE(findText(l, "  ▾"));
     EXPECT_TRUE(l.hits.tabs.empty());
     EXPECT_EQ(l.hits.newTab, (Rect{3, 49, 37, 80}));

@@ -1,9 +1,12 @@
 // Gutter and wheel arithmetic.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "view/gutter.h"
+#include "view/lines.h"
 #include "view/wheel.h"
 
 namespace tamsor::view {
@@ -25,6 +28,57 @@ TEST(GutterLineBox, LineSpacingAtDpiAndZoom) {
         EXPECT_EQ(GutterLineBox(c.points, c.lineHeight, c.dpi, c.zoom), c.want)
             << c.points << " pt, " << c.lineHeight << " %, " << c.dpi << " dpi, " << c.zoom << " %";
     }
+}
+
+// The widest number by digit count: the widest digit of the font times the digits of the
+// line count, from one digit up to eight (a 32 MiB file of short lines).
+TEST(GutterNumberWidth, DigitCountTimesWidestDigit) {
+    const std::array<int, 10> digits = {8, 6, 8, 8, 8, 8, 8, 7, 8, 9};
+    struct Case {
+        int lines, want;
+    } cases[] = {
+        {1, 9},        {9, 9},         {10, 18},       {99, 18},    {5333, 36},
+        {9999, 36},    {10000, 45},    {53330, 45},    {99999, 45}, {100000, 54},
+        {1234567, 63}, {33554432, 72}, {99999999, 72}, {0, 9},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GutterNumberWidth(c.lines, digits), c.want) << c.lines;
+    EXPECT_EQ(DecimalDigits(53330), 5);
+    EXPECT_EQ(DecimalDigits(-3), 1);
+}
+
+// Logical lines of wrapped text: the first row of each line carries the line's number, the rows
+// that continue it none. "one two three" wraps into three rows, the empty line keeps its own.
+TEST(GutterRowNumbers, NumbersLogicalLinesOfWrappedRows) {
+    const std::u16string text = u"one two three\rx\r\rlast line here";
+    const LogicalLines lines(text);
+    EXPECT_EQ(lines.count(), 4);
+    // Rows as a wrapping control breaks them: "one ", "two ", "three", "x", "", "last ",
+    // "line ", "here".
+    const std::vector<long> rows = {0, 4, 8, 14, 16, 17, 22, 27};
+    EXPECT_EQ(GutterRowNumbers(lines, rows), (std::vector<int>{1, 0, 0, 2, 3, 4, 0, 0}));
+    // Scrolled down into a wrapped line: the first visible row continues line 1.
+    const std::vector<long> scrolled = {8, 14, 16};
+    EXPECT_EQ(GutterRowNumbers(lines, scrolled), (std::vector<int>{0, 2, 3}));
+    // Without wrap every row starts a line.
+    const std::vector<long> plain = {0, 14, 16, 17};
+    EXPECT_EQ(GutterRowNumbers(lines, plain), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// The footer's line is the logical line of the caret, wherever the wrap put it.
+TEST(LogicalLines, LineOfPositionAndStarts) {
+    const LogicalLines lines(u"ab\rcdefgh\r\r");
+    EXPECT_EQ(lines.count(), 4);
+    struct Case {
+        long pos;
+        int line;
+    } cases[] = {{-1, 0}, {0, 0}, {2, 0}, {3, 1}, {6, 1}, {9, 1}, {10, 2}, {11, 3}, {99, 3}};
+    for (const auto& c : cases) EXPECT_EQ(lines.lineOf(c.pos), c.line) << c.pos;
+    EXPECT_EQ(lines.startOf(1), 3);
+    EXPECT_EQ(lines.startOf(3), 11);
+    EXPECT_EQ(lines.startOf(7), 11);
+    EXPECT_TRUE(lines.startsLine(10));
+    EXPECT_FALSE(lines.startsLine(5));
+    EXPECT_EQ(LogicalLines(u"").count(), 1);
 }
 
 TEST(GutterFontPoints, ScaledAndClamped) {
