@@ -149,6 +149,15 @@ void newTab(std::string_view text, std::string_view title) {
     addTab(std::move(d));
 }
 
+void newUnsavedTab(std::string_view text, std::string_view title) {
+    newTab(text, title);
+    Tab& t = *theApp.tabs.back();
+    t.d->Dirty = true;
+    setModify(t.edit, true);
+    updateTabTitle(t);
+    titleBar();
+}
+
 void openPath(std::string_view path) {
     std::wstring w = wide(path);
     const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);

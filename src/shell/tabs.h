@@ -15,6 +15,9 @@ struct Tab;
 
 /// Creates a tab with its views and makes it active; an empty title becomes "Untitled-N".
 void newTab(std::string_view text, std::string_view title);
+/// A new tab for text that exists nowhere on disk (an AI answer): marked unsaved from the
+/// start, so that closing it asks and the recovery copies keep it.
+void newUnsavedTab(std::string_view text, std::string_view title);
 /// Opens a file into a new tab, or switches to the tab that already has this path.
 void openPath(std::string_view path);
 void switchTab(int index);

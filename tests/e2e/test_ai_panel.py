@@ -161,9 +161,10 @@ class AIPanel(unittest.TestCase):
         ed.command(SAVE_COMMAND)
         wait_for("the saved file", lambda: saved(ed, os.path.join("docs", "notes.txt")) == (answer + "hello world\n").encode(), 10)
 
-        # A new tab named AI-Result.txt with the answer.
+        # A new tab named AI-Result.txt with the answer, unsaved (the text is nowhere on disk).
         panel.click(NEW_TAB)
-        wait_for("the result tab", lambda: [t for t, _ in ed.tab_items()][-1:] == ["AI-Result.txt"], 10)
+        wait_for("the result tab", lambda: [t for t, _ in ed.tab_items()][-1:] == ["AI-Result.txt *"], 10)
+        ed.wait_title("AI-Result.txt •" + TITLE_SUFFIX)
         self.assertEqual(lf(ed.text()), answer)
 
         # For a document never saved the tool runs in the editor's own folder.
