@@ -100,11 +100,6 @@ std::string Recovery::folder() const {
     return platform::JoinPath(platform::DirName(theApp.settingsPath), app::kRecoveryFolder);
 }
 
-std::string Recovery::copyPath(std::string_view path, std::string_view title) const {
-    const auto digest = platform::Sha256(app::RecoveryKey(path, title));
-    return platform::JoinPath(folder(), app::RecoveryFileName(digest));
-}
-
 void Recovery::start() {
     owner_ = newInstanceId();
 }
@@ -125,20 +120,25 @@ bool Recovery::prepare() {
     return true;
 }
 
-void Recovery::write(Tab& t) {
+bool Recovery::write(Tab& t) {
     auto& d = *t.d;
-    if (!d.Dirty) return;
+    if (!d.Dirty) return false;
     if (d.Table || d.Visual) {
         syncTab(t);
     } else {
         d.Text = app::normalizeLines(getDocumentText(t.edit));
     }
-    if (!app::WantsRecovery(d.Dirty, d.Text.size())) return;
-    if (!prepare()) return;
+    if (!app::WantsRecovery(d.Dirty, d.Text.size())) return false;
+    if (!prepare()) return false;
+    if (t.recoveryCopy.empty()) {
+        t.recoveryCopy =
+            app::RecoveryFileName(platform::Sha256(app::TabRecoveryKey(owner_, ++tabsNamed_)));
+    }
     // Each file through its own atomic replace: a crash while a copy is rewritten leaves the
     // previous good copy, never half of each.
-    const std::string copy = copyPath(d.Path, d.Title);
-    if (!platform::WriteFileAtomically(copy, d.Text)) return;
+    if (!platform::WriteFileAtomically(platform::JoinPath(folder(), t.recoveryCopy), d.Text)) {
+        return false;
+    }
     const app::RecoveryMeta meta{d.Path,
                                  d.Title,
                                  document::EncodingString(d.Encoding),
@@ -146,12 +146,18 @@ void Recovery::write(Tab& t) {
                                  localTimeNow(),
                                  owner_};
     (void)platform::WriteFileAtomically(
-        platform::JoinPath(folder(), app::RecoveryMetaName(platform::BaseName(copy))),
+        platform::JoinPath(folder(), app::RecoveryMetaName(t.recoveryCopy)),
         app::FormatRecoveryMeta(meta));
+    return true;
 }
 
-void Recovery::remove(std::string_view path, std::string_view title) {
-    removeCopy(platform::BaseName(copyPath(path, title)));
+void Recovery::removeTabCopies(Tab& t) {
+    // The tab keeps its copy's name: a later edit writes the copy again under it.
+    if (!t.recoveryCopy.empty()) removeCopy(t.recoveryCopy);
+    if (!t.recoveredCopy.empty()) {
+        removeCopy(t.recoveredCopy);
+        t.recoveredCopy.clear();
+    }
 }
 
 void Recovery::removeCopy(std::string_view copyName) {
@@ -160,11 +166,11 @@ void Recovery::removeCopy(std::string_view copyName) {
 }
 
 void writeRecovery(Tab& t) {
-    theApp.recovery.write(t);
+    (void)theApp.recovery.write(t);
 }
 
-void removeRecovery(std::string_view path, std::string_view title) {
-    theApp.recovery.remove(path, title);
+void removeRecovery(Tab& t) {
+    theApp.recovery.removeTabCopies(t);
 }
 
 // ---- The offer window ----
@@ -336,7 +342,12 @@ void Recovery::openChosen() {
         } else {
             doc.title = o.copyName;
         }
-        if (Tab* t = openRecovered(doc)) write(*t);  // now filed under this editor
+        // Once the tab's own copy holds the text, the kept copy is not needed any more (it is
+        // kept when that copy cannot be written, e.g. for a text over the limit).
+        if (Tab* t = openRecovered(doc); t && write(*t)) {
+            removeCopy(doc.copyName);
+            t->recoveredCopy.clear();
+        }
     }
     if (blank && theApp.tabs.size() > 1) {
         for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {

@@ -193,26 +193,24 @@ Tab* openRecovered(const RecoveredDocument& r) {
         showError(theApp.hwnd, app::OpenFailure(nulError().message()));
         return nullptr;
     }
-    if (!r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0) {
-        showError(theApp.hwnd,
-                  "復元データを開けませんでした: このファイルは既に開かれています: " + r.path);
-        return nullptr;
-    }
+    // A file already open keeps its tab; the copy then opens beside it as a new document.
+    const app::RecoveredPlace place = app::PlaceRecovered(
+        r.path, r.title, !r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0);
     // With the file read as usual, a save still writes every line the user had not edited as
     // its old bytes.
     std::unique_ptr<document::Document> doc;
-    if (!r.path.empty()) {
-        if (auto opened = document::Open(r.path, platform::decodeSJIS);
+    if (!place.path.empty()) {
+        if (auto opened = document::Open(place.path, platform::decodeSJIS);
             opened && !app::ContainsNul(opened.value().Text)) {
             doc = std::make_unique<document::Document>(std::move(opened.value()));
         }
     }
     if (!doc) {
         doc = std::make_unique<document::Document>();
-        doc->Path = r.path;
+        doc->Path = place.path;
         doc->Language = r.path.empty() ? "Plain Text" : document::LanguageForPath(r.path);
     }
-    doc->Title = r.title;
+    doc->Title = place.title;
     doc->Encoding = r.encoding;
     doc->Newline = r.newline;
     doc->Table = false;  // shown as text: the rows of the file on disk are not what was lost
@@ -462,7 +460,6 @@ bool saveCurrent(bool saveAs) {
     if (!t) return true;
     auto& d = *t->d;
     const bool visualChanges = d.Visual && t->visualDirty;
-    const std::string oldPath = d.Path, oldTitle = d.Title;
     syncTab(*t);
     writeRecovery(*t);
     if (visualChanges) putText(t->edit, d.Text);
@@ -486,11 +483,7 @@ bool saveCurrent(bool saveAs) {
         showError(theApp.hwnd, app::SaveFailure(saved.error().message()));
         return false;
     }
-    removeRecovery(oldPath, oldTitle);
-    if (!t->recoveredCopy.empty()) {
-        theApp.recovery.removeCopy(t->recoveredCopy);
-        t->recoveredCopy.clear();
-    }
+    removeRecovery(*t);
     theApp.diskWatch.remember(*t);
     setModify(t->edit, false);
     t->visualDirty = false;

@@ -8,6 +8,13 @@ from harness import TITLE_SUFFIX, Editor, start_on_file, wait_for, winpath
 
 RECOVERY_WINDOW = "未保存の文書の復元"
 SETTINGS = b"key_mode=Windows\n"
+CLOSE_TAB = 104
+
+
+def copies(ed):
+    """The texts of the recovery copies, by file name."""
+    return {n: ed.read(os.path.join(".tamsor-recovery", n)).decode("utf-8")
+            for n in recovery_files(ed) if n.endswith(".txt")}
 
 
 def recovery_files(ed):
@@ -66,6 +73,7 @@ class RecoveryAtStart(unittest.TestCase):
         ed.wait_text_focus()
         ed.type("lost words")
         wait_for("the recovery copy and its metadata", lambda: len(recovery_files(ed)) == 2, 25, 0.5)
+        kept = copies(ed)
         kill(ed)
 
         # "後で" (Esc) keeps the copy for the next start.
@@ -75,18 +83,23 @@ class RecoveryAtStart(unittest.TestCase):
         ed.wine.xdotool("key", "--clearmodifiers", "Escape")
         ed.main_window()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
-        self.assertEqual(len(recovery_files(ed)), 2)
-        ed.close()
-        self.assertEqual(ed.wait_exit(), 0)
-        ed.window = None
+        self.assertEqual(copies(ed), kept)
+        # The new Untitled-1 (same path and title) gets a copy of its own beside the kept one.
+        ed.wait_text_focus()
+        ed.type("new words")
+        wait_for("a second copy", lambda: len(recovery_files(ed)) == 4, 25, 0.5)
+        now = copies(ed)
+        self.assertEqual(sorted(now.values()), ["lost words", "new words"])
+        self.assertEqual({n: t for n, t in now.items() if n in kept}, kept)
+        kill(ed)
 
-        # Discarding asks first; Yes removes the copy and its metadata.
+        # Both are offered; discarding asks first; Yes removes the copies and their metadata.
         ed.start()
         window = wait_recovery_window(ed)
         ed.wine.xdotool("windowfocus", "--sync", window[0])
         ed.wine.xdotool("key", "--clearmodifiers", "Tab", "Tab", "space")  # list -> open -> discard
         caption, text = ed.wait_dialog()
-        self.assertIn("復元データを削除します", text)
+        self.assertIn("選んだ 2 件の復元データを削除します", text)
         # No is the default button: Shift+Tab moves to Yes. (Under Wine the letter "y" does not
         # answer a box over the recovery window, and the probe does not list that box.)
         box = ed.wine.xdotool("search", "--name", "^Tamsor Editor$").split()
@@ -101,23 +114,27 @@ class RecoveryAtStart(unittest.TestCase):
         self.assertEqual(ed.wait_exit(), 0)
 
     def test_copies_of_a_running_editor_are_not_offered(self):
-        first = Editor(self)
-        first.write("tamsor-editor.ini", SETTINGS)
-        first.start()
-        first.main_window()
-        first.wait_title("Untitled-1" + TITLE_SUFFIX)
-        first.wait_text_focus()
-        first.type("still here")
+        first, doc = start_on_file(self, SETTINGS, "shared.txt", b"base\n")
+        first.type("first ")
         wait_for("the recovery copy", lambda: len(recovery_files(first)) == 2, 25, 0.5)
-        # A second editor beside the same executable.
+        # A second editor beside the same executable, on the same file.
         second = Editor(self)
         shutil.rmtree(second.dir, ignore_errors=True)
         second.dir, second.exe = first.dir, first.exe
-        second.start()
+        second.start(doc)
         wait_for("two editor windows",
                  lambda: len(first.wine.xdotool("search", "--name", TITLE_SUFFIX + "$").split()) == 2, 30)
         time.sleep(1)
         self.assertEqual(first.wine.xdotool("search", "--name", "^" + RECOVERY_WINDOW + "$").split(), [])
+        # Each keeps a copy of its own: neither replaces the other's.
+        ids = first.wine.xdotool("search", "--name", TITLE_SUFFIX + "$").split()
+        second.window = [w for w in ids if w != first.window][0]
+        second.wait_title(winpath(doc) + TITLE_SUFFIX)
+        second.wait_text_focus()
+        second.type("second ")
+        second.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
+        wait_for("two copies", lambda: len(recovery_files(first)) == 4, 25, 0.5)
+        self.assertEqual(sorted(copies(first).values()), ["first base\n", "second base\n"])
         kill(second)
         kill(first)
 
