@@ -365,6 +365,9 @@ bool closeTab(int i) {
         if (answer == IDYES) {
             switchTab(i);
             if (!saveCurrent(false)) return false;
+        } else {
+            // "保存しない": the user discarded the changes; no later start offers them again.
+            removeRecovery(t);
         }
     }
     theApp.tableView.forgetTab(t);
@@ -388,6 +391,9 @@ bool closeTab(int i) {
 
 bool closeAll() {
     theApp.keys.resetBindingPrefix();
+    // Copies of tabs answered "保存しない" go only once the window really closes: a later
+    // Cancel keeps those tabs open with their edits, and their copies with them.
+    std::vector<Tab*> discarded;
     for (int i = static_cast<int>(theApp.tabs.size()) - 1; i >= 0; --i) {
         Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
         if (!t.d->Dirty) continue;
@@ -397,8 +403,11 @@ bool closeAll() {
         if (answer == IDYES) {
             switchTab(i);
             if (!saveCurrent(false)) return false;
+        } else {
+            discarded.push_back(&t);
         }
     }
+    for (Tab* t : discarded) removeRecovery(*t);
     return true;
 }
 

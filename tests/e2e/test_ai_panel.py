@@ -227,6 +227,23 @@ class AIPanel(unittest.TestCase):
         wait_for("the panel in the light theme", lambda: panel.status_pixels() != dark, 10)
         ed.screenshot("ai-panel-light")
 
+        # The unsaved answer has a recovery copy; closing the window asks about it, and
+        # "保存しない" (No) removes that copy.
+        folder = ed.path(".tamsor-recovery")
+
+        def copy_texts():
+            if not os.path.isdir(folder):
+                return []
+            return [ed.read(os.path.join(".tamsor-recovery", n)).decode("utf-8")
+                    for n in sorted(os.listdir(folder)) if n.endswith(".txt")]
+        wait_for("the answer's recovery copy", lambda: copy_texts() == [answer], 25, 0.5)
+        ed.close()
+        caption, text = ed.wait_dialog()
+        self.assertEqual(text, "未保存の変更があります: AI-Result.txt\\n保存しますか？")
+        ed.answer("n")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(copy_texts(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

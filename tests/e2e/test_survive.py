@@ -61,8 +61,33 @@ class RecoveryAtStart(unittest.TestCase):
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)
         self.assertEqual(ed.read("memo.txt"), "Xあいう\r\n二行目\r\n".encode("cp932"))
         self.assertEqual(recovery_files(ed), [])
+
+        # A copy of the file the editor is started on opens beside its tab as a new document.
+        ed.key("ctrl+Home")
+        ed.type("Z")
+        wait_for("the second copy", lambda: len(recovery_files(ed)) == 2, 25, 0.5)
+        kill(ed)
+        ed.start(doc)
+        window = wait_recovery_window(ed)
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "Return")
+        ed.main_window()
+        ed.wait_title("memo.txt (復元) •" + TITLE_SUFFIX)
+        self.assertEqual(ed.tab_items(), [("memo.txt", False), ("memo.txt (復元) *", True)])
+        self.assertEqual(ed.text().replace("\r\n", "\n"), "ZXあいう\n二行目\n")
+        self.assertEqual(ed.read("memo.txt"), "Xあいう\r\n二行目\r\n".encode("cp932"))
+        # The tab's own copy now holds the text; the kept one is gone.
+        self.assertEqual(list(copies(ed).values()), ["ZXあいう\n二行目\n"])
+        # "保存しない" when closing it removes its copy: nothing is offered at the next start.
+        ed.command(CLOSE_TAB)
+        caption, text = ed.wait_dialog()
+        self.assertEqual(text, "変更を保存しますか？\\nmemo.txt (復元)")
+        ed.answer("n")
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        wait_for("the copy removed", lambda: recovery_files(ed) == [], 10)
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("memo.txt"), "Xあいう\r\n二行目\r\n".encode("cp932"))
 
     def test_discarding_removes_the_copy_and_keeping_offers_it_again(self):
         ed = Editor(self)
