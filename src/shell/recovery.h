@@ -65,6 +65,7 @@ private:
     HWND list_ = nullptr;
     HWND buttons_[3] = {};
     HFONT font_ = nullptr;
+    HWND focus_ = nullptr;    ///< the child that had the keyboard focus when last deactivated
     HBRUSH brush_ = nullptr;  ///< the window background in the theme's colour
     std::vector<app::RecoveryOffer> offers_;
     /// Whether each offer is ticked, kept when the list is filled again.

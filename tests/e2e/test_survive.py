@@ -1,4 +1,5 @@
 """Work survives: recovery copies offered after a crash, files changed by other programs."""
+import hashlib
 import os
 import shutil
 import time
@@ -137,6 +138,41 @@ class RecoveryAtStart(unittest.TestCase):
         self.assertEqual(recovery_files(ed), [])
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
+
+    def test_each_entry_keeps_its_tick_when_another_is_discarded(self):
+        # Two copies as earlier versions left them (named by path "|" title), of editors no
+        # longer running.
+        ed = Editor(self)
+        ed.write("tamsor-editor.ini", SETTINGS)
+        os.makedirs(ed.path(".tamsor-recovery"))
+        for title, hour in (("first.txt", "10"), ("second.txt", "11")):
+            stem = hashlib.sha256(("|" + title).encode()).hexdigest()[:16]
+            ed.write(os.path.join(".tamsor-recovery", stem + ".txt"), b"text of " + title.encode())
+            ed.write(os.path.join(".tamsor-recovery", stem + ".meta"),
+                     (f"Tamsor Editor recovery 1\npath=\ntitle={title}\nencoding=UTF-8\nnewline=LF\n"
+                      f"time=2026-12-17T{hour}:00:00Z\nowner=dead{hour}\n").encode())
+        ed.start()
+        window = wait_recovery_window(ed)
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        # Space unticks the first entry (the newer, second.txt); discarding takes the other.
+        ed.wine.xdotool("key", "--clearmodifiers", "space", "Tab", "Tab", "space")
+        caption, text = ed.wait_dialog()
+        self.assertIn("選んだ 1 件の復元データを削除します", text)
+        box = ed.wine.xdotool("search", "--name", "^Tamsor Editor$").split()
+        ed.wine.xdotool("windowfocus", "--sync", box[0])
+        time.sleep(0.5)
+        ed.wine.xdotool("key", "--clearmodifiers", "shift+Tab", "Return")
+        wait_for("first.txt's copy removed", lambda: list(copies(ed).values()) == ["text of second.txt"], 10)
+        ed.screenshot("recovery-tick-kept")
+        # The entry left is still unticked: Space in the list (the focus is back there) ticks it
+        # (were it ticked again, Space would untick it and Enter open nothing); Enter opens it.
+        window = wait_recovery_window(ed)
+        ed.wine.xdotool("windowfocus", "--sync", window[0])
+        ed.wine.xdotool("key", "--clearmodifiers", "space", "Return")
+        ed.main_window()
+        ed.wait_title("second.txt •" + TITLE_SUFFIX)
+        self.assertEqual(ed.text(), "text of second.txt")
+        kill(ed)
 
     def test_copies_of_a_running_editor_are_not_offered(self):
         first, doc = start_on_file(self, SETTINGS, "shared.txt", b"base\n")
