@@ -2,6 +2,7 @@
 #include "app/recovery.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tamsor::app {
 
@@ -10,6 +11,19 @@ std::string RecoveryKey(std::string_view path, std::string_view title) {
     key += '|';
     key += title;
     return key;
+}
+
+std::string TabRecoveryKey(std::string_view owner, std::uint64_t tabNumber) {
+    std::string key("tab ");
+    key += std::to_string(tabNumber);
+    key += " of ";
+    key += owner;
+    return key;
+}
+
+RecoveredPlace PlaceRecovered(std::string_view path, std::string_view title, bool fileOpen) {
+    if (path.empty() || !fileOpen) return {std::string(path), std::string(title)};
+    return {std::string(), std::string(title) + std::string(kRecoveredMark)};
 }
 
 std::string RecoveryFileName(std::span<const unsigned char> digest) {

@@ -18,8 +18,15 @@ inline constexpr std::string_view kRecoveryFolder = ".tamsor-recovery";
 /// Texts longer than this many bytes get no recovery copy.
 inline constexpr std::size_t kMaxRecoveryBytes = 2097152;
 
-/// The bytes whose digest names a document's copy: path, "|", title.
+/// The bytes whose digest named a document's copy in earlier versions: path, "|", title. Two
+/// editors on one file, or an editor and the kept copy of one that crashed, shared that name;
+/// such copies are still found and offered (by their metadata, like any other).
 std::string RecoveryKey(std::string_view path, std::string_view title);
+
+/// The bytes whose digest names the copy of one tab of one running editor: the editor's
+/// instance id and the tab's number within that editor. No other editor, and no copy kept
+/// from an earlier run, can come to the same name, and a tab keeps its name through Save As.
+std::string TabRecoveryKey(std::string_view owner, std::uint64_t tabNumber);
 
 /// The file name of a copy from the SHA-256 digest of its key: the first 8 bytes as 16
 /// lower-case hex digits, then ".txt".
@@ -60,6 +67,16 @@ struct RecoveryOffer {
     /// Missing when the metadata is missing or broken.
     std::optional<RecoveryMeta> meta;
 };
+
+/// Where a recovered document opens. Its own path, so that a save writes it home; but when
+/// that file is already open in a tab, a new document never saved beside it, its title marked
+/// as recovered, so that neither text is lost (the user compares and saves one of them).
+struct RecoveredPlace {
+    std::string path;
+    std::string title;
+};
+inline constexpr std::string_view kRecoveredMark = " (復元)";
+RecoveredPlace PlaceRecovered(std::string_view path, std::string_view title, bool fileOpen);
 
 /// The copies to offer from a listing of the recovery folder: every copy whose owner is not a
 /// running editor (a copy without readable metadata has no known owner and is offered), newest

@@ -45,8 +45,17 @@ std::string DetailLine(const Command& row) {
 bool Recorder::key(std::string_view stroke, bool repeat) {
     if (!recording_ || repeat || stroke.empty()) return false;
     strokes_.emplace_back(stroke);
-    if (static_cast<int>(strokes_.size()) >= kMaxStrokes) recording_ = false;
+    if (static_cast<int>(strokes_.size()) >= kMaxStrokes) {
+        recording_ = false;
+        full_ = true;
+    }
     return true;
+}
+
+bool Recorder::swallows(std::string_view stroke) const {
+    if (recording_) return true;
+    if (!full_) return false;
+    return stroke != "Tab" && stroke != "Shift+Tab" && stroke != "Enter" && stroke != "Esc";
 }
 
 std::string Recorder::text() const {

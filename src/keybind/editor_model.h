@@ -43,6 +43,9 @@ inline constexpr std::string_view kStatusSelected =
     "キーを入力するか「キーを記録」で割り当てを変更できます。";
 inline constexpr std::string_view kStatusRecording =
     "キーを押してください（最大4回）。「適用」で保存します。";
+/// The status once the fourth stroke ended the recording.
+inline constexpr std::string_view kStatusRecordedFour =
+    "4回のキーを記録しました（これ以上は記録しません）。「適用」で保存します。";
 inline constexpr std::string_view kNoMap = "キー割り当てを読み込めませんでした。";
 inline constexpr std::string_view kCannotCreate = "設定画面を開けませんでした。";
 inline constexpr std::string_view kBrokenFileShown =
@@ -77,18 +80,29 @@ class Recorder {
 public:
     void start() {
         recording_ = true;
+        full_ = false;
         strokes_.clear();
     }
     /// Recording off and the strokes forgotten (selecting a row, applying, closing).
     void stop() {
         recording_ = false;
+        full_ = false;
         strokes_.clear();
     }
     bool recording() const { return recording_; }
+    /// The recording ended by itself at four strokes: the key field shows them, and keys
+    /// pressed into it are held back until the user leaves the field or clicks into it.
+    bool full() const { return full_; }
+    /// The key field is left or clicked: what is typed into it from now on is text.
+    void release() { full_ = false; }
 
     /// Records a key-down; true when it changed the recorded sequence. A repeat of a held key
     /// and a press without a name are ignored. The fourth stroke ends the recording.
     bool key(std::string_view stroke, bool repeat);
+    /// Whether a key-down in the key field is kept from the field: every key while recording;
+    /// after the fourth stroke every key but those that move on (Tab, Shift+Tab, Enter to
+    /// apply, Esc to close).
+    bool swallows(std::string_view stroke) const;
 
     /// The recorded strokes joined by single blanks.
     std::string text() const;
@@ -96,6 +110,7 @@ public:
 
 private:
     bool recording_ = false;
+    bool full_ = false;
     std::vector<std::string> strokes_;
 };
 

@@ -404,7 +404,7 @@ void AIPanel::insertResult() {
 
 void AIPanel::openResult() {
     const std::string text = app::normalizeLines(getText(resultEdit_));
-    if (!text.empty()) newTab(text, "AI-Result.txt");
+    if (!text.empty()) newUnsavedTab(text, "AI-Result.txt");
 }
 
 void AIPanel::runEnded() {

@@ -49,8 +49,11 @@ struct Tab {
     VimTab vim;
     /// What the editor knows of the file on disk (another program may change it).
     app::DiskState disk;
-    /// The recovery copy this tab was opened from; removed after its first save.
+    /// The recovery copy this tab was opened from, while it is still needed (until the tab's
+    /// own copy is written, a save, or the user's choice not to save).
     std::string recoveredCopy;
+    /// The file name of this tab's own recovery copy, given at its first copy.
+    std::string recoveryCopy;
     /// Occurrence marks the last marking pass painted in the source view (0: none to clear).
     int matchCount = 0;
     /// What the source view shows of the colours and the colouring pass in progress.

@@ -254,9 +254,15 @@ void KeyBindingEditor::recordKey(const MSG& msg) {
                                                  down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU));
     const bool repeat = (msg.lParam & (1L << 30)) != 0;
     if (!recorder_.key(stroke, repeat)) return;
-    setText(key_, recorder_.text());
-    // The fourth stroke ended the recording; the key field keeps the sequence.
-    if (!recorder_.recording()) kbEndRecord();
+    const std::wstring shown = wide(recorder_.text());
+    SetWindowTextW(key_, shown.c_str());
+    const auto end = static_cast<LPARAM>(shown.size());
+    SendMessageW(key_, EM_SETSEL, static_cast<WPARAM>(end), end);
+    if (recorder_.recording()) return;
+    // The fourth stroke ended the recording: the key field keeps the sequence (further keys
+    // are held back from it) and the status says so.
+    setText(record_, model::kRecordIdle);
+    setText(status_, model::kStatusRecordedFour);
 }
 
 void KeyBindingEditor::kbUpdate(std::string_view text) {
@@ -306,11 +312,19 @@ bool KeyBindingEditor::keybindingWindowMessage(MSG& msg) {
     // KeyRouter::mouseButton types the held text before the press is dispatched.
     if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
     const bool keyboard = msg.message >= WM_KEYFIRST && msg.message <= WM_UNICHAR;
+    if (msg.message == WM_LBUTTONDOWN && msg.hwnd == key_) recorder_.release();
     if (!keyboard && msg.message != WM_MOUSEWHEEL) return false;
     if (recorder_.recording() && keyboard && (msg.hwnd == key_ || msg.hwnd == record_)) {
         // Recorded keys never reach the key field as text, and Alt never opens a menu.
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) recordKey(msg);
         return true;
+    }
+    if (recorder_.full() && msg.hwnd == key_ &&
+        (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
+        // After four recorded strokes a fifth key is not typed over them.
+        const std::string stroke = bindingStrokeName(
+            static_cast<unsigned>(msg.wParam), down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU));
+        if (recorder_.swallows(stroke)) return true;
     }
     if (IsDialogMessageW(hwnd_, &msg)) return true;
     TranslateMessage(&msg);
@@ -345,6 +359,9 @@ void KeyBindingEditor::command(int id, int code) {
             break;
         case kDefault:
             if (const keybind::Command* row = kbRow()) kbUpdate(row->Default);
+            break;
+        case kKeyField:
+            if (code == EN_KILLFOCUS) recorder_.release();
             break;
         case IDCANCEL:
             DestroyWindow(hwnd_);

@@ -10,8 +10,10 @@
 #include "app/error_log.h"
 #include "app/lines.h"
 #include "app/titles.h"
+#include "chrome/layout.h"
 #include "document/language.h"
 #include "shell/app_state.h"
+#include "shell/appearance.h"
 #include "shell/disk_watch.h"
 #include "shell/failure_log.h"
 #include "shell/tabs.h"
@@ -79,6 +81,12 @@ std::string shownSize(std::uint64_t bytes) {
     return text;
 }
 
+COLORREF roleColor(chrome::Role role) {
+    return chrome::roleColor(chrome::chromeColors(theApp.settings.dark), role).colorref();
+}
+
+constexpr UINT_PTR kListSubclass = 1;
+
 document::Encoding encodingNamed(std::string_view name) {
     for (const auto e :
          {document::Encoding::UTF8, document::Encoding::UTF8BOM, document::Encoding::UTF16LE,
@@ -98,11 +106,6 @@ std::string newlineLabelled(std::string_view label) {
 
 std::string Recovery::folder() const {
     return platform::JoinPath(platform::DirName(theApp.settingsPath), app::kRecoveryFolder);
-}
-
-std::string Recovery::copyPath(std::string_view path, std::string_view title) const {
-    const auto digest = platform::Sha256(app::RecoveryKey(path, title));
-    return platform::JoinPath(folder(), app::RecoveryFileName(digest));
 }
 
 void Recovery::start() {
@@ -125,20 +128,25 @@ bool Recovery::prepare() {
     return true;
 }
 
-void Recovery::write(Tab& t) {
+bool Recovery::write(Tab& t) {
     auto& d = *t.d;
-    if (!d.Dirty) return;
+    if (!d.Dirty) return false;
     if (d.Table || d.Visual) {
         syncTab(t);
     } else {
         d.Text = app::normalizeLines(getDocumentText(t.edit));
     }
-    if (!app::WantsRecovery(d.Dirty, d.Text.size())) return;
-    if (!prepare()) return;
+    if (!app::WantsRecovery(d.Dirty, d.Text.size())) return false;
+    if (!prepare()) return false;
+    if (t.recoveryCopy.empty()) {
+        t.recoveryCopy =
+            app::RecoveryFileName(platform::Sha256(app::TabRecoveryKey(owner_, ++tabsNamed_)));
+    }
     // Each file through its own atomic replace: a crash while a copy is rewritten leaves the
     // previous good copy, never half of each.
-    const std::string copy = copyPath(d.Path, d.Title);
-    if (!platform::WriteFileAtomically(copy, d.Text)) return;
+    if (!platform::WriteFileAtomically(platform::JoinPath(folder(), t.recoveryCopy), d.Text)) {
+        return false;
+    }
     const app::RecoveryMeta meta{d.Path,
                                  d.Title,
                                  document::EncodingString(d.Encoding),
@@ -146,12 +154,18 @@ void Recovery::write(Tab& t) {
                                  localTimeNow(),
                                  owner_};
     (void)platform::WriteFileAtomically(
-        platform::JoinPath(folder(), app::RecoveryMetaName(platform::BaseName(copy))),
+        platform::JoinPath(folder(), app::RecoveryMetaName(t.recoveryCopy)),
         app::FormatRecoveryMeta(meta));
+    return true;
 }
 
-void Recovery::remove(std::string_view path, std::string_view title) {
-    removeCopy(platform::BaseName(copyPath(path, title)));
+void Recovery::removeTabCopies(Tab& t) {
+    // The tab keeps its copy's name: a later edit writes the copy again under it.
+    if (!t.recoveryCopy.empty()) removeCopy(t.recoveryCopy);
+    if (!t.recoveredCopy.empty()) {
+        removeCopy(t.recoveredCopy);
+        t.recoveredCopy.clear();
+    }
 }
 
 void Recovery::removeCopy(std::string_view copyName) {
@@ -160,11 +174,11 @@ void Recovery::removeCopy(std::string_view copyName) {
 }
 
 void writeRecovery(Tab& t) {
-    theApp.recovery.write(t);
+    (void)theApp.recovery.write(t);
 }
 
-void removeRecovery(std::string_view path, std::string_view title) {
-    theApp.recovery.remove(path, title);
+void removeRecovery(Tab& t) {
+    theApp.recovery.removeTabCopies(t);
 }
 
 // ---- The offer window ----
@@ -186,6 +200,8 @@ void Recovery::offer() {
                    platform::IsLockHeld(platform::JoinPath(folder(), app::InstanceLockName(owner)));
         });
     if (offers_.empty()) return;
+    // Every copy starts chosen: the usual wish after a crash is to get all of it back.
+    ticked_.assign(offers_.size(), true);
 
     static const bool registered = [] {
         WNDCLASSEXW wc{};
@@ -193,7 +209,6 @@ void Recovery::offer() {
         wc.lpfnWndProc = objectWindowProc<Recovery>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         wc.lpszClassName = kRecoveryClass;
         if (RegisterClassExW(&wc) != 0) return true;
         logLastError("RegisterClassExW (recovery)");
@@ -206,6 +221,7 @@ void Recovery::offer() {
                         FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, static_cast<DWORD>(theApp.settings.fontQuality),
                         DEFAULT_PITCH, face.c_str());
+    brush_ = CreateSolidBrush(roleColor(chrome::Role::WindowBackground));
     RECT owner{};
     GetWindowRect(theApp.hwnd, &owner);
     RECT frame{0, 0, kWidth, kHeight};
@@ -214,14 +230,20 @@ void Recovery::offer() {
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     const std::wstring title = wide(kWindowTitle);
     done_ = false;
+    focus_ = nullptr;
     hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kRecoveryClass, title.c_str(), kStyle,
                             owner.left + std::max(0L, (owner.right - owner.left - width) / 2),
                             owner.top + std::max(0L, (owner.bottom - owner.top - height) / 2),
                             width, height, theApp.hwnd, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd_) {
         logLastError("CreateWindowExW (recovery)");
+        if (font_) DeleteObject(font_);
+        font_ = nullptr;
+        if (brush_) DeleteObject(brush_);
+        brush_ = nullptr;
         return;
     }
+    dwmSetAttribute(hwnd_, kDwmDarkMode, theApp.settings.dark ? 1 : 0);
     EnableWindow(theApp.hwnd, FALSE);
     ShowWindow(hwnd_, SW_SHOW);
     SetFocus(list_);
@@ -237,6 +259,8 @@ void Recovery::offer() {
     hwnd_ = nullptr;
     if (font_) DeleteObject(font_);
     font_ = nullptr;
+    if (brush_) DeleteObject(brush_);
+    brush_ = nullptr;
     SetForegroundWindow(theApp.hwnd);
 }
 
@@ -282,13 +306,21 @@ void Recovery::fillList() {
             SendMessageW(list_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&sub));
         }
-        // Every copy starts chosen: the usual wish after a crash is to get all of it back.
         LVITEMW state{};
         state.stateMask = LVIS_STATEIMAGEMASK;
-        state.state = INDEXTOSTATEIMAGEMASK(2);
+        state.state = INDEXTOSTATEIMAGEMASK(i < ticked_.size() && ticked_[i] ? 2 : 1);
         SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&state));
     }
+    // The first entry has the keyboard focus: Space ticks or unticks it, the arrows move on.
+    LVITEMW first{};
+    first.stateMask = LVIS_FOCUSED;
+    first.state = LVIS_FOCUSED;
+    if (!offers_.empty()) {
+        SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+    }
+    // The last column reaches the list's right edge: no strip of the header is left unpainted.
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, 3, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 std::vector<std::size_t> Recovery::chosen() const {
@@ -336,7 +368,12 @@ void Recovery::openChosen() {
         } else {
             doc.title = o.copyName;
         }
-        if (Tab* t = openRecovered(doc)) write(*t);  // now filed under this editor
+        // Once the tab's own copy holds the text, the kept copy is not needed any more (it is
+        // kept when that copy cannot be written, e.g. for a text over the limit).
+        if (Tab* t = openRecovered(doc); t && write(*t)) {
+            removeCopy(doc.copyName);
+            t->recoveredCopy.clear();
+        }
     }
     if (blank && theApp.tabs.size() > 1) {
         for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
@@ -354,20 +391,28 @@ void Recovery::discardChosen() {
     if (mbox(hwnd_, question, app::kAppName, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) {
         return;
     }
+    // The entries left keep their ticks (the discarded ones were the ticked ones, so the rest
+    // stay unticked as the user left them).
     std::vector<app::RecoveryOffer> kept;
+    std::vector<bool> keptTicks;
     for (std::size_t i = 0; i < offers_.size(); ++i) {
         if (std::find(picked.begin(), picked.end(), i) != picked.end()) {
             removeCopy(offers_[i].copyName);
         } else {
             kept.push_back(std::move(offers_[i]));
+            keptTicks.push_back(false);
         }
     }
     offers_ = std::move(kept);
+    ticked_ = std::move(keptTicks);
     if (offers_.empty()) {
         done_ = true;
         return;
     }
     fillList();
+    // Back to the list (not the discard button that had the focus), to tick or open the rest.
+    focus_ = list_;
+    SetFocus(list_);
 }
 
 LRESULT Recovery::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -383,6 +428,14 @@ LRESULT Recovery::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                                  .id = kIdList});
             SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                          LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+            // The theme's colours, as in the editor's other windows; the header is drawn by
+            // the list's subclass.
+            setWindowTheme(list_, theApp.settings.dark ? L"DarkMode_Explorer" : L"Explorer",
+                           nullptr);
+            SendMessageW(list_, LVM_SETBKCOLOR, 0, roleColor(chrome::Role::WindowBackground));
+            SendMessageW(list_, LVM_SETTEXTBKCOLOR, 0, roleColor(chrome::Role::WindowBackground));
+            SendMessageW(list_, LVM_SETTEXTCOLOR, 0, roleColor(chrome::Role::PrimaryText));
+            SetWindowSubclass(list_, listProc, kListSubclass, 0);
             for (int c = 0; c < 4; ++c) {
                 std::wstring caption = wide(kColumns[c].caption);
                 LVCOLUMNW col{};
@@ -398,8 +451,7 @@ LRESULT Recovery::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 buttons_[i] = createChild(
                     {.cls = L"BUTTON",
                      .text = labels[i],
-                     .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
-                              static_cast<DWORD>(i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                     .style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | static_cast<DWORD>(BS_OWNERDRAW),
                      .parent = w,
                      .id = ids[i]});
             }
@@ -430,10 +482,118 @@ LRESULT Recovery::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             done_ = true;
             return 0;
+        case WM_ACTIVATE:
+            // The keyboard focus goes back to the control that had it (at first the list),
+            // after a question box as after another program.
+            if (LOWORD(wp) == WA_INACTIVE) {
+                if (HWND focus = GetFocus(); focus && IsChild(w, focus)) focus_ = focus;
+            } else {
+                SetFocus(focus_ && IsWindow(focus_) ? focus_ : list_);
+            }
+            return 0;
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(w, &r);
+            if (!brush_) break;
+            FillRect(reinterpret_cast<HDC>(wp), &r, brush_);
+            return 1;
+        }
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetTextColor(dc, roleColor(chrome::Role::PrimaryText));
+            SetBkColor(dc, roleColor(chrome::Role::WindowBackground));
+            if (!brush_) break;
+            return reinterpret_cast<LRESULT>(brush_);
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (item->CtlType != ODT_BUTTON) break;
+            drawButton(*item);
+            return TRUE;
+        }
+        case WM_DESTROY:
+            if (list_) RemoveWindowSubclass(list_, listProc, kListSubclass);
+            break;
         default:
             break;
     }
     return DefWindowProcW(w, msg, wp, lp);
+}
+
+// The buttons in the theme's colours: the one that opens (Enter) in the accent colour.
+void Recovery::drawButton(const DRAWITEMSTRUCT& item) const {
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool isOpen = item.CtlID == kIdOpen;
+    chrome::Role fill = chrome::Role::ControlFill;
+    if (pressed) {
+        fill = chrome::Role::Pressed;
+    } else if (isOpen) {
+        fill = chrome::Role::Accent;
+    }
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    if (HBRUSH brush = CreateSolidBrush(roleColor(fill))) {
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    const std::wstring text = wide(getText(item.hwndItem));
+    HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, roleColor(isOpen && !pressed ? chrome::Role::WindowBackground
+                                                  : chrome::Role::PrimaryText));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(dc, oldFont);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT f = r;
+        InflateRect(&f, -2, -2);
+        DrawFocusRect(dc, &f);
+    }
+}
+
+// The list's column header (its notifications go to the list) in the theme's colours.
+LRESULT CALLBACK Recovery::listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        const HWND header = reinterpret_cast<HWND>(SendMessageW(w, LVM_GETHEADER, 0, 0));
+        if (hdr->hwndFrom == header && hdr->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+            auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(lp);
+            if (cd->dwDrawStage == CDDS_PREPAINT) {
+                RECT all;
+                GetClientRect(header, &all);
+                if (HBRUSH strip = CreateSolidBrush(roleColor(chrome::Role::StripBackground))) {
+                    FillRect(cd->hdc, &all, strip);
+                    DeleteObject(strip);
+                }
+                return CDRF_NOTIFYITEMDRAW;
+            }
+            if (cd->dwDrawStage == CDDS_ITEMPREPAINT) {
+                RECT r = cd->rc;
+                if (HBRUSH strip = CreateSolidBrush(roleColor(chrome::Role::StripBackground))) {
+                    FillRect(cd->hdc, &r, strip);
+                    DeleteObject(strip);
+                }
+                RECT rule{r.right - 1, r.top, r.right, r.bottom};
+                if (HBRUSH line = CreateSolidBrush(roleColor(chrome::Role::Rule))) {
+                    FillRect(cd->hdc, &rule, line);
+                    DeleteObject(line);
+                }
+                wchar_t caption[64] = {};
+                HDITEMW item{};
+                item.mask = HDI_TEXT;
+                item.pszText = caption;
+                item.cchTextMax = static_cast<int>(std::size(caption));
+                SendMessageW(header, HDM_GETITEMW, cd->dwItemSpec, reinterpret_cast<LPARAM>(&item));
+                SetBkMode(cd->hdc, TRANSPARENT);
+                SetTextColor(cd->hdc, roleColor(chrome::Role::SecondaryText));
+                r.left += 6;
+                DrawTextW(cd->hdc, caption, -1, &r,
+                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                return CDRF_SKIPDEFAULT;
+            }
+        }
+    }
+    return DefSubclassProc(w, msg, wp, lp);
 }
 
 }  // namespace tamsor::shell

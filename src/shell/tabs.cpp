@@ -202,6 +202,15 @@ void newTab(std::string_view text, std::string_view title) {
     addTab(std::move(d));
 }
 
+void newUnsavedTab(std::string_view text, std::string_view title) {
+    newTab(text, title);
+    Tab& t = *theApp.tabs.back();
+    t.d->Dirty = true;
+    setModify(t.edit, true);
+    updateTabTitle(t);
+    titleBar();
+}
+
 void openPath(std::string_view path) {
     std::wstring w = wide(path);
     const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
@@ -237,26 +246,24 @@ Tab* openRecovered(const RecoveredDocument& r) {
         showError(theApp.hwnd, app::OpenFailure(nulError().message()));
         return nullptr;
     }
-    if (!r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0) {
-        showError(theApp.hwnd,
-                  "復元データを開けませんでした: このファイルは既に開かれています: " + r.path);
-        return nullptr;
-    }
+    // A file already open keeps its tab; the copy then opens beside it as a new document.
+    const app::RecoveredPlace place = app::PlaceRecovered(
+        r.path, r.title, !r.path.empty() && app::SameFileIndex(openPaths(), r.path) >= 0);
     // With the file read as usual, a save still writes every line the user had not edited as
     // its old bytes.
     std::unique_ptr<document::Document> doc;
-    if (!r.path.empty()) {
-        if (auto opened = document::Open(r.path, platform::decodeSJIS);
+    if (!place.path.empty()) {
+        if (auto opened = document::Open(place.path, platform::decodeSJIS);
             opened && !app::ContainsNul(opened.value().Text)) {
             doc = std::make_unique<document::Document>(std::move(opened.value()));
         }
     }
     if (!doc) {
         doc = std::make_unique<document::Document>();
-        doc->Path = r.path;
+        doc->Path = place.path;
         doc->Language = r.path.empty() ? "Plain Text" : document::LanguageForPath(r.path);
     }
-    doc->Title = r.title;
+    doc->Title = place.title;
     doc->Encoding = r.encoding;
     doc->Newline = r.newline;
     doc->Table = false;  // shown as text: the rows of the file on disk are not what was lost
@@ -411,6 +418,9 @@ bool closeTab(int i) {
         if (answer == IDYES) {
             switchTab(i);
             if (!saveCurrent(false)) return false;
+        } else {
+            // "保存しない": the user discarded the changes; no later start offers them again.
+            removeRecovery(t);
         }
     }
     theApp.tableView.forgetTab(t);
@@ -434,6 +444,9 @@ bool closeTab(int i) {
 
 bool closeAll() {
     theApp.keys.resetBindingPrefix();
+    // Copies of tabs answered "保存しない" go only once the window really closes: a later
+    // Cancel keeps those tabs open with their edits, and their copies with them.
+    std::vector<Tab*> discarded;
     for (int i = static_cast<int>(theApp.tabs.size()) - 1; i >= 0; --i) {
         Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
         if (!t.d->Dirty) continue;
@@ -443,8 +456,11 @@ bool closeAll() {
         if (answer == IDYES) {
             switchTab(i);
             if (!saveCurrent(false)) return false;
+        } else {
+            discarded.push_back(&t);
         }
     }
+    for (Tab* t : discarded) removeRecovery(*t);
     return true;
 }
 
@@ -506,7 +522,6 @@ bool saveCurrent(bool saveAs) {
     if (!t) return true;
     auto& d = *t->d;
     const bool visualChanges = d.Visual && t->visualDirty;
-    const std::string oldPath = d.Path, oldTitle = d.Title;
     syncTab(*t);
     writeRecovery(*t);
     if (visualChanges) putText(t->edit, d.Text);
@@ -530,11 +545,7 @@ bool saveCurrent(bool saveAs) {
         showError(theApp.hwnd, app::SaveFailure(saved.error().message()));
         return false;
     }
-    removeRecovery(oldPath, oldTitle);
-    if (!t->recoveredCopy.empty()) {
-        theApp.recovery.removeCopy(t->recoveredCopy);
-        t->recoveredCopy.clear();
-    }
+    removeRecovery(*t);
     theApp.diskWatch.remember(*t);
     setModify(t->edit, false);
     t->visualDirty = false;

@@ -15,6 +15,9 @@ struct Tab;
 
 /// Creates a tab with its views and makes it active; an empty title becomes "Untitled-N".
 void newTab(std::string_view text, std::string_view title);
+/// A new tab for text that exists nowhere on disk (an AI answer): marked unsaved from the
+/// start, so that closing it asks and the recovery copies keep it.
+void newUnsavedTab(std::string_view text, std::string_view title);
 /// Opens a file into a new tab, or switches to the tab that already has this path.
 void openPath(std::string_view path);
 void switchTab(int index);
@@ -35,8 +38,9 @@ struct RecoveredDocument {
     std::string newline = std::string(1, '\n');
     std::string copyName;  ///< the copy it came from, removed after the first save
 };
-/// Opens a recovered document as an unsaved tab (its path kept, so a save goes where the
-/// document belonged); none when its file is already open or the text cannot be shown.
+/// Opens a recovered document as an unsaved tab: its path kept, so a save goes where the
+/// document belonged, or, when that file is already open in a tab, as a new document beside it
+/// titled as recovered (app::PlaceRecovered). None when the text cannot be shown.
 Tab* openRecovered(const RecoveredDocument& r);
 /// Reads the tab's file again, quietly: the text as it is on disk now, the caret on the same
 /// row, the document unmodified. False (nothing changed) when the file cannot be read.

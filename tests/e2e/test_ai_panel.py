@@ -162,9 +162,10 @@ class AIPanel(unittest.TestCase):
         ed.command(SAVE_COMMAND)
         wait_for("the saved file", lambda: saved(ed, os.path.join("docs", "notes.txt")) == (answer + "hello world\n").encode(), 10)
 
-        # A new tab named AI-Result.txt with the answer.
+        # A new tab named AI-Result.txt with the answer, unsaved (the text is nowhere on disk).
         panel.click(NEW_TAB)
-        wait_for("the result tab", lambda: [t for t, _ in ed.tab_items()][-1:] == ["AI-Result.txt"], 10)
+        wait_for("the result tab", lambda: [t for t, _ in ed.tab_items()][-1:] == ["AI-Result.txt *"], 10)
+        ed.wait_title("AI-Result.txt •" + TITLE_SUFFIX)
         self.assertEqual(lf(ed.text()), answer)
 
         # For a document never saved the tool runs in the editor's own folder.
@@ -227,6 +228,23 @@ class AIPanel(unittest.TestCase):
         ed.command(THEME_COMMAND)
         wait_for("the panel in the light theme", lambda: panel.status_pixels() != dark, 10)
         ed.screenshot("ai-panel-light")
+
+        # The unsaved answer has a recovery copy; closing the window asks about it, and
+        # "保存しない" (No) removes that copy.
+        folder = ed.path(".tamsor-recovery")
+
+        def copy_texts():
+            if not os.path.isdir(folder):
+                return []
+            return [ed.read(os.path.join(".tamsor-recovery", n)).decode("utf-8")
+                    for n in sorted(os.listdir(folder)) if n.endswith(".txt")]
+        wait_for("the answer's recovery copy", lambda: copy_texts() == [answer], 25, 0.5)
+        ed.close()
+        caption, text = ed.wait_dialog()
+        self.assertEqual(text, "未保存の変更があります: AI-Result.txt\\n保存しますか？")
+        ed.answer("n")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(copy_texts(), [])
 
 
 if __name__ == "__main__":

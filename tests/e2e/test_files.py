@@ -16,8 +16,14 @@ LOG_ENTRY = re.compile(
 
 
 def recovery_name(path, title):
+    """The name earlier versions gave a document's copy (path "|" title)."""
     key = (path + "|" + title).encode("utf-8")
     return hashlib.sha256(key).hexdigest()[:16] + ".txt"
+
+
+def recovery_files(folder):
+    """The copies and their metadata in the recovery folder (not the lock or temporary files)."""
+    return sorted(n for n in os.listdir(folder) if n.endswith((".txt", ".meta")))
 
 
 class StartUp(unittest.TestCase):
@@ -123,11 +129,22 @@ class Recovery(unittest.TestCase):
         ed.type("Z")
         ed.wait_title(winpath(doc) + " •" + TITLE_SUFFIX)
         typed = time.monotonic()
-        copy = ed.path(".tamsor-recovery", recovery_name(winpath(doc), "notes.txt"))
-        wait_for("the recovery copy " + copy, lambda: os.path.exists(copy), 20, 0.5)
+        folder = ed.path(".tamsor-recovery")
+        names = wait_for("the recovery copy and its metadata",
+                         lambda: os.path.isdir(folder) and len(recovery_files(folder)) == 2 and
+                         recovery_files(folder), 20, 0.5)
         self.assertLess(time.monotonic() - typed, 20)
-        with open(copy, "rb") as f:
-            self.assertEqual(f.read(), b"Zfirst\nsecond\n")
+        stem = names[0][:-len(".meta")]
+        self.assertEqual(names, [stem + ".meta", stem + ".txt"])
+        # Named for this editor's tab, not by path and title alone: another editor on the same
+        # file, or a copy kept from an earlier run, has a name of its own.
+        self.assertNotEqual(stem + ".txt", recovery_name(winpath(doc), "notes.txt"))
+        copy = os.path.join(folder, stem + ".txt")
+        self.assertEqual(ed.read(os.path.join(".tamsor-recovery", stem + ".txt")), b"Zfirst\nsecond\n")
+        meta = ed.read(os.path.join(".tamsor-recovery", stem + ".meta")).decode("utf-8").splitlines()
+        self.assertEqual(meta[0], "Tamsor Editor recovery 1")
+        self.assertIn("path=" + winpath(doc).replace("\\", "\\\\"), meta)
+        self.assertIn("title=notes.txt", meta)
         ed.close()
         caption, text = ed.wait_dialog()
         self.assertEqual(text, "未保存の変更があります: notes.txt\\n保存しますか？")

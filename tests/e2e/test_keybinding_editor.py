@@ -22,6 +22,7 @@ SCOPE_BUTTON = 9440  # plus the scope index: normal, insert, visual, emacs
 KEY_FIELD, RECORD, APPLY, UNBIND, DEFAULT = 9452, 9453, 9454, 9455, 9456
 SELECTED = "キーを入力するか「キーを記録」で割り当てを変更できます。"
 RECORDING = "キーを押してください（最大4回）。「適用」で保存します。"
+RECORDED_FOUR = "4回のキーを記録しました（これ以上は記録しません）。「適用」で保存します。"
 
 
 def saved(label):
@@ -140,10 +141,16 @@ class EmacsScope(unittest.TestCase):
         ed.screenshot("recorded-two")
         kb.keys("shift+a", "F5")
         kb.wait("four strokes and recording over",
-                lambda s: s["key"] == "Ctrl+X Ctrl+S Shift+A F5" and s["record"] == "キーを記録")
-        kb.keys("ctrl+e")  # does nothing in an edit field: only a recording would show it
-        time.sleep(0.5)
-        self.assertEqual(kb.state()["key"], "Ctrl+X Ctrl+S Shift+A F5")
+                lambda s: s["key"] == "Ctrl+X Ctrl+S Shift+A F5" and s["record"] == "キーを記録"
+                and s["status"] == RECORDED_FOUR)
+        # A fifth key is neither recorded nor typed into the field (ctrl+e would do nothing in an
+        # edit field anyway, "c" would be typed); Tab still moves on.
+        kb.keys("ctrl+e", "c", "Tab")
+        kb.wait("the focus moved on by Tab", lambda s: s["focus"] != str(KEY_FIELD))
+        st = kb.state()
+        self.assertEqual(st["key"], "Ctrl+X Ctrl+S Shift+A F5")
+        self.assertEqual(st["status"], RECORDED_FOUR)
+        ed.screenshot("recorded-four")
         self.assertFalse(os.path.exists(ed.path(BINDINGS_FILE)), "recording alone saves nothing")
 
         # A held key records once (its automatic repeats are ignored); Shift alone records nothing.

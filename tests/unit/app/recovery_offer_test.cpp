@@ -4,8 +4,10 @@
 #include <map>
 
 #include "app/recovery.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tamsor::app {
 namespace {
@@ -126,6 +128,62 @@ TEST(RecoveryOffers, ABrokenMetadataFileStillOffersItsCopyByName) {
     ASSERT_EQ(offers.size(), 1u);
     EXPECT_EQ(offers[0].copyName, "aaaaaaaaaaaaaaaa.txt");
     EXPECT_FALSE(offers[0].meta.has_value());
+}
+
+std::string NameOf(const std::string& key) {
+    return RecoveryFileName(platform::Sha256(key));
+}
+
+TEST(RecoveryNames, EachTabOfEachEditorHasItsOwnCopyApartFromKeptOnes) {
+    // Two editors beside one executable on the same file, a second tab, and the copy a crashed
+    // editor of an earlier version left for that file: four names, all copy names.
+    const std::string names[] = {
+        NameOf(TabRecoveryKey("00112233aabbccdd", 1)),
+        NameOf(TabRecoveryKey("99887766aabbccdd", 1)),
+        NameOf(TabRecoveryKey("00112233aabbccdd", 2)),
+        NameOf(RecoveryKey("C:\\memo.txt", "memo.txt")),
+    };
+    EXPECT_EQ(std::set<std::string>(std::begin(names), std::end(names)).size(), 4u);
+    for (const std::string& name : names) EXPECT_TRUE(IsRecoveryCopyName(name)) << name;
+    // The same tab keeps its name (a later copy replaces its own earlier one).
+    EXPECT_EQ(NameOf(TabRecoveryKey("00112233aabbccdd", 1)), names[0]);
+    EXPECT_NE(TabRecoveryKey("1", 23), TabRecoveryKey("12", 3));
+}
+
+TEST(RecoveryOffers, EveryKeptCopyOfOneFileIsOfferedOldNamesIncluded) {
+    // One file: a copy under the name earlier versions gave, the copy of a later editor that
+    // crashed too, and the copy of the editor running now (not offered to the one starting).
+    Folder f;
+    const std::string legacy = NameOf(RecoveryKey(Sample().path, Sample().title));
+    f.copy(legacy.substr(0, 16), 10, At("2026-12-15T10:00:00+09:00", "dead1", "a.txt"));
+    f.copy(NameOf(TabRecoveryKey("dead2", 1)).substr(0, 16), 11,
+           At("2026-12-15T11:00:00+09:00", "dead2", "a.txt"));
+    f.copy(NameOf(TabRecoveryKey("alive", 1)).substr(0, 16), 12,
+           At("2026-12-15T12:00:00+09:00", "alive", "a.txt"));
+    f.running = {"alive"};
+    const std::vector<RecoveryOffer> offers = f.offers();
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[0].size, 11u);
+    EXPECT_EQ(offers[1].copyName, legacy);
+    EXPECT_EQ(offers[1].meta->path, Sample().path);
+}
+
+TEST(RecoveredPlace, AnOpenFileGetsItsCopyBesideItAsANewDocument) {
+    struct Case {
+        std::string_view what, path, title;
+        bool open;
+        RecoveredPlace want;
+    };
+    const Case cases[] = {
+        {"file not open", "C:\\a.txt", "a.txt", false, {"C:\\a.txt", "a.txt"}},
+        {"file open", "C:\\a.txt", "a.txt", true, {"", "a.txt (復元)"}},
+        {"never saved", "", "Untitled-1", false, {"", "Untitled-1"}},
+    };
+    for (const Case& c : cases) {
+        const RecoveredPlace got = PlaceRecovered(c.path, c.title, c.open);
+        EXPECT_EQ(got.path, c.want.path) << c.what;
+        EXPECT_EQ(got.title, c.want.title) << c.what;
+    }
 }
 
 TEST(RecoveryOffers, AnEmptyFolderOffersNothing) {

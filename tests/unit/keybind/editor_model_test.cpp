@@ -133,6 +133,41 @@ TEST(EditorRecorder, RecordsUpToFourNamedStrokesAndEachHeldKeyOnce) {
     }
 }
 
+TEST(EditorRecorder, AfterFourStrokesFurtherKeysAreHeldBackFromTheFieldUntilReleased) {
+    Recorder r;
+    r.start();
+    for (const std::string_view k : {"Ctrl+X", "Ctrl+K", "A", "B"}) {
+        EXPECT_TRUE(r.swallows(k)) << k;
+        EXPECT_TRUE(r.key(k, false));
+    }
+    EXPECT_FALSE(r.recording());
+    EXPECT_TRUE(r.full());
+    // A fifth key changes nothing and is not typed into the field; the keys that move on pass.
+    EXPECT_FALSE(r.key("C", false));
+    EXPECT_EQ(r.text(), "Ctrl+X Ctrl+K A B");
+    const std::pair<std::string_view, bool> fifth[] = {
+        {"C", true},    {"Ctrl+V", true},     {"Backspace", true}, {"Space", true},
+        {"Tab", false}, {"Shift+Tab", false}, {"Enter", false},    {"Esc", false},
+    };
+    for (const auto& [k, held] : fifth) EXPECT_EQ(r.swallows(k), held) << k;
+    // Leaving or clicking into the field makes it an ordinary field again.
+    r.release();
+    EXPECT_FALSE(r.full());
+    EXPECT_FALSE(r.swallows("C"));
+    EXPECT_EQ(r.text(), "Ctrl+X Ctrl+K A B");
+    // A new recording and a stop both end the holding.
+    r.start();
+    for (const std::string_view k : {"A", "B", "C", "D"}) r.key(k, false);
+    EXPECT_TRUE(r.full());
+    r.start();
+    EXPECT_FALSE(r.full());
+    EXPECT_TRUE(r.recording());
+    for (const std::string_view k : {"A", "B", "C", "D"}) r.key(k, false);
+    r.stop();
+    EXPECT_FALSE(r.full());
+    EXPECT_FALSE(r.swallows("C"));
+}
+
 TEST(EditorRecorder, RecordsNothingWhenOffAndStartsAfresh) {
     Recorder r;
     EXPECT_FALSE(r.key("A", false));
