@@ -58,6 +58,7 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"kill-buffer", Command::KillBuffer},
         {"exit", Command::Exit},
         {"describe-bindings", Command::DescribeBindings},
+        {"reopen-closed-tab", Command::ReopenClosedTab},
     };
     return table;
 }
@@ -144,6 +145,7 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::KillBuffer, &State::application);
         put(Command::Exit, &State::application);
         put(Command::DescribeBindings, &State::application);
+        put(Command::ReopenClosedTab, &State::application);
         return t;
     }();
     return table[static_cast<std::size_t>(command)];
@@ -514,6 +516,9 @@ void State::application(Context&, Step& s) {
             break;
         case Command::DescribeBindings:
             s.effect.command = kCmdKeyBindings;
+            break;
+        case Command::ReopenClosedTab:
+            s.effect.command = kCmdReopenClosedTab;
             break;
         default:
             break;

@@ -61,6 +61,7 @@ enum class Command : std::uint8_t {
     KillBuffer,
     Exit,
     DescribeBindings,
+    ReopenClosedTab,
     Kill,  ///< `last` after a kill that put text into the ring (copy-region excepted)
 };
 

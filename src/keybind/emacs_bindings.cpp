@@ -60,6 +60,7 @@ constexpr Row kRows[] = {
     {"end-of-line-altkey", "行末（End）", "End"},
     {"undo-altkey", "元に戻す（Ctrl+_）", "Ctrl+_"},
     {"describe-bindings", "キー割り当てを表示", "Ctrl+H B"},
+    {"reopen-closed-tab", "閉じたタブを開き直す", ""},
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ void applyLine(std::string_view line, Settings& s) {
         s.dark = text::TrimSpace(value) == "true";
     } else if (key == "wrap") {
         s.wrap = text::TrimSpace(value) == "true";
+    } else if (key == "restore_session") {
+        s.restoreSession = text::TrimSpace(value) == "true";
     }
 }
 
@@ -117,6 +119,7 @@ std::string FormatSettings(const Settings& s) {
     line("key_mode", KeyModeName(s.keyMode));
     line("dark", boolText(s.dark));
     line("wrap", boolText(s.wrap));
+    line("restore_session", boolText(s.restoreSession));
     return out;
 }
 

@@ -37,6 +37,8 @@ struct Settings {
     KeyMode keyMode = KeyMode::Emacs;        ///< "key_mode": "Vim", "Emacs" or "Windows"
     bool dark = true;                        ///< "dark"
     bool wrap = false;                       ///< "wrap"
+    /// "restore_session": the last session's tabs come back at a start without file arguments.
+    bool restoreSession = true;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -204,6 +204,26 @@ int view() {
     return 1;
 }
 
+// The selection of the visible view: "text\tstart\tend" for a text view (positions below
+// 65536), "table\trow" for a table (-1: no row selected).
+int selection() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v) continue;
+        if (_wcsicmp(classOf(v).c_str(), L"SysListView32") == 0) {
+            std::printf("table\t%d\n",
+                        static_cast<int>(SendMessageW(v, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                      LVNI_SELECTED)));
+            return 0;
+        }
+        const auto sel = static_cast<DWORD>(SendMessageW(v, EM_GETSEL, 0, 0));
+        std::printf("text\t%u\t%u\n", static_cast<unsigned>(LOWORD(sel)),
+                    static_cast<unsigned>(HIWORD(sel)));
+        return 0;
+    }
+    return 1;
+}
+
 int text() {
     for (HWND w : topLevel(L"TamsorEditorWindow")) {
         HWND v = visibleView(w);
@@ -689,6 +709,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
+    if (cmd == L"selection") return selection();
     if (cmd == L"undostate") return undoState();
     if (cmd == L"fault" && argc > 2) {
         const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
