@@ -9,6 +9,7 @@
 //   probe view           prints the visible text or table view: "class\tx\ty\twidth\theight"
 //                        (client coordinates of the editor window)
 //   probe text           prints the whole text of the visible text view, line breaks as given
+//   probe selection      prints the visible view's selection: "text\tstart\tend" or "table\trow"
 //   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
 //   probe fault segv     the same with an access violation
 //   probe menuopen       prints "open" while a pop-up menu is shown, else "closed"
