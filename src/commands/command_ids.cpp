@@ -102,6 +102,10 @@ Decoded DecodeCommand(CommandId id) {
             return {Action::KeyBindings};
         case kCmdAbout:
             return {Action::About};
+        case kCmdReopenClosedTab:
+            return {Action::ReopenClosedTab};
+        case kCmdToggleRestoreSession:
+            return {Action::ToggleRestoreSession};
         case kCmdQualityGrayscale:
             return {Action::FontQuality, typography::kQualityAntialiased};
         case kCmdQualityClearType:
@@ -125,6 +129,8 @@ Decoded DecodeCommand(CommandId id) {
         return {Action::ZoomTo, n - kCmdZoomBase};
     if (n >= kCmdNewlineCRLF && n <= kCmdNewlineCR) return {Action::Newline, n - kCmdNewlineCRLF};
     if (n >= kCmdFontFirst && n <= kCmdFontLast) return {Action::FontFace, n - kCmdFontFirst};
+    if (n >= kCmdRecentFirst && n <= kCmdRecentLast)
+        return {Action::RecentFile, n - kCmdRecentFirst};
     return {};
 }
 

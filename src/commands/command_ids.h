@@ -74,6 +74,12 @@ inline constexpr CommandId kCmdZoomBase = 1000;
 inline constexpr CommandId kCmdNewlineCRLF = 1400;
 inline constexpr CommandId kCmdNewlineLF = 1401;
 inline constexpr CommandId kCmdNewlineCR = 1402;
+// The session: reopening the last closed tab, restoring the last tabs at start, and the recent
+// files submenu (kCmdRecentFirst + index into the recent list, newest first).
+inline constexpr CommandId kCmdReopenClosedTab = 150;
+inline constexpr CommandId kCmdToggleRestoreSession = 151;
+inline constexpr CommandId kCmdRecentFirst = 2100;
+inline constexpr CommandId kCmdRecentLast = 2115;
 // Font pop-up: kCmdFontFirst + index into kFontFaces.
 inline constexpr CommandId kCmdFontFirst = 2000;
 inline constexpr CommandId kCmdFontLast = 2005;
@@ -161,6 +167,9 @@ enum class Action {
     FindOption,    ///< value: 0 match case, 1 whole word, 2 regular expression (toggles it)
     GoToLine,      ///< opens the go-to-line field
     GoToLineJump,  ///< jumps to the field's line
+    ReopenClosedTab,
+    ToggleRestoreSession,
+    RecentFile,  ///< value: index into the recent list
 };
 
 struct Decoded {

@@ -23,6 +23,11 @@ struct MenuItem {
     std::vector<MenuItem> children;  ///< Submenu only
 };
 
+/// The ファイル submenu the shell fills with the recent files each time the menu opens.
+inline constexpr std::string_view kRecentMenuLabel = "最近使ったファイル";
+/// Its only item while the list is empty (shown greyed).
+inline constexpr std::string_view kRecentMenuEmpty = "（なし）";
+
 /// One of the six menus of the menu strip.
 struct Menu {
     std::string title;

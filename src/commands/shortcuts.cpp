@@ -42,6 +42,9 @@ CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::Key
             case 'W':
                 if (notEmacs) return kCmdCloseTab;
                 break;
+            case 'T':
+                if (shift && keyMode == settings::KeyMode::Windows) return kCmdReopenClosedTab;
+                break;
             case 'F':
                 if (notEmacs) return kCmdFind;
                 break;

@@ -20,9 +20,10 @@ namespace tamsor::commands {
 /// | Ctrl+Alt+K, Ctrl+Alt+A, Ctrl+Alt+M | kCmdToggleKeys, kCmdAIPanel, kCmdToggleVisual |
 /// | Ctrl+Tab, Ctrl+Shift+Tab | kCmdNextTab, kCmdPreviousTab |
 /// | Ctrl+N, Ctrl+S, Ctrl+Shift+S, Ctrl+W (not in Emacs mode) | kCmdNew, kCmdSave, kCmdSaveAs,
-/// kCmdCloseTab | | Ctrl+O | kCmdOpen | | Ctrl+F, Ctrl+H, Ctrl+Y (not in Emacs mode) | kCmdFind,
-/// kCmdReplace, kCmdRedo | | Ctrl+Z, Ctrl+0 | kCmdUndo, kCmdZoomReset | | Ctrl with plus or keypad
-/// add, minus or keypad subtract | kCmdZoomIn, kCmdZoomOut | | Alt+Z | kCmdToggleWrap |
+/// kCmdCloseTab | | Ctrl+Shift+T (Windows mode only) | kCmdReopenClosedTab | | Ctrl+O | kCmdOpen |
+/// | Ctrl+F, Ctrl+H, Ctrl+Y (not in Emacs mode) | kCmdFind, kCmdReplace, kCmdRedo | | Ctrl+Z,
+/// Ctrl+0 | kCmdUndo, kCmdZoomReset | | Ctrl with plus or keypad add, minus or keypad subtract |
+/// kCmdZoomIn, kCmdZoomOut | | Alt+Z | kCmdToggleWrap |
 /// | Ctrl+G (Windows mode only) | kCmdGoToLine |
 CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode);
 

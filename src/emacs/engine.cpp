@@ -95,6 +95,7 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"insert-register", Command::InsertRegister},
         {"point-to-register", Command::PointToRegister},
         {"jump-to-register", Command::JumpToRegister},
+        {"reopen-closed-tab", Command::ReopenClosedTab},
     };
     return table;
 }
@@ -202,6 +203,7 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::InsertRegister, &State::readChar);
         put(Command::PointToRegister, &State::readChar);
         put(Command::JumpToRegister, &State::readChar);
+        put(Command::ReopenClosedTab, &State::application);
         return t;
     }();
     return table[static_cast<std::size_t>(command)];
@@ -639,6 +641,9 @@ void State::application(Context&, Step& s) {
             break;
         case Command::DescribeBindings:
             s.effect.command = kCmdKeyBindings;
+            break;
+        case Command::ReopenClosedTab:
+            s.effect.command = kCmdReopenClosedTab;
             break;
         default:
             break;

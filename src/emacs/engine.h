@@ -106,6 +106,7 @@ enum class Command : std::uint8_t {
     InsertRegister,
     PointToRegister,
     JumpToRegister,
+    ReopenClosedTab,
     Kill,  ///< `last` after a kill that put text into the ring (copy-region excepted)
 };
 

@@ -103,6 +103,7 @@ constexpr Row kRows[] = {
     {"insert-register", "レジスタの内容を挿入", "Ctrl+X R I"},
     {"point-to-register", "レジスタに位置を保存", "Ctrl+X R Space"},
     {"jump-to-register", "レジスタの位置へ移動", "Ctrl+X R J"},
+    {"reopen-closed-tab", "閉じたタブを開き直す", ""},
 };
 
 }  // namespace

@@ -78,6 +78,7 @@ constexpr Row kTableC[] = {
     {"yank-line", "行をヤンク", "Shift+Y"},
     {"delete-prev", "前の文字を削除", "Shift+X"},
     {"substitute", "文字を置き換える", "S"},
+    {"reopen-closed-tab", "閉じたタブを開き直す", ""},
 };
 
 // In "insert" only.

@@ -65,6 +65,8 @@ void applyLine(std::string_view line, Settings& s) {
         s.findWholeWord = text::TrimSpace(value) == "true";
     } else if (key == "find_regex") {
         s.findRegex = text::TrimSpace(value) == "true";
+    } else if (key == "restore_session") {
+        s.restoreSession = text::TrimSpace(value) == "true";
     }
 }
 
@@ -127,6 +129,7 @@ std::string FormatSettings(const Settings& s) {
     if (s.findMatchCase) line("find_match_case", "true");
     if (s.findWholeWord) line("find_whole_word", "true");
     if (s.findRegex) line("find_regex", "true");
+    line("restore_session", boolText(s.restoreSession));
     return out;
 }
 

@@ -40,6 +40,8 @@ struct Settings {
     bool findMatchCase = false;              ///< "find_match_case": the find bar's "Aa"
     bool findWholeWord = false;              ///< "find_whole_word": its "単語"
     bool findRegex = false;                  ///< "find_regex": its ".*"
+    /// "restore_session": the last session's tabs come back at a start without file arguments.
+    bool restoreSession = true;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

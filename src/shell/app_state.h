@@ -26,6 +26,7 @@
 #include "shell/menus.h"
 #include "shell/modal_caret.h"
 #include "shell/recovery.h"
+#include "shell/session.h"
 #include "shell/table_view.h"
 #include "shell/vim_mode.h"
 #include "shell/visual_view.h"
@@ -97,6 +98,7 @@ struct App {
     VimMode vim;
     Recovery recovery;
     DiskWatch diskWatch;
+    SessionKeeper session;
 
     /// The active tab, or none when `active` lies outside `tabs`.
     Tab* activeTab();

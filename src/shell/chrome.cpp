@@ -226,6 +226,8 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
     if (const Tab* t = theApp.activeTab()) in.mode.vimMode = VimMode::modeName(*t);
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     in.mode.pendingKeys = theApp.keys.footerKeys();
+    // A note about the start (files of the last session not found) while no keys are pending.
+    if (in.mode.pendingKeys.empty()) in.mode.pendingKeys = theApp.session.footerNote();
     in.mode.emacsArg = EmacsMode::argument(theApp.activeTab());
     in.mode.emacsMark = EmacsMode::marked(theApp.activeTab());
     in.zoom = theApp.settings.zoom;
@@ -373,6 +375,7 @@ void Chrome::mouseMenu(int index) {
         HMENU menu = theApp.menus.strip[static_cast<std::size_t>(i)];
         if (!menu) break;
         chrome::menuOpening(stripMenu_, i);
+        if (i == 0) theApp.session.fillRecentMenu(menu);
         if (i == 2) markViewMenu();
         invalidate();
         UpdateWindow(theApp.hwnd);

@@ -69,6 +69,15 @@ void appCommand(commands::CommandId id) {
         case Action::CloseTab:
             closeTab(theApp.active);
             break;
+        case Action::ReopenClosedTab:
+            theApp.session.reopenClosed();
+            break;
+        case Action::ToggleRestoreSession:
+            theApp.session.toggleRestore();
+            break;
+        case Action::RecentFile:
+            theApp.session.openRecent(value);
+            break;
         case Action::Exit:
             PostMessageW(theApp.hwnd, WM_CLOSE, 0, 0);
             break;

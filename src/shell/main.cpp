@@ -66,6 +66,7 @@ int run() {
     theApp.settingsPath = folder + "\\" + std::string(tamsor::settings::kSettingsFileName);
     setFailureLogFolder(folder);
     loadSettings();
+    theApp.session.load(folder);
     theApp.keys.loadBindings();
     theApp.keys.setEngineProvider(
         [](Tab& t, tamsor::settings::KeyMode mode) -> tamsor::routing::KeyEngine* {
@@ -98,7 +99,9 @@ int run() {
 
     theApp.recovery.start();
     int argc = 0;
+    bool hadArguments = false;
     if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        hadArguments = argc > 1;
         for (int i = 1; i < argc; ++i) openPath(utf8(argv[i]));
         LocalFree(argv);
     }
@@ -108,6 +111,8 @@ int run() {
     ShowWindow(theApp.hwnd, SW_SHOW);
     UpdateWindow(theApp.hwnd);
     theApp.recovery.offer();
+    // After the recovery window: what it reopened is not opened again.
+    theApp.session.restore(hadArguments);
 
     MSG msg;
     for (;;) {

@@ -113,6 +113,7 @@ void markViewMenu() {
             CheckMenuRadioItem(m, mark.first, mark.last, mark.checked, MF_BYCOMMAND);
         }
     }
+    theApp.session.markMenu(theApp.menus.strip[2]);
 }
 
 void showFontMenu() {

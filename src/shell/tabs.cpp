@@ -211,34 +211,68 @@ void newUnsavedTab(std::string_view text, std::string_view title) {
     titleBar();
 }
 
-void openPath(std::string_view path) {
+// Opens a file in a new tab, or switches to the tab that has it; false with nothing changed
+// when it cannot be opened, and then the failure is shown unless `quiet`.
+bool openFile(std::string_view path, bool quiet) {
     std::wstring w = wide(path);
     const DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return;
+    if (n == 0) return false;
     std::wstring full(n, L'\0');
     const DWORD got = GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
-    if (got == 0 || got >= n) return;
+    if (got == 0 || got >= n) return false;
     full.resize(got);
     const std::string abs = utf8(full);
 
     // Any spelling of an open file (letter case, a short name, a link) switches to its tab.
     if (const int open = app::SameFileIndex(openPaths(), abs); open >= 0) {
         switchTab(open);
-        return;
+        theApp.session.noteRecent(theApp.tabs[static_cast<std::size_t>(open)]->d->Path);
+        return true;
     }
     auto opened = document::Open(abs, platform::decodeSJIS);
     if (!opened) {
-        showError(theApp.hwnd, app::OpenFailure(opened.error().message()));
-        return;
+        if (!quiet) showError(theApp.hwnd, app::OpenFailure(opened.error().message()));
+        return false;
     }
     if (app::ContainsNul(opened.value().Text)) {
         // Dropping or replacing the characters would change the file on the next save.
-        showError(theApp.hwnd, app::OpenFailure(nulError().message()));
-        return;
+        if (!quiet) showError(theApp.hwnd, app::OpenFailure(nulError().message()));
+        return false;
     }
     addTab(std::make_unique<document::Document>(std::move(opened.value())));
     theApp.diskWatch.remember(*theApp.tabs.back());
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+    theApp.session.noteRecent(abs);
+    return true;
+}
+
+void openPath(std::string_view path) {
+    (void)openFile(path, false);
+}
+
+bool openPathQuietly(std::string_view path) {
+    return openFile(path, true);
+}
+
+void moveTab(int from, int to) {
+    const int n = static_cast<int>(theApp.tabs.size());
+    if (from < 0 || from >= n || to < 0 || to >= n) return;
+    if (from != to) {
+        auto tab = std::move(theApp.tabs[static_cast<std::size_t>(from)]);
+        theApp.tabs.erase(theApp.tabs.begin() + from);
+        theApp.tabs.insert(theApp.tabs.begin() + to, std::move(tab));
+        SendMessageW(theApp.tabCtl, TCM_DELETEITEM, static_cast<WPARAM>(from), 0);
+        const Tab& t = *theApp.tabs[static_cast<std::size_t>(to)];
+        std::wstring itemText = wide(app::TabItemText(t.d->Title, t.d->Dirty));
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = itemText.data();
+        SendMessageW(theApp.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(to),
+                     reinterpret_cast<LPARAM>(&item));
+        // The moved tab stays the active one (its keyboard states are kept).
+        theApp.active = -1;
+    }
+    switchTab(to);
 }
 
 Tab* openRecovered(const RecoveredDocument& r) {
@@ -333,6 +367,7 @@ void switchTab(int i) {
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
     SetFocus(activeView(*theApp.tabs[static_cast<std::size_t>(i)]));
     titleBar();
+    theApp.session.changed();
 }
 
 void activateView(Tab& t) {
@@ -423,6 +458,7 @@ bool closeTab(int i) {
             removeRecovery(t);
         }
     }
+    theApp.session.tabClosing(t, i);
     theApp.tableView.forgetTab(t);
     theApp.formatWindow.forgetTab(t);
     for (HWND w : {t.edit, t.visual, t.table}) {
@@ -551,6 +587,7 @@ bool saveCurrent(bool saveAs) {
     t->visualDirty = false;
     updateTabTitle(*t);
     updateFooter();
+    theApp.session.noteRecent(d.Path);
     return true;
 }
 

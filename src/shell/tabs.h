@@ -20,6 +20,11 @@ void newTab(std::string_view text, std::string_view title);
 void newUnsavedTab(std::string_view text, std::string_view title);
 /// Opens a file into a new tab, or switches to the tab that already has this path.
 void openPath(std::string_view path);
+/// openPath without a message when the file cannot be opened; true when it is open now (in a new
+/// tab, or the tab that already had it, which becomes active).
+bool openPathQuietly(std::string_view path);
+/// Moves a tab to another place in the strip; it becomes the active tab.
+void moveTab(int from, int to);
 void switchTab(int index);
 void activateView(Tab& t);
 void titleBar();

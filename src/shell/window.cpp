@@ -287,6 +287,7 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             if (closeAll()) {
                 saveSettings();
+                self.session.writeNow();
                 DestroyWindow(hwnd);
             }
             return 0;

@@ -54,6 +54,7 @@ constexpr CommandRow kRows[] = {
     {"write", C::Write, K::App},
     {"quit", C::Quit, K::App},
     {"write-quit", C::WriteQuit, K::App},
+    {"reopen-closed-tab", C::ReopenClosedTab, K::App},
     {"insert", C::Insert, K::Mode},
     {"append", C::Append, K::Mode},
     {"insert-first", C::InsertFirst, K::Mode},

@@ -67,6 +67,7 @@ enum class CommandId {
     InsertBack,
     InsertWordBack,
     InsertClear,
+    ReopenClosedTab,
 };
 
 struct CommandRow {

@@ -440,6 +440,9 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         case CommandId::Write:
             done(s);
             return {true, {commands::kCmdSave}};
+        case CommandId::ReopenClosedTab:
+            done(s);
+            return {true, {commands::kCmdReopenClosedTab}};
         case CommandId::Quit:
             done(s);
             return {true, {c.tabs == 1 ? commands::kCmdExit : commands::kCmdCloseTab}};

@@ -9,6 +9,7 @@
 //   probe view           prints the visible text or table view: "class\tx\ty\twidth\theight"
 //                        (client coordinates of the editor window)
 //   probe text           prints the whole text of the visible text view, line breaks as given
+//   probe selection      prints the visible view's selection: "text\tstart\tend" or "table\trow"
 //   probe fault throw    posts the test-only fault message: a C++ exception in the procedure
 //   probe fault segv     the same with an access violation
 //   probe menuopen       prints "open" while a pop-up menu is shown, else "closed"
@@ -206,6 +207,26 @@ int view() {
         const bool table = _wcsicmp(classOf(v).c_str(), L"SysListView32") == 0;
         std::printf("%s\t%ld\t%ld\t%ld\t%ld\n", table ? "SysListView32" : "RICHEDIT50W", r.left,
                     r.top, r.right - r.left, r.bottom - r.top);
+        return 0;
+    }
+    return 1;
+}
+
+// The selection of the visible view: "text\tstart\tend" for a text view (positions below
+// 65536), "table\trow" for a table (-1: no row selected).
+int selection() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v) continue;
+        if (_wcsicmp(classOf(v).c_str(), L"SysListView32") == 0) {
+            std::printf("table\t%d\n",
+                        static_cast<int>(SendMessageW(v, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                      LVNI_SELECTED)));
+            return 0;
+        }
+        const auto sel = static_cast<DWORD>(SendMessageW(v, EM_GETSEL, 0, 0));
+        std::printf("text\t%u\t%u\n", static_cast<unsigned>(LOWORD(sel)),
+                    static_cast<unsigned>(HIWORD(sel)));
         return 0;
     }
     return 1;
@@ -761,6 +782,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"command" && argc > 2) return post(WM_APP + 9, std::wcstoul(argv[2], nullptr, 10));
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
+    if (cmd == L"selection") return selection();
     if (cmd == L"undostate") return undoState();
     if (cmd == L"childtext" && argc > 2)
         return childText(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));

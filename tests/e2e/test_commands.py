@@ -32,7 +32,8 @@ DEFAULT_SETTINGS = (
     "zoom_percent=100\n"
     "key_mode=Emacs\n"
     "dark=true\n"
-    "wrap=false\n")
+    "wrap=false\n"
+    "restore_session=true\n")
 
 HELP_LINES = [
     "Ctrl+N / Ctrl+O / Ctrl+S: 新規 / 開く / 保存",
@@ -56,6 +57,8 @@ HELP_LINES = [
     "Alt+Z: 折り返し設定",
     "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
     "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",
+    "最近使ったファイル: ファイル > 最近使ったファイル、閉じたタブを開き直す: Ctrl+Shift+T（Windowsモード）",
+    "起動時に前回のタブ・位置・表示を復元（表示 > 起動時に前回のタブを復元、tamsor-session.json）",
 ]
 HELP_CLOSING = "設定はEXEと同じフォルダの tamsor-editor.ini に保存。"
 

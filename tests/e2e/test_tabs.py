@@ -93,7 +93,9 @@ class SaveAs(TabCase):
         ed.command(CMD_SAVE_AS)
         self.assertEqual(ed.file_dialog()[1], "notes.md")
         ed.cancel_file_dialog()
-        self.assertEqual(sorted(os.listdir(ed.dir)), ["notes.md", "tamsor-editor.exe", "tamsor-editor.ini"])
+        # No file was saved (the session file, written within a second of a tab change, aside).
+        self.assertEqual(sorted(n for n in os.listdir(ed.dir) if n != "tamsor-session.json"),
+                         ["notes.md", "tamsor-editor.exe", "tamsor-editor.ini"])
         self.assertEqual(ed.read("notes.md"), b"# notes\n")
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)

@@ -44,6 +44,10 @@ TEST(HelpText, HoldsTheHeadingItsLinesAndTheClosingLine) {
         "Alt+Z: 折り返し設定",
         "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
         "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",
+        "最近使ったファイル: ファイル > 最近使ったファイル、閉じたタブを開き直す: "
+        "Ctrl+Shift+T（Windowsモード）",
+        "起動時に前回のタブ・位置・表示を復元（表示 > "
+        "起動時に前回のタブを復元、tamsor-session.json）",
         "",
         "設定はEXEと同じフォルダの tamsor-editor.ini に保存。",
         "",  // after the final line break

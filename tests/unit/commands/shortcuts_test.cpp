@@ -50,6 +50,12 @@ TEST(ProgramShortcut, FollowsTheTableInOrder) {
         {'S', true, true, false, kVim, kCmdSaveAs},
         {'S', true, false, false, kEmacs, kCmdNone},
         {'W', true, false, false, kEmacs, kCmdNone},
+        // Reopening a closed tab has a key in the Windows mode only (the others bind a row).
+        {'T', true, true, false, kWindows, kCmdReopenClosedTab},
+        {'T', true, true, true, kWindows, kCmdReopenClosedTab},
+        {'T', true, false, false, kWindows, kCmdNone},
+        {'T', true, true, false, kVim, kCmdNone},
+        {'T', true, true, false, kEmacs, kCmdNone},
         {'F', true, false, false, kWindows, kCmdFind},
         {'F', true, false, false, kEmacs, kCmdNone},
         {'H', true, false, false, kVim, kCmdReplace},

@@ -140,6 +140,7 @@ TEST(EmacsEngine, ApplicationCommandsComeBackAsIds) {
         {"kill-buffer", commands::kCmdCloseTab},
         {"exit", commands::kCmdExit},
         {"describe-bindings", commands::kCmdKeyBindings},
+        {"reopen-closed-tab", commands::kCmdReopenClosedTab},
         {"switch-buffer", commands::kCmdEmacsBufferMenu},
         {"list-buffers", commands::kCmdEmacsBufferMenu},
         {"search-forward", commands::kCmdEmacsSearch},

@@ -35,16 +35,16 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(vimBindingDefaults().size(), 104u);
-    ASSERT_EQ(DefaultBindings().size(), 83u);
+    ASSERT_EQ(vimBindingDefaults().size(), 105u);
+    ASSERT_EQ(DefaultBindings().size(), 84u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 54);
+    EXPECT_EQ(perScope["normal"], 55);
     EXPECT_EQ(perScope["visual"], 43);
     EXPECT_EQ(perScope["insert"], 7);
-    EXPECT_EQ(perScope["emacs"], 83);
+    EXPECT_EQ(perScope["emacs"], 84);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, Emacs.
     struct Run {
@@ -56,11 +56,11 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {0, 40, "normal", "normal", "prev-match"},
         {40, 40, "visual", "normal", "prev-match"},
         {80, 7, "insert", "normal", "insert-quote"},
-        {87, 14, "normal", "write", "substitute"},
-        {101, 3, "visual", "swap-ends", "block-append"},
-        {104, 46, "emacs", "forward-char", "describe-bindings"},
+        {87, 15, "normal", "write", "reopen-closed-tab"},
+        {102, 3, "visual", "swap-ends", "block-append"},
+        {105, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {150, 37, "emacs", "upcase-word", "jump-to-register"},
+        {151, 38, "emacs", "upcase-word", "reopen-closed-tab"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -71,7 +71,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[104].Label, "一文字進む");
+    EXPECT_EQ(rows[105].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
@@ -87,6 +87,12 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
                             [](const auto& s) { return s.second.empty(); }));
     for (const Command& c : *ApplicationCommands()) {
         const std::string active = m.Active(c);
+        if (c.Default.empty()) {
+            // A row without a default key (reopening a closed tab) waits for the user's key.
+            EXPECT_EQ(active, "") << c.ID;
+            EXPECT_EQ(c.ID, "reopen-closed-tab");
+            continue;
+        }
         EXPECT_EQ(active, Sequence(c.Default).value()) << c.ID;
         EXPECT_EQ(m.Lookup(c.Scope, active), c.ID) << c.Scope << "/" << c.ID;
         EXPECT_FALSE(m.Removed(c.Scope, active.substr(0, active.find(' ')))) << c.ID;

@@ -1,0 +1,329 @@
+// The session: written within a second of a change and at exit, restored at start, the recent
+// files submenu and the closed tabs.
+#include "shell/session.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <algorithm>
+
+#include "app/lines.h"
+#include "app/titles.h"
+#include "commands/command_ids.h"
+#include "commands/menus.h"
+#include "document/document.h"
+#include "platform/platform.h"
+#include "shell/app_state.h"
+#include "shell/failure_log.h"
+#include "shell/guard.h"
+#include "shell/richedit.h"
+#include "shell/settings_file.h"
+#include "shell/tabs.h"
+#include "shell/winapi.h"
+
+namespace tamsor::shell {
+namespace {
+
+// A callback timer of the main window; an id of its own so that it never replaces another.
+constexpr UINT_PTR kTimerSession = 0x5E55;
+constexpr UINT kSessionDelay = 1000;
+// A session file larger than this is not one this editor wrote.
+constexpr std::size_t kMaxSessionBytes = 16 * 1024 * 1024;
+
+bool knownEncoding(std::string_view name) {
+    // Every name the document layer prints for its encodings (values past the last print as
+    // UTF-8).
+    for (int e = 0; e < 32; ++e) {
+        if (document::EncodingString(static_cast<document::Encoding>(e)) == name) return true;
+    }
+    return false;
+}
+
+bool isDelimited(const document::Document& d) {
+    return d.Language == "CSV" || d.Language == "TSV";
+}
+
+// The text view a tab shows (the visual view in visual mode, else the source view).
+HWND textView(const Tab& t) {
+    return t.d->Visual ? t.visual : t.edit;
+}
+
+int openIndexOf(const std::string& path) {
+    std::vector<std::string> paths;
+    for (const auto& t : theApp.tabs) paths.push_back(t->d->Path);
+    return app::SameFileIndex(paths, path);
+}
+
+int indexOfTab(const Tab* t) {
+    for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
+        if (theApp.tabs[i].get() == t) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+LRESULT timerHandler(HWND hwnd, UINT, WPARAM, LPARAM) {
+    KillTimer(hwnd, kTimerSession);
+    theApp.session.writeNow();
+    return 0;
+}
+
+// Menu texts show "&" as an access key marker: a path's own "&" is doubled.
+std::string menuLabel(std::string_view path) {
+    std::string out;
+    for (const char c : path) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
+}  // namespace
+
+void CALLBACK SessionKeeper::onTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
+    guardedCall("session", timerHandler, hwnd, msg, id, 0);
+}
+
+void SessionKeeper::load(const std::string& folder) {
+    path_ = platform::JoinPath(folder, app::kSessionFileName);
+    Result<std::string> text = platform::ReadFile(path_, kMaxSessionBytes);
+    if (!text) return;  // none yet
+    Result<app::SessionRead> read = Error("larger than a session file can be");
+    if (text.value().size() <= kMaxSessionBytes)
+        read = app::ParseSession(text.value(), knownEncoding);
+    if (!read) {
+        // Kept aside for the user to look at; the next write starts a new file.
+        const std::string broken = path_ + std::string(app::kBrokenSuffix);
+        if (Status moved = platform::replaceFile(path_, broken); !moved) {
+            logFailure("session", moved.error().message());
+        }
+        brokenMessage_ = app::BrokenSessionMessage(broken, read.error().message());
+        logFailure("session", brokenMessage_);
+        return;
+    }
+    loaded_ = std::move(read.value().session);
+    recent_ = loaded_.recent;
+}
+
+void SessionKeeper::restore(bool hadArguments) {
+    started_ = true;
+    noteTab_ = theApp.activeTab();
+    if (!brokenMessage_.empty())
+        note_ = "セッションファイルを読み込めませんでした（.broken に移しました）";
+    if (hadArguments) {
+        keepTabs_ = false;
+        return;
+    }
+    if (!theApp.settings.restoreSession || loaded_.tabs.empty()) return;
+    restoring_ = true;
+    // The empty tab the start made goes when the session brings tabs of its own.
+    Tab* blank = nullptr;
+    if (theApp.tabs.size() == 1) {
+        Tab& t = *theApp.tabs.front();
+        if (t.d->Path.empty() && !t.d->Dirty && t.d->Text.empty() && textLength(t.edit) == 0) {
+            blank = &t;
+        }
+    }
+    int missing = 0;
+    const Tab* active = nullptr;
+    for (std::size_t i = 0; i < loaded_.tabs.size(); ++i) {
+        const app::SessionTab& saved = loaded_.tabs[i];
+        // What the recovery window reopened is not opened twice.
+        if (const int open = openIndexOf(saved.path); open >= 0) {
+            if (static_cast<int>(i) == loaded_.active)
+                active = theApp.tabs[static_cast<std::size_t>(open)].get();
+            continue;
+        }
+        if (!reopen(saved)) {
+            ++missing;
+            continue;
+        }
+        if (static_cast<int>(i) == loaded_.active) active = theApp.activeTab();
+    }
+    if (blank && theApp.tabs.size() > 1) closeTab(indexOfTab(blank));
+    if (const int k = indexOfTab(active); k >= 0) switchTab(k);
+    restoring_ = false;
+    if (missing > 0) {
+        const std::string missingNote = app::MissingFilesNote(missing);
+        note_ = note_.empty() ? missingNote : note_ + "  " + missingNote;
+    }
+    noteTab_ = theApp.activeTab();
+    theApp.chrome.invalidate();
+}
+
+bool SessionKeeper::reopen(const app::SessionTab& saved) {
+    Result<std::optional<platform::FileStamp>> stamp = platform::StampFile(saved.path);
+    if (!stamp || !stamp.value()) return false;
+    if (!openPathQuietly(saved.path)) return false;
+    Tab* t = theApp.activeTab();
+    if (!t) return false;
+    const bool wantTable = saved.view == app::SessionView::Table && isDelimited(*t->d);
+    if (t->d->Table != wantTable) theApp.tableView.toggle();
+    if (saved.view == app::SessionView::Visual && !t->d->Visual && t->d->Language == "Markdown")
+        theApp.visualView.toggle();
+    const bool unchanged = app::SameStamp(saved, *stamp.value());
+    putPlace(*t, saved, unchanged);
+    return true;
+}
+
+void SessionKeeper::putPlace(Tab& t, const app::SessionTab& saved, bool unchanged) {
+    if (t.d->Table) {
+        const int rows = ListView_GetItemCount(t.table);
+        if (rows <= 0) return;
+        const int row = static_cast<int>(std::clamp<long long>(saved.caret, 0, rows - 1));
+        ListView_SetItemState(t.table, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(t.table, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(t.table, rows - 1, FALSE);
+        ListView_EnsureVisible(
+            t.table, static_cast<int>(std::clamp<long long>(saved.firstLine, 0, rows - 1)), FALSE);
+        ListView_EnsureVisible(t.table, row, FALSE);
+        return;
+    }
+    const HWND w = textView(t);
+    const std::u16string text = app::ControlText(getDocumentText(w));
+    const app::RestoredPlace p = app::PlaceToRestore(saved, unchanged, text);
+    selectRange(w, static_cast<long>(p.anchor), static_cast<long>(p.caret));
+    const auto first = static_cast<long long>(SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(w, EM_LINESCROLL, 0, static_cast<LPARAM>(p.firstLine - first));
+}
+
+app::SessionTab SessionKeeper::capture(const Tab& t) const {
+    app::SessionTab s;
+    const document::Document& d = *t.d;
+    s.path = d.Path;
+    s.view = d.Table    ? app::SessionView::Table
+             : d.Visual ? app::SessionView::Visual
+                        : app::SessionView::Source;
+    if (t.disk.known) {
+        s.size = t.disk.known->size;
+        s.modified = t.disk.known->modified;
+    }
+    if (d.Table) {
+        const int row = ListView_GetNextItem(t.table, -1, LVNI_SELECTED);
+        s.caret = s.anchor = s.caretLine = std::max(row, 0);
+        s.firstLine = std::max(ListView_GetTopIndex(t.table), 0);
+        return s;
+    }
+    const HWND w = textView(t);
+    const auto [a, b] = currentRange(w);
+    s.anchor = a;
+    s.caret = b;
+    const std::wstring before = selectedString(w, 0, b);
+    s.caretLine = std::count(before.begin(), before.end(), L'\r');
+    s.firstLine = std::max<long long>(SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    return s;
+}
+
+void SessionKeeper::changed() {
+    if (!started_ || restoring_) return;
+    if (!note_.empty() && theApp.activeTab() != noteTab_) {
+        note_.clear();
+        theApp.chrome.invalidate();
+    }
+    if (timerRunning_ || !theApp.hwnd) return;
+    timerRunning_ = SetTimer(theApp.hwnd, kTimerSession, kSessionDelay, onTimer) != 0;
+    if (!timerRunning_) write();
+}
+
+void SessionKeeper::writeNow() {
+    if (timerRunning_) KillTimer(theApp.hwnd, kTimerSession);
+    timerRunning_ = false;
+    write();
+}
+
+void SessionKeeper::write() {
+    if (!started_ || path_.empty()) return;
+    app::Session s;
+    if (keepTabs_) {
+        for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
+            const Tab& t = *theApp.tabs[i];
+            if (t.d->Path.empty()) continue;  // unsaved work is the recovery copies' business
+            if (static_cast<int>(i) <= theApp.active) s.active = static_cast<int>(s.tabs.size());
+            s.tabs.push_back(capture(t));
+        }
+        if (s.active >= static_cast<int>(s.tabs.size())) s.active = 0;
+    } else {
+        s.tabs = loaded_.tabs;
+        s.active = loaded_.active;
+    }
+    s.recent = recent_;
+    if (Status written = platform::WriteFileAtomically(path_, app::FormatSession(s)); !written) {
+        logFailure("session", written.error().message());
+    }
+}
+
+void SessionKeeper::noteRecent(const std::string& path) {
+    app::NoteRecent(recent_, path);
+    changed();
+}
+
+void SessionKeeper::tabClosing(const Tab& t, int index) {
+    if (t.d->Path.empty()) return;
+    closed_.push({index, capture(t)});
+    changed();
+}
+
+void SessionKeeper::reopenClosed() {
+    const std::optional<app::ClosedTab> c = closed_.pop();
+    if (!c) return;
+    if (const int open = openIndexOf(c->tab.path); open >= 0) {
+        switchTab(open);
+        return;
+    }
+    if (!reopen(c->tab)) {
+        showError(theApp.hwnd, app::OpenFailure("ファイルが見つかりません: " + c->tab.path));
+        return;
+    }
+    const int last = static_cast<int>(theApp.tabs.size()) - 1;
+    moveTab(last, app::ReopenIndex(c->index, last));
+}
+
+void SessionKeeper::fillRecentMenu(HMENU fileMenu) {
+    HMENU sub = nullptr;
+    const std::wstring label = wide(commands::kRecentMenuLabel);
+    for (int i = 0, n = GetMenuItemCount(fileMenu); i < n && !sub; ++i) {
+        wchar_t text[64] = {};
+        if (GetSubMenu(fileMenu, i) &&
+            GetMenuStringW(fileMenu, static_cast<UINT>(i), text, 64, MF_BYPOSITION) > 0 &&
+            label == text) {
+            sub = GetSubMenu(fileMenu, i);
+        }
+    }
+    if (!sub) return;
+    while (GetMenuItemCount(sub) > 0) DeleteMenu(sub, 0, MF_BYPOSITION);
+    if (recent_.empty()) {
+        appendMenu(sub, MF_STRING | MF_GRAYED, 0, commands::kRecentMenuEmpty);
+        return;
+    }
+    for (std::size_t k = 0; k < recent_.size() && k < app::kMaxRecentFiles; ++k) {
+        const bool there = GetFileAttributesW(wide(recent_[k]).c_str()) != INVALID_FILE_ATTRIBUTES;
+        appendMenu(sub, MF_STRING | (there ? 0 : MF_GRAYED), commands::kCmdRecentFirst + k,
+                   menuLabel(recent_[k]));
+    }
+}
+
+void SessionKeeper::openRecent(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= recent_.size()) return;
+    const std::string path = recent_[static_cast<std::size_t>(index)];
+    Result<std::optional<platform::FileStamp>> stamp = platform::StampFile(path);
+    if (!stamp || !stamp.value()) {
+        app::ForgetRecent(recent_, path);
+        changed();
+        mbox(theApp.hwnd, app::MissingRecentMessage(path), app::kAppName, MB_ICONWARNING);
+        return;
+    }
+    openPath(path);
+}
+
+void SessionKeeper::toggleRestore() {
+    theApp.settings.restoreSession = !theApp.settings.restoreSession;
+    saveSettings();
+}
+
+void SessionKeeper::markMenu(HMENU viewMenu) const {
+    if (!viewMenu) return;
+    CheckMenuItem(viewMenu, commands::kCmdToggleRestoreSession,
+                  MF_BYCOMMAND | (theApp.settings.restoreSession ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace tamsor::shell

@@ -1,0 +1,167 @@
+"""Picking up where the user left off: three files left in the table, visual and source views
+with their carets placed come back after the editor was closed and started again without
+arguments (tabs, views, carets, the active tab); a file deleted in between is skipped (footer
+note, screenshot `session-restored`); the recent files submenu (screenshot `recent-menu`)
+reopens a closed file and drops a deleted one with a message; Ctrl+Shift+T reopens a closed tab
+at its place."""
+import json
+import os
+import unittest
+
+from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+
+SESSION = "tamsor-session.json"
+WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
+CMD_TOGGLE_VISUAL = 117
+CMD_RECENT_FIRST = 2100
+MENU_BOTTOM = 46
+FILE_LABEL = (40, MENU_BOTTOM // 2)
+
+CSV = b"name,qty\napple,1\npear,2\nplum,3\nfig,4\n"
+MARKDOWN = b"# Title\n\nfirst paragraph\n\nsecond paragraph\n"
+TEXT = b"line one\nline two\nline three\nline four\n"
+
+
+def base(path):
+    return path.replace("\\", "/").rsplit("/", 1)[-1]
+
+
+class Session(unittest.TestCase):
+    def selection(self, ed):
+        code, out = ed.wine.probe("selection")
+        self.assertEqual(code, 0, "no visible view")
+        return tuple(out.split())
+
+    def session(self, ed, predicate=lambda s: True, what="the session file"):
+        def read():
+            try:
+                s = json.loads(ed.read(SESSION).decode("utf-8"))
+            except (FileNotFoundError, ValueError):
+                return None
+            return s if predicate(s) else None
+        return wait_for(what, read, 20)
+
+    def wait_tabs(self, ed, names, active):
+        want = [(n, n == active) for n in names]
+        wait_for(f"the tabs {want} (now {ed.tab_items()})", lambda: ed.tab_items() == want, 30)
+
+    def test_tabs_views_and_carets_come_back(self):
+        ed = Editor(self)
+        ed.write("tamsor-editor.ini", WINDOWS_KEYS)
+        names = ["a.csv", "b.md", "c.txt", "d.txt", "e.txt"]
+        paths = [ed.write(n, data) for n, data in zip(names, [CSV, MARKDOWN, TEXT, TEXT, TEXT])]
+        ed.start()
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        ed.drop(*paths)
+        ed.wait_title(winpath(paths[-1]) + TITLE_SUFFIX)
+        # e.txt is closed again: it stays among the recent files only.
+        ed.key("ctrl+w")
+        self.wait_tabs(ed, ["Untitled-1"] + names[:4], "d.txt")
+        ed.wait_title(winpath(paths[3]) + TITLE_SUFFIX)
+
+        # c.txt in its source view: the caret on the third line, after "line".
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[2]) + TITLE_SUFFIX)
+        ed.key("ctrl+Home", "Down", "Down", "End", "ctrl+Left")
+        c_caret = wait_for("the caret in c.txt", lambda: (lambda s: s if s[1] != "0" else None)(self.selection(ed)), 10)
+        # b.md in the visual view with the caret at its end.
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[1]) + TITLE_SUFFIX)
+        ed.command(CMD_TOGGLE_VISUAL)
+        wait_for("the visual view", lambda: not ed.text().startswith("#"), 10)
+        ed.key("ctrl+End")
+        b_caret = wait_for("the caret in b.md", lambda: (lambda s: s if s[1] != "0" else None)(self.selection(ed)), 10)
+        # a.csv in its table with the third data row selected.
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[0]) + TITLE_SUFFIX)
+        self.assertEqual(ed.view()[0], "SysListView32")
+        ed.key("Down", "Down", "Down")
+        a_row = wait_for("a selected row", lambda: (lambda s: s if int(s[1]) > 0 else None)(self.selection(ed)), 10)
+        # c.txt active when the editor closes.
+        ed.key("ctrl+Tab", "ctrl+Tab")
+        ed.wait_title(winpath(paths[2]) + TITLE_SUFFIX)
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+        s = self.session(ed)
+        self.assertEqual([base(t["path"]) for t in s["tabs"]], names[:4])
+        self.assertEqual([t["view"] for t in s["tabs"]], ["table", "visual", "source", "source"])
+        self.assertEqual(s["active"], 2)
+        self.assertEqual([base(p) for p in s["recent"]], ["e.txt", "d.txt", "c.txt", "b.md", "a.csv"])
+
+        # d.txt is deleted before the next start, which has no arguments.
+        os.remove(paths[3])
+        ed.start()
+        ed.main_window()
+        self.wait_tabs(ed, names[:3], "c.txt")
+        ed.wait_title(winpath(paths[2]) + TITLE_SUFFIX)
+        self.assertEqual(self.selection(ed), c_caret)
+        ed.screenshot("session-restored")  # the footer names the one file not found
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[1]) + TITLE_SUFFIX)
+        self.assertFalse(ed.text().startswith("#"), "b.md is back in its visual view")
+        self.assertEqual(self.selection(ed), b_caret)
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[0]) + TITLE_SUFFIX)
+        self.assertEqual(ed.view()[0], "SysListView32")
+        self.assertEqual(self.selection(ed), a_row)
+
+        # Closing b.md and Ctrl+Shift+T: back at its place, in its view, with its caret.
+        ed.key("ctrl+Tab")
+        ed.wait_title(winpath(paths[1]) + TITLE_SUFFIX)
+        ed.key("ctrl+w")
+        self.wait_tabs(ed, ["a.csv", "c.txt"], "c.txt")
+        ed.key("ctrl+shift+t")
+        self.wait_tabs(ed, names[:3], "b.md")
+        self.assertFalse(ed.text().startswith("#"))
+        self.assertEqual(self.selection(ed), b_caret)
+
+        # The recent files submenu, third in the File menu.
+        cx, cy, _, _ = ed.client()
+        ed.click_at(*FILE_LABEL)
+        ed.wait_menu("the File menu", lambda r: abs(r[1] - (cy + MENU_BOTTOM)) <= 3)
+        ed.key("Down", "Down", "Down", "Right")
+        wait_for("the recent files submenu", lambda: ed.menu_rect() and ed.menu_rect()[0] > cx + 100, 10)
+        ed.screenshot("recent-menu")  # d.txt greyed
+        ed.key("Escape", "Escape")
+        ed.wait_no_menu()
+
+        # e.txt chosen from the recent files opens it; the deleted d.txt goes with a message.
+        # The reopened b.md heads the list now (read once the file says so).
+        recent = [base(p) for p in
+                  self.session(ed, lambda s: base(s["recent"][0]) == "b.md", "b.md first")["recent"]]
+        self.assertEqual(recent, ["b.md", "c.txt", "a.csv", "e.txt", "d.txt"])
+        ed.command(CMD_RECENT_FIRST + recent.index("e.txt"))
+        self.wait_tabs(ed, names[:3] + ["e.txt"], "e.txt")
+        recent = [base(p) for p in
+                  self.session(ed, lambda s: base(s["recent"][0]) == "e.txt", "e.txt first")["recent"]]
+        ed.command(CMD_RECENT_FIRST + recent.index("d.txt"))
+        caption, text = ed.wait_dialog()
+        self.assertIn("最近使ったファイルから削除しました", text)
+        self.assertIn("d.txt", text)
+        ed.answer()
+        self.session(ed, lambda s: "d.txt" not in [base(p) for p in s["recent"]], "d.txt dropped")
+        self.assertEqual(ed.tabs(), 4)
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def test_a_broken_session_file_is_put_aside_and_the_editor_starts(self):
+        ed = Editor(self)
+        ed.write(SESSION, b'{"format": "tamsor-session 1", "tabs": [')
+        doc = ed.write("x.txt", TEXT)
+        ed.start()
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        wait_for("the broken file kept aside", lambda: os.path.exists(ed.path(SESSION + ".broken")), 10)
+        self.assertEqual(ed.read(SESSION + ".broken"), b'{"format": "tamsor-session 1", "tabs": [')
+        ed.drop(doc)
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        s = self.session(ed, lambda s: s["tabs"], "a new session file")
+        self.assertEqual([base(t["path"]) for t in s["tabs"]], ["x.txt"])
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
