@@ -74,6 +74,33 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
         }
     }
 
+    // The sequences the overrides claim, per scope, for the rows whose default gives way.
+    std::map<std::string, std::vector<std::string>> claimed;
+    for (const auto& [scope, ids] : overrides) {
+        for (const auto& [id, written] : ids) {
+            Result<std::string> parsed = Sequence(written);
+            if (parsed && !parsed.value().empty()) claimed[scope].push_back(parsed.value());
+        }
+    }
+    auto clashes = [](const std::string& a, const std::string& b) {
+        const std::string& shorter = a.size() < b.size() ? a : b;
+        const std::string& longer = a.size() < b.size() ? b : a;
+        return shorter == longer ||
+               (longer.compare(0, shorter.size(), shorter) == 0 && longer[shorter.size()] == ' ');
+    };
+
+    auto yieldToOverrides = [&](const Command& row, std::string& sequence) {
+        const auto claimedIt = claimed.find(row.Scope);
+        if (sequence.empty() || claimedIt == claimed.end()) return;
+        for (const std::string& other : claimedIt->second) {
+            if (clashes(sequence, other)) {
+                sequence.clear();
+                m.yielded_.insert({row.Scope, row.ID});
+                return;
+            }
+        }
+    };
+
     std::vector<std::string> active;
     active.reserve(rows.size());
     for (const Command& row : rows) {
@@ -95,6 +122,8 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
                     stored[row.ID] = sequence;
                     if (!def.value().empty()) bindings.removed.insert(firstStroke(def.value()));
                 }
+            } else if (row.Yields) {
+                yieldToOverrides(row, sequence);
             }
         }
 
@@ -121,6 +150,7 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
 }
 
 std::string Map::Active(const Command& row) const {
+    if (yielded_.count({row.Scope, row.ID})) return {};
     const auto scopeIt = overrides_.find(row.Scope);
     if (scopeIt != overrides_.end()) {
         const auto idIt = scopeIt->second.find(row.ID);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,10 @@ struct Command {
     std::string ID;       ///< the identifier the mode's engine runs; unique within its scope
     std::string Label;    ///< Japanese name shown in the binding editor and in conflict messages
     std::string Default;  ///< default sequence as written; empty for no key
+    /// A row added after overrides files were first written: its default gives way (the row
+    /// is left without a key) to an override of another row that claims the same sequence or
+    /// one that begins with it or that it begins with, so that an older file still loads.
+    bool Yields = false;
 };
 
 using Commands = std::vector<Command>;
@@ -79,6 +84,8 @@ private:
     std::shared_ptr<const Commands> commands_;
     std::map<std::string, ScopeBindings, std::less<>> scopes_;
     Overrides overrides_;
+    /// (scope, identifier) of the rows whose default gave way to an override.
+    std::set<std::pair<std::string, std::string>> yielded_;
 };
 
 /// Reads the overrides file and builds the map. A missing file gives the defaults and no error;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/unicode.h"
 #include "text/utf.h"
 
 namespace tamsor::vim {
@@ -250,6 +251,90 @@ void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
         }
         setVimCursor(s, port, now, now.Normal(landing));
     });
+}
+
+}  // namespace tamsor::vim
+
+namespace tamsor::vim {
+
+void vimShiftRows(VimState& s, Context& c, std::int64_t first, std::int64_t last, bool right) {
+    const Snapshot& t = vimBuffer(s, c.port);
+    std::vector<RowEdit> edits;
+    for (std::int64_t r = first; r <= std::min(last, t.LastRow()); ++r) {
+        const Cp rs = t.RowStart(r);
+        const Cp re = t.RowEnd(r);
+        if (rs == re) continue;  // an empty row keeps no indent
+        Cp e = rs;
+        while (e < re && (t.Char(e) == U' ' || t.Char(e) == U'\t')) e += 1;
+        const std::int64_t width = t.Column(e).get();
+        const std::int64_t now = right ? width + 8 : std::max<std::int64_t>(width - 8, 0);
+        std::u32string indent(static_cast<std::size_t>(now / 8), U'\t');
+        indent.append(static_cast<std::size_t>(now % 8), U' ');
+        if (t.Slice(rs, e) == indent) continue;
+        edits.push_back({{rs, e}, std::move(indent)});
+    }
+    vimReplaceRows(s, c.port, edits);
+    const Snapshot& now = vimBuffer(s, c.port);
+    const std::int64_t row = std::min(first, now.LastRow());
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.First(now.RowStart(row), now.RowEnd(row)));
+}
+
+void vimCase(VimState& s, Context& c, CpSpan span, Operator op, Cp caret) {
+    const Snapshot& t = vimBuffer(s, c.port);
+    const std::u32string before = t.Slice(span.start, span.end);
+    std::u32string after = before;
+    for (char32_t& ch : after) {
+        const char32_t upper = text::ToUpper(ch);
+        if (op == Operator::Upper || (op == Operator::ToggleCase && upper != ch)) {
+            ch = upper;
+        } else {
+            ch = text::ToLower(ch);
+        }
+    }
+    // Only the stretch that changes is replaced.
+    std::size_t a = 0;
+    while (a < before.size() && before[a] == after[a]) ++a;
+    std::size_t b = before.size();
+    while (b > a && before[b - 1] == after[b - 1]) --b;
+    if (a < b) {
+        const auto offset = static_cast<std::int64_t>(a);
+        vimReplace(s, c.port, {span.start + offset, span.start + static_cast<std::int64_t>(b)},
+                   std::u32string_view(after).substr(a, b - a));
+    }
+    const Snapshot& now = vimBuffer(s, c.port);
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.Normal(caret));
+}
+
+bool vimJoin(VimState& s, Context& c, std::int64_t row, std::int64_t count, bool spaces) {
+    const Snapshot& start = vimBuffer(s, c.port);
+    if (row >= start.LastRow()) return false;
+    const std::int64_t joins =
+        std::min(std::max<std::int64_t>(count, 2) - 1, start.LastRow() - row);
+    Cp caret = start.RowEnd(row);
+    vimEditGroup(c.port, [&] {
+        for (std::int64_t i = 0; i < joins; ++i) {
+            const Snapshot& t = vimBuffer(s, c.port);
+            const Cp rs = t.RowStart(row);
+            const Cp le = t.RowEnd(row);
+            const Cp ne = t.RowEnd(row + 1);
+            Cp e = le + 1;
+            std::u32string with;
+            if (spaces) {
+                while (e < ne && (t.Char(e) == U' ' || t.Char(e) == U'\t')) e += 1;
+                const bool endsBlank =
+                    le > rs && (t.Char(le - 1) == U' ' || t.Char(le - 1) == U'\t');
+                if (e < ne && t.Char(e) != U')' && le > rs && !endsBlank) with = U" ";
+            }
+            vimReplace(s, c.port, {le, e}, with);
+            caret = le;
+        }
+    });
+    const Snapshot& now = vimBuffer(s, c.port);
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.Normal(caret));
+    return true;
 }
 
 }  // namespace tamsor::vim

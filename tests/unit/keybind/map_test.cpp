@@ -35,18 +35,19 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(rows.size(), 150u);
-    ASSERT_EQ(vimBindingDefaults().size(), 104u);
+    ASSERT_EQ(rows.size(), 211u);
+    ASSERT_EQ(vimBindingDefaults().size(), 165u);
     ASSERT_EQ(DefaultBindings().size(), 46u);
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 54);
-    EXPECT_EQ(perScope["visual"], 43);
+    EXPECT_EQ(perScope["normal"], 85);
+    EXPECT_EQ(perScope["visual"], 73);
     EXPECT_EQ(perScope["insert"], 7);
     EXPECT_EQ(perScope["emacs"], 46);
 
-    // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, Emacs.
+    // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
+    // F visual, G normal, H visual, Emacs.
     struct Run {
         std::size_t first, count;
         const char* scope;
@@ -58,7 +59,11 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {80, 7, "insert", "normal", "insert-quote"},
         {87, 14, "normal", "write", "substitute"},
         {101, 3, "visual", "swap-ends", "block-append"},
-        {104, 46, "emacs", "forward-char", "describe-bindings"},
+        {104, 27, "normal", "find-forward", "case-toggle"},
+        {131, 27, "visual", "find-forward", "case-toggle"},
+        {158, 4, "normal", "repeat", "reselect"},
+        {162, 3, "visual", "object-inner", "visual-upper"},
+        {165, 46, "emacs", "forward-char", "describe-bindings"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -69,7 +74,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[104].Label, "一文字進む");
+    EXPECT_EQ(rows[165].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
@@ -86,6 +91,11 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
     for (const Command& c : *ApplicationCommands()) {
         const std::string active = m.Active(c);
         EXPECT_EQ(active, Sequence(c.Default).value()) << c.ID;
+        // The Vim rows reached through the goto prefix (g J, g u...) have no key of their own.
+        if (active.empty()) {
+            EXPECT_NE(c.Label.find("（g "), std::string::npos) << c.ID;
+            continue;
+        }
         EXPECT_EQ(m.Lookup(c.Scope, active), c.ID) << c.Scope << "/" << c.ID;
         EXPECT_FALSE(m.Removed(c.Scope, active.substr(0, active.find(' ')))) << c.ID;
     }
@@ -352,6 +362,39 @@ TEST(MapLoad, AGoodFileAppliesItsOverrides) {
     EXPECT_EQ(b.map->Lookup("emacs", "Alt+F"), "forward-char");
     EXPECT_TRUE(b.map->Removed("emacs", "Ctrl+F"));
     EXPECT_TRUE(b.map->Removed("emacs", "Alt+F"));  // forward-word lost it, forward-char has it
+}
+
+TEST(MapLoad, AnOlderFileLoadsUnchangedAndTheNewerRowsGiveWayToIt) {
+    // Written before the rows of the repeat, character search and joins existed: its keys are
+    // now the defaults of "join", "screen-top", "repeat" (as a prefix) and "visual-upper".
+    TempDir dir;
+    const std::string path = dir.file("tamsor-keybindings.json");
+    const std::string older =
+        R"({"normal":{"down":"Shift+J","left":"Shift+H","write":". W"},"visual":{"left":"Shift+U"}})";
+    testing::writeFile(path, older);
+    const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
+    ASSERT_TRUE(b.status.ok()) << b.status.error().message();
+    ASSERT_TRUE(b.map.has_value());
+    EXPECT_EQ(b.map->Lookup("normal", "Shift+J"), "down");
+    EXPECT_EQ(b.map->Lookup("normal", "Shift+H"), "left");
+    EXPECT_EQ(b.map->Lookup("normal", ". W"), "write");
+    EXPECT_EQ(b.map->Lookup("visual", "Shift+U"), "left");
+    EXPECT_EQ(b.map->Lookup("visual", "Shift+J"), "join");  // not claimed in that scope
+    const Commands& rows = *ApplicationCommands();
+    for (const Command& row : rows) {
+        const bool gaveWay = (row.Scope == "normal" &&
+                              (row.ID == "join" || row.ID == "screen-top" || row.ID == "repeat")) ||
+                             (row.Scope == "visual" && row.ID == "visual-upper");
+        if (gaveWay) {
+            EXPECT_EQ(b.map->Active(row), "") << row.Scope << "/" << row.ID;
+        }
+    }
+    // Saved again, the file says what it said.
+    EXPECT_EQ(FormatOverrides(b.map->overrides()), FormatOverrides(ParseOverrides(older).value()));
+    // Without the file the newer rows have their keys.
+    const Map defaults = Map::New(ApplicationCommands()).value();
+    EXPECT_EQ(defaults.Lookup("normal", "Shift+J"), "join");
+    EXPECT_EQ(defaults.Lookup("normal", "."), "repeat");
 }
 
 TEST(MapLoad, ARefusedFileLeavesTheDefaultsKeepsTheErrorAndStaysUntouched) {
