@@ -124,6 +124,7 @@ constexpr Row kTableF[] = {
     {"case-lower", "小文字にする（g u）", ""},
     {"case-upper", "大文字にする（g U）", ""},
     {"case-toggle", "大文字・小文字を切り替える（g ~）", ""},
+    {"register", "レジスタを指定", "\""},
 };
 
 // The same, in "normal" only.
@@ -139,6 +140,11 @@ constexpr Row kTableH[] = {
     {"object-inner", "テキストオブジェクト（内側）", "I"},
     {"object-around", "テキストオブジェクト（周囲を含む）", "A"},
     {"visual-upper", "選択を大文字にする", "Shift+U"},
+};
+
+// The same, in "insert" only.
+constexpr Row kTableI[] = {
+    {"insert-register", "レジスタの内容を入力", "Ctrl+R"},
 };
 
 template <std::size_t N>
@@ -168,6 +174,7 @@ Commands vimBindingDefaults() {
     append(out, "visual", kTableF, true);
     append(out, "normal", kTableG, true);
     append(out, "visual", kTableH, true);
+    append(out, "insert", kTableI, true);
     return out;
 }
 

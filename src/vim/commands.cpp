@@ -101,6 +101,8 @@ constexpr CommandRow kRows[] = {
     {"insert-again", C::InsertAgain, K::Mode},
     {"reselect", C::Reselect, K::Mode},
     {"visual-upper", C::VisualUpper, K::Edit},
+    {"register", C::SelectRegister, K::Mode},
+    {"insert-register", C::InsertRegister, K::Insert},
 };
 
 const std::unordered_map<std::string, const CommandRow*>& table() {

@@ -102,6 +102,9 @@ enum class CommandId {
     InsertAgain,
     Reselect,
     VisualUpper,
+    // Registers.
+    SelectRegister,
+    InsertRegister,
 };
 
 struct CommandRow {

@@ -87,6 +87,7 @@ void operate(VimState& s, Context& c, Operator op, SelectionKind kind,
 /// A motion or an object that could not be made: the pending operator and count are dropped.
 Outcome fail(VimState& s) {
     s.clearPrefix();
+    s.registerName = 0;
     s.recording = false;
     return {true, {}};
 }
@@ -238,6 +239,7 @@ Outcome extraMotion(VimState& s, Context& c, const Snapshot& t, Cp p, CommandId 
 
 Outcome done(VimState& s) {
     s.clearPrefix();
+    s.registerName = 0;
     s.goalSet = false;
     return {true, {}};
 }
@@ -476,6 +478,10 @@ bool vimInsertCommand(VimState& s, Context& c, std::string_view id) {
     if (!row || row->kind != CommandKind::Insert) return false;
     if (row->command == CommandId::InsertQuote) {
         s.quote = true;
+        return true;
+    }
+    if (row->command == CommandId::InsertRegister) {
+        s.await = Await::InsertRegister;
         return true;
     }
     const Snapshot& t = vimBuffer(s, c.port);
@@ -779,9 +785,33 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
             return done(s);
         }
         case CommandId::PasteAfter:
-        case CommandId::PasteBefore:
+        case CommandId::PasteBefore: {
+            const char32_t name = s.registerName;
+            s.registerName = 0;
+            if (name == 0 || name == U'"') {
+                vimPaste(s, c, p, cmd == CommandId::PasteAfter, count);
+                return done(s);
+            }
+            Register source;
+            if (!vimReadRegister(c, name, source)) return fail(s);
+            // The unnamed register lends its place to the named one for the put; over a
+            // selection it then holds what the put replaced, as Vim's does.
+            Register unnamed;
+            unnamed.Mode = c.reg.Mode;
+            unnamed.Rows = std::move(c.reg.Rows);
+            c.reg.Mode = source.Mode;
+            c.reg.Rows = std::move(source.Rows);
+            const bool overSelection = s.visual();
             vimPaste(s, c, p, cmd == CommandId::PasteAfter, count);
+            if (!overSelection) {
+                c.reg.Mode = unnamed.Mode;
+                c.reg.Rows = std::move(unnamed.Rows);
+            }
             return done(s);
+        }
+        case CommandId::SelectRegister:
+            s.await = Await::Register;
+            return {true, {}};
         case CommandId::BlockInsert:
         case CommandId::BlockAppend: {
             if (s.mode == Mode::VisualBlock) {
@@ -943,7 +973,7 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
 }
 
 bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_view typed) {
-    if (s.mode == Mode::Insert) return false;
+    if (s.mode == Mode::Insert && s.await != Await::InsertRegister) return false;
     if (s.gotoPending && s.await == Await::None) {
         // The second key after the goto prefix.
         constexpr struct {
@@ -973,6 +1003,37 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
     const char32_t ch = firstCodePoint(typed);
     if (ch == 0 || stroke == "Esc" || stroke == "Ctrl+[" || stroke == "Ctrl+C") {
         fail(s);
+        return true;
+    }
+    if (s.await == Await::InsertRegister) {
+        // Ctrl+R in insert mode: the register's text typed at the caret.
+        s.await = Await::None;
+        Register source;
+        if (!vimReadRegister(c, ch, source)) return true;
+        std::u32string text;
+        for (std::size_t i = 0; i < source.Rows.size(); ++i) {
+            if (i > 0) text += U"\n";
+            text += source.Rows[i];
+        }
+        if (source.Mode == SelectionKind::Line) text += U"\n";
+        const Snapshot& t = vimBuffer(s, c.port);
+        const port::Selection sel = c.port.GetSelection();
+        const Cp a = t.Index(sel.start());
+        vimReplace(s, c.port, {a, t.Index(sel.end())}, text);
+        const U16 end = vimBuffer(s, c.port).ToUtf16(a + static_cast<std::int64_t>(text.size()));
+        c.port.Select(end.get(), end.get());
+        return true;
+    }
+    if (s.await == Await::Register) {
+        s.await = Await::None;
+        const bool known =
+            ch == U'"' || ch == U'_' || ch == U'+' || ch == U'*' || registerSlot(ch) >= 0;
+        if (!known) {
+            fail(s);
+            return true;
+        }
+        startStep(s, c, {std::string(), std::string(typed)});
+        s.registerName = ch;
         return true;
     }
     startStep(s, c, {std::string(), std::string(typed)});

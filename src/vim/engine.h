@@ -26,7 +26,7 @@ enum class Operator { None, Delete, Change, Yank, Indent, Outdent, Lower, Upper,
 
 /// What the next key is taken as, whatever it is bound to: the character of f, F, t, T and r,
 /// the object after i or a, or the second key after the goto prefix.
-enum class Await { None, Find, Replace, Object, Goto };
+enum class Await { None, Find, Replace, Object, Register, InsertRegister };
 
 /// One step of a change as the engine saw it, kept to repeat the change: a command of the
 /// table, or a key taken as the argument of the step before.
@@ -58,7 +58,14 @@ struct Register {
     /// Character-wise and line-wise: one element (a line-wise one without its final LF);
     /// rectangle: one element per row. LF stands for a line break.
     std::vector<std::u32string> Rows;
+    /// The named and numbered registers: "a" to "z", "0" to "9" and "-", in that order (empty
+    /// until the first is written). The register above is the unnamed one ("").
+    std::vector<Register> Others;
 };
+
+/// The slot of a register name in Register::Others ("A" is "a"); -1 for the unnamed, the
+/// black hole, the clipboard and any other name.
+int registerSlot(char32_t name);
 
 /// One tab's Vim state (vimState). A value-initialised record is the initial state.
 struct VimState {
@@ -83,6 +90,7 @@ struct VimState {
 
     Await await = Await::None;     ///< the next key is an argument
     char awaitKind = 0;            ///< f F t T (Find), i a (Object)
+    char32_t registerName = 0;     ///< the register typed after ", for the next command
     char findKind = 0;             ///< the last character search (f F t T), for ; and ,
     std::string findChar;          ///< and its character
     std::int64_t insertCount = 1;  ///< the count of the command that began the insert
@@ -216,6 +224,13 @@ void vimCase(VimState& s, Context& c, CpSpan span, Operator op, Cp caret);
 /// Joins `count` rows from the caret's row (at least two); with spaces as J, or as gJ.
 /// False when there is no row below.
 bool vimJoin(VimState& s, Context& c, std::int64_t row, std::int64_t count, bool spaces);
+
+/// Keeps what an operator took in the registers (the named one, or as Vim does without one).
+void vimStore(VimState& s, Context& c, Operator op, const Snapshot& t, SelectionKind kind,
+              const std::vector<CpSpan>& spans);
+/// The contents of a register by name (0 or '"' the unnamed one, '+' and '*' the clipboard);
+/// false when it is empty or there is no such register.
+bool vimReadRegister(Context& c, char32_t name, Register& out);
 
 /// Puts the register after or before a position (or over the visual selection), count times.
 void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count);

@@ -46,6 +46,49 @@ void fill(Register& reg, const Snapshot& t, SelectionKind kind, const std::vecto
     }
 }
 
+constexpr std::size_t kSlots = 37;  // a-z, 0-9, -
+
+void setUnnamed(Register& reg, const Register& from) {
+    reg.Mode = from.Mode;
+    reg.Rows = from.Rows;
+}
+
+/// Appends to a named register ("A" after "a"): whole rows if either is.
+void appendRegister(Register& to, const Register& more) {
+    if (to.Rows.empty()) {
+        setUnnamed(to, more);
+        return;
+    }
+    std::u32string a;
+    std::u32string b;
+    for (std::size_t i = 0; i < to.Rows.size(); ++i) a += (i > 0 ? U"\n" : U"") + to.Rows[i];
+    for (std::size_t i = 0; i < more.Rows.size(); ++i) b += (i > 0 ? U"\n" : U"") + more.Rows[i];
+    if (to.Mode == SelectionKind::Line || more.Mode == SelectionKind::Line) {
+        to.Mode = SelectionKind::Line;
+        to.Rows = {a + U"\n" + b};
+    } else {
+        to.Mode = SelectionKind::Character;
+        to.Rows = {a + b};
+    }
+}
+
+/// The register as the clipboard holds text: CR LF line breaks, whole rows ending with one.
+std::u16string clipboardText(const Register& reg) {
+    std::u16string out;
+    for (std::size_t i = 0; i < reg.Rows.size(); ++i) {
+        if (i > 0) out += u"\r\n";
+        for (const char32_t ch : reg.Rows[i]) {
+            if (ch == U'\n') {
+                out += u"\r\n";
+            } else {
+                text::AppendUtf16(out, ch);
+            }
+        }
+    }
+    if (reg.Mode == SelectionKind::Line) out += u"\r\n";
+    return out;
+}
+
 SelectionKind kindOf(Mode mode) {
     if (mode == Mode::VisualLine) return SelectionKind::Line;
     if (mode == Mode::VisualBlock) return SelectionKind::Block;
@@ -53,6 +96,91 @@ SelectionKind kindOf(Mode mode) {
 }
 
 }  // namespace
+
+int registerSlot(char32_t name) {
+    if (name >= U'a' && name <= U'z') return static_cast<int>(name - U'a');
+    if (name >= U'A' && name <= U'Z') return static_cast<int>(name - U'A');
+    if (name >= U'0' && name <= U'9') return 26 + static_cast<int>(name - U'0');
+    if (name == U'-') return 36;
+    return -1;
+}
+
+/// What a delete, change or yank took, into the register the user named (and the unnamed
+/// one), or as Vim keeps it without a name: a yank in "0, a delete of rows or across rows
+/// in "1 (the older ones shifting to "2 … "9), a smaller one in "-.
+void vimStore(VimState& s, Context& c, Operator op, const Snapshot& t, SelectionKind kind,
+              const std::vector<CpSpan>& spans) {
+    Register taken;
+    fill(taken, t, kind, spans);
+    const char32_t name = s.registerName;
+    s.registerName = 0;
+    if (name == U'_') return;
+    std::vector<Register>& others = c.reg.Others;
+    if (others.size() < kSlots) others.resize(kSlots);
+    const int slot = registerSlot(name);
+    if (name >= U'A' && name <= U'Z') {
+        appendRegister(others[static_cast<std::size_t>(slot)], taken);
+        setUnnamed(c.reg, others[static_cast<std::size_t>(slot)]);
+        return;
+    }
+    if (slot >= 0) {
+        setUnnamed(others[static_cast<std::size_t>(slot)], taken);
+        setUnnamed(c.reg, taken);
+        return;
+    }
+    setUnnamed(c.reg, taken);
+    if (name == U'+' || name == U'*') {
+        (void)c.services.SetClipboard(clipboardText(taken));
+        return;
+    }
+    bool rows = kind != SelectionKind::Character || taken.Rows.size() > 1;
+    for (const std::u32string& row : taken.Rows)
+        rows = rows || row.find(U'\n') != std::u32string::npos;
+    if (op == Operator::Yank) {
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'0'))], taken);
+    } else if (rows) {
+        for (char32_t n = U'9'; n > U'1'; --n) {
+            setUnnamed(others[static_cast<std::size_t>(registerSlot(n))],
+                       others[static_cast<std::size_t>(registerSlot(n - 1))]);
+        }
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'1'))], taken);
+    } else {
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'-'))], taken);
+    }
+}
+
+bool vimReadRegister(Context& c, char32_t name, Register& out) {
+    if (name == 0 || name == U'"') {
+        setUnnamed(out, c.reg);
+        return !out.Rows.empty();
+    }
+    if (name == U'+' || name == U'*') {
+        const std::optional<port::ClipboardText> clip = c.services.GetClipboard();
+        if (!clip || clip->text.empty()) return false;
+        std::u32string cps;
+        for (std::size_t i = 0; i < clip->text.size();) {
+            const text::Decoded d = text::DecodeUtf16(clip->text, i);
+            i += d.len;
+            if (d.cp == U'\r') {
+                if (i < clip->text.size() && clip->text[i] == u'\n') ++i;
+                cps.push_back(U'\n');
+            } else {
+                cps.push_back(d.cp);
+            }
+        }
+        out.Mode = SelectionKind::Character;
+        if (cps.back() == U'\n') {
+            cps.pop_back();
+            out.Mode = SelectionKind::Line;
+        }
+        out.Rows = {cps};
+        return true;
+    }
+    const int slot = registerSlot(name);
+    if (slot < 0 || static_cast<std::size_t>(slot) >= c.reg.Others.size()) return false;
+    setUnnamed(out, c.reg.Others[static_cast<std::size_t>(slot)]);
+    return !out.Rows.empty();
+}
 
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit) {
     port::UndoGroup group(port);
@@ -106,7 +234,7 @@ void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
         return;
     }
 
-    fill(c.reg, t, kind, spans);
+    vimStore(s, c, op, t, kind, spans);
     s.mode = Mode::Normal;
     if (op == Operator::Yank) {
         setVimCursor(s, port, t, t.Normal(a));
@@ -182,7 +310,7 @@ void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
         if (s.visual()) {
             const Snapshot& t = vimBuffer(s, port);
             const std::vector<CpSpan> spans = selection(s, t, p);
-            fill(c.reg, t, kindOf(s.mode), spans);
+            vimStore(s, c, Operator::Delete, t, kindOf(s.mode), spans);
             p = spans.front().start;
             overLines = s.mode == Mode::VisualLine;
             s.mode = Mode::Normal;

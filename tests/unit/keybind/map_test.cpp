@@ -35,19 +35,19 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(rows.size(), 211u);
-    ASSERT_EQ(vimBindingDefaults().size(), 165u);
+    ASSERT_EQ(rows.size(), 214u);
+    ASSERT_EQ(vimBindingDefaults().size(), 168u);
     ASSERT_EQ(DefaultBindings().size(), 46u);
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 85);
-    EXPECT_EQ(perScope["visual"], 73);
-    EXPECT_EQ(perScope["insert"], 7);
+    EXPECT_EQ(perScope["normal"], 86);
+    EXPECT_EQ(perScope["visual"], 74);
+    EXPECT_EQ(perScope["insert"], 8);
     EXPECT_EQ(perScope["emacs"], 46);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
-    // F visual, G normal, H visual, Emacs.
+    // F visual, G normal, H visual, I insert, Emacs.
     struct Run {
         std::size_t first, count;
         const char* scope;
@@ -59,11 +59,12 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {80, 7, "insert", "normal", "insert-quote"},
         {87, 14, "normal", "write", "substitute"},
         {101, 3, "visual", "swap-ends", "block-append"},
-        {104, 27, "normal", "find-forward", "case-toggle"},
-        {131, 27, "visual", "find-forward", "case-toggle"},
-        {158, 4, "normal", "repeat", "reselect"},
-        {162, 3, "visual", "object-inner", "visual-upper"},
-        {165, 46, "emacs", "forward-char", "describe-bindings"},
+        {104, 28, "normal", "find-forward", "register"},
+        {132, 28, "visual", "find-forward", "register"},
+        {160, 4, "normal", "repeat", "reselect"},
+        {164, 3, "visual", "object-inner", "visual-upper"},
+        {167, 1, "insert", "insert-register", "insert-register"},
+        {168, 46, "emacs", "forward-char", "describe-bindings"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -74,7 +75,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[165].Label, "一文字進む");
+    EXPECT_EQ(rows[168].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
