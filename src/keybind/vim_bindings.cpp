@@ -125,6 +125,8 @@ constexpr Row kTableF[] = {
     {"case-upper", "大文字にする（g U）", ""},
     {"case-toggle", "大文字・小文字を切り替える（g ~）", ""},
     {"register", "レジスタを指定", "\""},
+    {"jump-mark-line", "マークの行へ", "'"},
+    {"jump-mark", "マークの位置へ", "`"},
 };
 
 // The same, in "normal" only.
@@ -133,6 +135,7 @@ constexpr Row kTableG[] = {
     {"replace-char", "1文字を置き換える", "R"},
     {"insert-again", "最後に挿入した位置で挿入（g i）", ""},
     {"reselect", "直前の選択を再選択（g v）", ""},
+    {"set-mark", "マークを付ける", "M"},
 };
 
 // The same, in "visual" only.

@@ -103,6 +103,9 @@ constexpr CommandRow kRows[] = {
     {"visual-upper", C::VisualUpper, K::Edit},
     {"register", C::SelectRegister, K::Mode},
     {"insert-register", C::InsertRegister, K::Insert},
+    {"set-mark", C::SetMark, K::Mode},
+    {"jump-mark-line", C::JumpMarkLine, K::Mode},
+    {"jump-mark", C::JumpMark, K::Mode},
 };
 
 const std::unordered_map<std::string, const CommandRow*>& table() {

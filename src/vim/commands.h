@@ -105,6 +105,10 @@ enum class CommandId {
     // Registers.
     SelectRegister,
     InsertRegister,
+    // Marks.
+    SetMark,
+    JumpMarkLine,
+    JumpMark,
 };
 
 struct CommandRow {

@@ -234,6 +234,12 @@ Outcome extraMotion(VimState& s, Context& c, const Snapshot& t, Cp p, CommandId 
             return fail(s);
     }
     if (!q) return fail(s);
+    if (cmd == CommandId::MatchPair || cmd == CommandId::ParagraphNext ||
+        cmd == CommandId::ParagraphPrev || cmd == CommandId::ScreenTop ||
+        cmd == CommandId::ScreenMiddle || cmd == CommandId::ScreenBottom) {
+        s.jumpFrom = p;
+        s.hasJump = true;
+    }
     return land(s, c, t, p, *q, type, exclusiveRule);
 }
 
@@ -324,6 +330,7 @@ bool patchTyping(VimState& s, const port::TextPort& port) {
         i += d.len;
     }
     Snapshot& t = *s.text;
+    vimMoveMarks(s, t, t.Index(start), t.Index(end), with);
     t.Patch(t.Index(start), t.Index(end), with);
     s.revision = port.Revision();
     return true;
@@ -601,6 +608,10 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         const bool vertical = motion == MotionName::Up || motion == MotionName::Down ||
                               motion == MotionName::HalfUp || motion == MotionName::HalfDown;
         Cp q = t.Motion(p, motion, count, typed, s.goal);
+        if (motion == MotionName::FirstLine || motion == MotionName::LastLine) {
+            s.jumpFrom = p;
+            s.hasJump = true;
+        }
         s.goalSet = vertical;
         if (s.pending == Operator::None) {
             s.clearPrefix();
@@ -811,6 +822,14 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         }
         case CommandId::SelectRegister:
             s.await = Await::Register;
+            return {true, {}};
+        case CommandId::SetMark:
+            s.await = Await::Mark;
+            return {true, {}};
+        case CommandId::JumpMarkLine:
+        case CommandId::JumpMark:
+            s.await = Await::Jump;
+            s.awaitKind = cmd == CommandId::JumpMarkLine ? '\'' : '`';
             return {true, {}};
         case CommandId::BlockInsert:
         case CommandId::BlockAppend: {
@@ -1036,6 +1055,19 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
         s.registerName = ch;
         return true;
     }
+    if (s.await == Await::Mark) {
+        s.await = Await::None;
+        if (ch >= U'a' && ch <= U'z') {
+            const Snapshot& t = vimBuffer(s, c.port);
+            const Cp at = vimPosition(s, c.port, t);
+            const auto k = static_cast<std::size_t>(ch - U'a');
+            s.markRows[k] = t.Row(at);
+            s.markCols[k] = at - t.RowStart(t.Row(at));
+        }
+        s.clearPrefix();
+        s.recording = false;
+        return true;
+    }
     startStep(s, c, {std::string(), std::string(typed)});
     port::UndoGroup group(c.port);
     const Await what = s.await;
@@ -1101,6 +1133,33 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
                         {t.Selection(SelectionKind::Line, obj->span.start, last).front()});
             } else {
                 operate(s, c, op, SelectionKind::Character, {obj->span});
+            }
+            break;
+        }
+        case Await::Jump: {
+            // 'a and `a: to the mark's row (first non-blank, whole rows for an operator) or
+            // to the mark itself; '' and `` to where the last jump left from.
+            std::optional<Cp> to;
+            if (ch == U'\'' || ch == U'`') {
+                if (s.hasJump) to = t.Clamp(s.jumpFrom);
+            } else if (ch >= U'a' && ch <= U'z' &&
+                       s.markRows[static_cast<std::size_t>(ch - U'a')] >= 0) {
+                const auto k = static_cast<std::size_t>(ch - U'a');
+                const std::int64_t row = std::min(s.markRows[k], t.LastRow());
+                to = t.Normal(std::min(t.RowStart(row) + s.markCols[k], t.RowEnd(row)));
+            }
+            if (!to) {
+                fail(s);
+                break;
+            }
+            s.jumpFrom = p;
+            s.hasJump = true;
+            if (kind == '\'') {
+                const std::int64_t row = t.Row(*to);
+                land(s, c, t, p, t.First(t.RowStart(row), t.RowEnd(row)), MotionType::Linewise,
+                     false);
+            } else {
+                land(s, c, t, p, *to, MotionType::Exclusive, false);
             }
             break;
         }

@@ -26,7 +26,7 @@ enum class Operator { None, Delete, Change, Yank, Indent, Outdent, Lower, Upper,
 
 /// What the next key is taken as, whatever it is bound to: the character of f, F, t, T and r,
 /// the object after i or a, or the second key after the goto prefix.
-enum class Await { None, Find, Replace, Object, Register, InsertRegister };
+enum class Await { None, Find, Replace, Object, Register, InsertRegister, Mark, Jump };
 
 /// One step of a change as the engine saw it, kept to repeat the change: a command of the
 /// table, or a key taken as the argument of the step before.
@@ -88,8 +88,15 @@ struct VimState {
     U16 insertStart;     ///< where the current insert began
     bool quote = false;  ///< the next key is inserted literally
 
-    Await await = Await::None;     ///< the next key is an argument
-    char awaitKind = 0;            ///< f F t T (Find), i a (Object)
+    Await await = Await::None;  ///< the next key is an argument
+    char awaitKind = 0;         ///< f F t T (Find), i a (Object)
+    /// Marks "a" to "z" as Vim keeps them, a row (-1 for none) and a column in code points:
+    /// rows follow the engine's edits and its typing, and a mark whose row is deleted is
+    /// gone. Where the last jump left from ('' and ``).
+    std::vector<std::int64_t> markRows = std::vector<std::int64_t>(26, -1);
+    std::vector<std::int64_t> markCols = std::vector<std::int64_t>(26, 0);
+    Cp jumpFrom;
+    bool hasJump = false;
     char32_t registerName = 0;     ///< the register typed after ", for the next command
     char findKind = 0;             ///< the last character search (f F t T), for ; and ,
     std::string findChar;          ///< and its character
@@ -197,6 +204,10 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id);
 bool vimInsertCommand(VimState& s, Context& c, std::string_view id);
 
 // Edits.
+
+/// Moves the marks' rows behind an edit that replaced [start, end) with `with`; a mark whose
+/// whole row the edit deleted is gone.
+void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with);
 
 /// Runs the function as one undo step of the control.
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit);

@@ -182,6 +182,31 @@ bool vimReadRegister(Context& c, char32_t name, Register& out) {
     return !out.Rows.empty();
 }
 
+void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with) {
+    const std::int64_t first = before.Row(start);
+    const std::int64_t last = before.Row(end);
+    const auto added = static_cast<std::int64_t>(std::count(with.begin(), with.end(), U'\n'));
+    for (std::int64_t& row : s.markRows) {
+        if (row < first || row < 0) continue;
+        if (row > last) {
+            row += added - (last - first);
+            continue;
+        }
+        // A row the edit took whole, its line break included (the last row: the one before).
+        const Cp rowStart = before.RowStart(row);
+        const Cp rowEnd = before.RowEnd(row);
+        const bool whole =
+            rowStart >= start &&
+            (rowEnd < end || (rowEnd == before.Size() && rowEnd <= end && start < rowStart));
+        if (whole) {
+            row = -1;
+        } else if (row > first || start == rowStart) {
+            // The rest of the row comes after the inserted text.
+            row = first + added;
+        }
+    }
+}
+
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit) {
     port::UndoGroup group(port);
     edit();
@@ -193,6 +218,7 @@ void vimReplace(VimState& s, port::TextPort& port, CpSpan span, std::u32string_v
     const Cp start = t.Clamp(span.start);
     const Cp end = std::max(start, t.Clamp(span.end));
     port.Replace(t.ToUtf16(start).get(), t.ToUtf16(end).get(), toControl(with));
+    vimMoveMarks(s, t, start, end, with);
     t.Patch(start, end, with);
     s.revision = port.Revision();
 }

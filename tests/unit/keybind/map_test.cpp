@@ -35,14 +35,14 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(rows.size(), 214u);
-    ASSERT_EQ(vimBindingDefaults().size(), 168u);
+    ASSERT_EQ(rows.size(), 219u);
+    ASSERT_EQ(vimBindingDefaults().size(), 173u);
     ASSERT_EQ(DefaultBindings().size(), 46u);
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 86);
-    EXPECT_EQ(perScope["visual"], 74);
+    EXPECT_EQ(perScope["normal"], 89);
+    EXPECT_EQ(perScope["visual"], 76);
     EXPECT_EQ(perScope["insert"], 8);
     EXPECT_EQ(perScope["emacs"], 46);
 
@@ -59,12 +59,12 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {80, 7, "insert", "normal", "insert-quote"},
         {87, 14, "normal", "write", "substitute"},
         {101, 3, "visual", "swap-ends", "block-append"},
-        {104, 28, "normal", "find-forward", "register"},
-        {132, 28, "visual", "find-forward", "register"},
-        {160, 4, "normal", "repeat", "reselect"},
-        {164, 3, "visual", "object-inner", "visual-upper"},
-        {167, 1, "insert", "insert-register", "insert-register"},
-        {168, 46, "emacs", "forward-char", "describe-bindings"},
+        {104, 30, "normal", "find-forward", "jump-mark"},
+        {134, 30, "visual", "find-forward", "jump-mark"},
+        {164, 5, "normal", "repeat", "set-mark"},
+        {169, 3, "visual", "object-inner", "visual-upper"},
+        {172, 1, "insert", "insert-register", "insert-register"},
+        {173, 46, "emacs", "forward-char", "describe-bindings"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -75,7 +75,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[168].Label, "一文字進む");
+    EXPECT_EQ(rows[173].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
