@@ -1,5 +1,6 @@
 // Cost of single Vim commands on a 32 MiB document through the in-memory port, after the first
-// command has built the snapshot: a motion, x, dd, p and a rectangle change. Each must stay
+// command has built the snapshot: a motion, x, dd, p, a rectangle change, and ., text objects,
+// f, J, >>, gUU, Ctrl+A, % and a named register. Each must stay
 // under 16 ms; the engine patches its snapshot with its own edits instead of rebuilding it.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "keybind/map.h"
 #include "keybind/resolver.h"
@@ -185,6 +187,91 @@ void BlockInsertFinish(benchmark::State& state) {
     }
 }
 BENCHMARK(BlockInsertFinish)->Unit(benchmark::kMillisecond);
+
+// The commands of one key or a few that came with repeat, character search, text objects,
+// joins, indent, case, Ctrl+A and the named registers, each through the key pipeline.
+void Keys(Editor& e, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [stroke, typed] : keys) e.Key(stroke, typed);
+}
+
+void RepeatChange(benchmark::State& state) {
+    Editor e;
+    Keys(e, {{"C", ""}, {"I", ""}, {"W", ""}, {"Z", "z"}, {"Esc", ""}});
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.Key("W", "");
+        state.ResumeTiming();
+        e.Key(".", ".");
+    }
+}
+BENCHMARK(RepeatChange)->Unit(benchmark::kMillisecond);
+
+void DeleteInnerWord(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) Keys(e, {{"D", ""}, {"I", ""}, {"W", "w"}});
+}
+BENCHMARK(DeleteInnerWord)->Unit(benchmark::kMillisecond);
+
+void ChangeInnerParens(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        Keys(e, {{"C", ""}, {"I", ""}, {"(", "("}});
+        state.PauseTiming();
+        Keys(e, {{"Esc", ""}, {"J", ""}});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ChangeInnerParens)->Unit(benchmark::kMillisecond);
+
+void FindChar(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        Keys(e, {{"F", ""}, {"E", "e"}});
+        state.PauseTiming();
+        e.Key("J", "");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FindChar)->Unit(benchmark::kMillisecond);
+
+void JoinRows(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Key("Shift+J", "J");
+}
+BENCHMARK(JoinRows)->Unit(benchmark::kMillisecond);
+
+void IndentRow(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) Keys(e, {{">", ">"}, {">", ">"}});
+}
+BENCHMARK(IndentRow)->Unit(benchmark::kMillisecond);
+
+void UpperCaseRow(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) Keys(e, {{"G", ""}, {"Shift+U", "U"}, {"Shift+U", "U"}});
+}
+BENCHMARK(UpperCaseRow)->Unit(benchmark::kMillisecond);
+
+void Increment(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Key("Ctrl+A", "");
+}
+BENCHMARK(Increment)->Unit(benchmark::kMillisecond);
+
+void MatchPair(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) e.Key("%", "%");
+}
+BENCHMARK(MatchPair)->Unit(benchmark::kMillisecond);
+
+void NamedYankAndPut(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        Keys(e,
+             {{"\"", "\""}, {"A", "a"}, {"Y", ""}, {"Y", ""}, {"\"", "\""}, {"A", "a"}, {"P", ""}});
+    }
+}
+BENCHMARK(NamedYankAndPut)->Unit(benchmark::kMillisecond);
 
 // The in-memory port's own share of every command above: placing the caret, which finds the
 // caret's line by counting line breaks from the start (a rich edit control knows its lines).

@@ -7,8 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
+#include "keybind/notation.h"
 #include "replay/vim_runner.h"
 #include "replay_input.h"
 #include "vim/text.h"
@@ -31,6 +35,34 @@ std::u32string codePoints(std::u16string_view units) {
     return out;
 }
 
+/// The strokes of the keyboard modes and those of the Vim commands that take an argument or a
+/// symbol key: repeat, character search and its repeats, case, indent, brackets, quotes.
+const std::vector<std::string>& vimStrokes() {
+    static const std::vector<std::string> strokes = [] {
+        std::vector<std::string> out = fuzz::Strokes();
+        constexpr std::string_view written[] = {
+            ".",       ";",       ",",       "~",       ">",       "<",       "%",       "{",
+            "}",       "(",       ")",       "[",       "\"",      "'",       "`",       "Shift+W",
+            "Shift+B", "Shift+E", "Shift+F", "Shift+T", "Shift+H", "Shift+M", "Shift+L", "Shift+U"};
+        for (const std::string_view w : written) {
+            const auto canonical = keybind::Sequence(w);
+            FUZZ_CHECK(static_cast<bool>(canonical));
+            out.push_back(canonical.value());
+        }
+        return out;
+    }();
+    return strokes;
+}
+
+std::vector<std::string> consumeVimStrokes(FuzzedDataProvider& in, std::size_t most) {
+    const auto count = in.ConsumeIntegralInRange<std::size_t>(0, most);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+        keys.push_back(vimStrokes()[in.ConsumeIntegral<std::uint8_t>() % vimStrokes().size()]);
+    }
+    return keys;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string start = fuzz::ControlText(in.ConsumeRandomLengthString(2048));
     const std::u16string registerText = fuzz::ControlText(in.ConsumeRandomLengthString(64));
     const port::Selection sel = fuzz::ConsumeSelection(in, start);
-    const std::vector<std::string> keys = fuzz::ConsumeStrokes(in, 96);
+    const std::vector<std::string> keys = consumeVimStrokes(in, 96);
 
     s.port = port::MemoryPort(start);
     s.port.SetVisibleLines(visible);

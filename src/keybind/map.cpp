@@ -117,11 +117,13 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
                     stored[row.ID] = sequence;
                     if (!def.value().empty()) bindings.removed.insert(firstStroke(def.value()));
                 }
+            } else if (row.Yields) {
+                yieldToOverrides(row, sequence);
             }
         }
 
-        if (!overridden && !sequence.empty() && YieldsToOverrides(row.Scope, row.ID) &&
-            taken(row.Scope, sequence)) {
+        if (!overridden && !sequence.empty() &&
+            (row.Yields || YieldsToOverrides(row.Scope, row.ID)) && taken(row.Scope, sequence)) {
             m.yielded_.emplace(row.Scope, row.ID);
             sequence.clear();
         }
@@ -148,6 +150,7 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
 }
 
 std::string Map::Active(const Command& row) const {
+    if (yielded_.count({row.Scope, row.ID})) return {};
     const auto scopeIt = overrides_.find(row.Scope);
     if (scopeIt != overrides_.end()) {
         const auto idIt = scopeIt->second.find(row.ID);

@@ -23,6 +23,10 @@ struct Command {
     std::string ID;       ///< the identifier the mode's engine runs; unique within its scope
     std::string Label;    ///< Japanese name shown in the binding editor and in conflict messages
     std::string Default;  ///< default sequence as written; empty for no key
+    /// A row added after overrides files were first written: its default gives way (the row
+    /// is left without a key) to an override of another row that claims the same sequence or
+    /// one that begins with it or that it begins with, so that an older file still loads.
+    bool Yields = false;
 };
 
 using Commands = std::vector<Command>;

@@ -96,16 +96,71 @@ constexpr Row kTableE[] = {
     {"block-append", "矩形の末尾に挿入", "Shift+A"},
 };
 
+// Repeat, character search, text objects, more motions and edits. In "normal" and "visual".
+constexpr Row kTableF[] = {
+    {"find-forward", "文字を前方検索（f）", "F"},
+    {"find-backward", "文字を後方検索（F）", "Shift+F"},
+    {"till-forward", "文字の手前まで（t）", "T"},
+    {"till-backward", "文字の直後まで（T）", "Shift+T"},
+    {"find-again", "文字検索を繰り返す（;）", ";"},
+    {"find-reverse", "文字検索を逆向きに繰り返す（,）", ","},
+    {"big-word-next", "次の WORD の先頭", "Shift+W"},
+    {"big-word-prev", "前の WORD の先頭", "Shift+B"},
+    {"big-word-end", "WORD の末尾", "Shift+E"},
+    {"word-end-back", "前の単語の末尾（g e）", ""},
+    {"big-word-end-back", "前の WORD の末尾（g E）", ""},
+    {"paragraph-next", "次の段落へ", "}"},
+    {"paragraph-prev", "前の段落へ", "{"},
+    {"match-pair", "対応する括弧へ", "%"},
+    {"screen-top", "画面の先頭行へ", "Shift+H"},
+    {"screen-middle", "画面の中央行へ", "Shift+M"},
+    {"screen-bottom", "画面の末尾行へ", "Shift+L"},
+    {"toggle-case", "大文字・小文字を切り替える", "~"},
+    {"join", "行を連結", "Shift+J"},
+    {"join-raw", "空白を入れずに行を連結（g J）", ""},
+    {"indent", "インデントを増やす", ">"},
+    {"outdent", "インデントを減らす", "<"},
+    {"increment", "数値を増やす", "Ctrl+A"},
+    {"decrement", "数値を減らす", "Ctrl+X"},
+    {"case-lower", "小文字にする（g u）", ""},
+    {"case-upper", "大文字にする（g U）", ""},
+    {"case-toggle", "大文字・小文字を切り替える（g ~）", ""},
+    {"register", "レジスタを指定", "\""},
+    {"jump-mark-line", "マークの行へ", "'"},
+    {"jump-mark", "マークの位置へ", "`"},
+};
+
+// The same, in "normal" only.
+constexpr Row kTableG[] = {
+    {"repeat", "直前の変更を繰り返す", "."},
+    {"replace-char", "1文字を置き換える", "R"},
+    {"insert-again", "最後に挿入した位置で挿入（g i）", ""},
+    {"reselect", "直前の選択を再選択（g v）", ""},
+    {"set-mark", "マークを付ける", "M"},
+};
+
+// The same, in "visual" only.
+constexpr Row kTableH[] = {
+    {"object-inner", "テキストオブジェクト（内側）", "I"},
+    {"object-around", "テキストオブジェクト（周囲を含む）", "A"},
+    {"visual-upper", "選択を大文字にする", "Shift+U"},
+};
+
+// The same, in "insert" only.
+constexpr Row kTableI[] = {
+    {"insert-register", "レジスタの内容を入力", "Ctrl+R"},
+};
+
 template <std::size_t N>
-void append(Commands& out, const char* scope, const Row (&rows)[N]) {
-    for (const Row& r : rows) out.push_back({scope, r.id, r.label, r.keys});
+void append(Commands& out, const char* scope, const Row (&rows)[N], bool yields = false) {
+    for (const Row& r : rows) out.push_back({scope, r.id, r.label, r.keys, yields});
 }
 
 }  // namespace
 
 Commands vimBindingDefaults() {
     Commands out;
-    out.reserve(104);
+    out.reserve(180);
     // The order is the order of the binding editor's list, and an earlier row keeps a
     // contested sequence.
     for (const char* scope : {"normal", "visual", "insert"}) {
@@ -118,6 +173,12 @@ Commands vimBindingDefaults() {
     }
     append(out, "normal", kTableC);
     append(out, "visual", kTableE);
+    // Rows added after overrides files were first written give way to them.
+    append(out, "normal", kTableF, true);
+    append(out, "visual", kTableF, true);
+    append(out, "normal", kTableG, true);
+    append(out, "visual", kTableH, true);
+    append(out, "insert", kTableI, true);
     return out;
 }
 

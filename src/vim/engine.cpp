@@ -6,6 +6,7 @@
 
 #include "text/utf.h"
 #include "vim/commands.h"
+#include "vim/moves.h"
 
 namespace tamsor::vim {
 namespace {
@@ -41,19 +42,219 @@ Operator operatorOf(CommandId id) {
             return Operator::Delete;
         case CommandId::Change:
             return Operator::Change;
+        case CommandId::Indent:
+            return Operator::Indent;
+        case CommandId::Outdent:
+            return Operator::Outdent;
+        case CommandId::CaseLower:
+            return Operator::Lower;
+        case CommandId::CaseUpper:
+            return Operator::Upper;
+        case CommandId::CaseToggle:
+            return Operator::ToggleCase;
         default:
             return Operator::Yank;
     }
 }
 
+/// Any operator over spans of a kind.
+void operate(VimState& s, Context& c, Operator op, SelectionKind kind,
+             const std::vector<CpSpan>& spans) {
+    if (spans.empty()) return;
+    switch (op) {
+        case Operator::Indent:
+        case Operator::Outdent: {
+            const Snapshot& t = vimBuffer(s, c.port);
+            const CpSpan last = spans.back();
+            const Cp end = last.end > last.start ? last.end - 1 : last.end;
+            vimShiftRows(s, c, t.Row(spans.front().start), t.Row(end), op == Operator::Indent);
+            return;
+        }
+        case Operator::Lower:
+        case Operator::Upper:
+        case Operator::ToggleCase: {
+            const Cp caret = spans.front().start;
+            vimEditGroup(c.port, [&] {
+                for (const CpSpan& span : spans) vimCase(s, c, span, op, caret);
+            });
+            return;
+        }
+        default:
+            vimOperate(s, c, op, kind, spans);
+    }
+}
+
+/// A motion or an object that could not be made: the pending operator and count are dropped.
+Outcome fail(VimState& s) {
+    s.clearPrefix();
+    s.registerName = 0;
+    s.recording = false;
+    return {true, {}};
+}
+
+/// The count a command runs with: the typed one times the operator's.
+std::int64_t effectiveCount(const VimState& s) {
+    std::int64_t count = s.count < 2 ? 1 : s.count;
+    if (s.operatorCount > 0) count = std::min(count * s.operatorCount, kMaxCount);
+    return count;
+}
+
+/// Moves to q, or applies the pending operator from p to q.
+Outcome land(VimState& s, Context& c, const Snapshot& t, Cp p, Cp q, MotionType type,
+             bool exclusiveRule) {
+    if (s.pending == Operator::None) {
+        s.clearPrefix();
+        s.goalSet = false;
+        setVimCursor(s, c.port, t, t.Normal(q));
+        return {true, {}};
+    }
+    const Operator op = s.pending;
+    s.clearPrefix();
+    s.goalSet = false;
+    if (type == MotionType::Linewise) {
+        operate(
+            s, c, op, SelectionKind::Line,
+            {t.Selection(SelectionKind::Line, std::min(p, q), t.Normal(std::max(p, q))).front()});
+        return {true, {}};
+    }
+    const Cp start = std::min(p, q);
+    Cp end = std::max(p, q);
+    if (type == MotionType::Inclusive) end = t.Next(end);
+    if (exclusiveRule && type == MotionType::Exclusive && end > start &&
+        t.Row(end) > t.Row(start) && end == t.RowStart(t.Row(end))) {
+        // An exclusive motion that ends at a row's start ends at the row before; from the
+        // row's indent it takes whole rows.
+        const std::int64_t first = t.Row(start);
+        const Cp firstStart = t.RowStart(first);
+        if (start <= t.First(firstStart, t.RowEnd(first))) {
+            operate(s, c, op, SelectionKind::Line,
+                    {t.Selection(SelectionKind::Line, start, t.Prev(end)).front()});
+            return {true, {}};
+        }
+        end = t.RowEnd(t.Row(end) - 1);
+    }
+    operate(s, c, op, SelectionKind::Character, {{start, end}});
+    return {true, {}};
+}
+
+char32_t firstCodePoint(std::string_view typed) {
+    if (typed.empty()) return 0;
+    return text::DecodeUtf8(typed, 0).cp;
+}
+
+/// The motions beyond the text model's own: character search, WORDs, paragraphs, brackets,
+/// rows of the screen.
+Outcome extraMotion(VimState& s, Context& c, const Snapshot& t, Cp p, CommandId cmd,
+                    MotionType type, std::int64_t count, bool typed) {
+    std::optional<Cp> q;
+    bool exclusiveRule = false;
+    switch (cmd) {
+        case CommandId::FindForward:
+        case CommandId::FindBackward:
+        case CommandId::TillForward:
+        case CommandId::TillBackward:
+            s.await = Await::Find;
+            s.awaitKind = cmd == CommandId::FindForward    ? 'f'
+                          : cmd == CommandId::FindBackward ? 'F'
+                          : cmd == CommandId::TillForward  ? 't'
+                                                           : 'T';
+            return {true, {}};
+        case CommandId::FindAgain:
+        case CommandId::FindReverse: {
+            if (s.findKind == 0) return fail(s);
+            char kind = s.findKind;
+            if (cmd == CommandId::FindReverse) {
+                kind = kind == 'f' ? 'F' : kind == 'F' ? 'f' : kind == 't' ? 'T' : 't';
+            }
+            q = findInRow(t, p, kind, firstCodePoint(s.findChar), count, true);
+            type = kind == 'f' || kind == 't' ? MotionType::Inclusive : MotionType::Exclusive;
+            break;
+        }
+        case CommandId::BigWordNext:
+            if (s.pending == Operator::Change && p < t.Size() && !t.IsBlank(p)) {
+                // cW changes to the end of the WORD, as cw to the end of the word.
+                q = wordMove(t, p, 'e', true, 1);
+                if (p < t.Size() - 1 && moveClass(t.Char(t.Next(p)), true) == 0) q = p;
+                if (count > 1) q = wordMove(t, *q, 'e', true, count - 1);
+                type = MotionType::Inclusive;
+            } else {
+                q = wordMove(t, p, 'w', true, count);
+                // The last WORD of a row: an operator stops at the row's end.
+                if (s.pending != Operator::None && t.Row(*q) > t.Row(p)) {
+                    const Cp re = t.RowEnd(t.Row(*q) - 1);
+                    if (*q == t.Size() ||
+                        t.First(t.RowStart(t.Row(*q)), t.RowEnd(t.Row(*q))) == *q) {
+                        q = std::max(p, re);
+                    }
+                }
+            }
+            break;
+        case CommandId::BigWordPrev:
+            q = wordMove(t, p, 'b', true, count);
+            break;
+        case CommandId::BigWordEnd:
+            q = wordMove(t, p, 'e', true, count);
+            break;
+        case CommandId::WordEndBack:
+            q = wordMove(t, p, 'g', false, count);
+            break;
+        case CommandId::BigWordEndBack:
+            q = wordMove(t, p, 'g', true, count);
+            break;
+        case CommandId::ParagraphNext:
+        case CommandId::ParagraphPrev:
+            q = paragraphMove(t, p, cmd == CommandId::ParagraphNext, count);
+            exclusiveRule = true;
+            break;
+        case CommandId::MatchPair:
+            if (typed) {
+                if (count > 100) return fail(s);
+                const std::int64_t row = std::clamp<std::int64_t>(
+                    (count * t.LineCount() + 99) / 100 - 1, 0, t.LastRow());
+                q = t.First(t.RowStart(row), t.RowEnd(row));
+                type = MotionType::Linewise;
+            } else {
+                q = matchPair(t, p);
+            }
+            break;
+        case CommandId::ScreenTop:
+        case CommandId::ScreenMiddle:
+        case CommandId::ScreenBottom: {
+            const std::int64_t top =
+                std::clamp<std::int64_t>(c.port.FirstVisibleLine(), 0, t.LastRow());
+            const std::int64_t bottom = std::clamp<std::int64_t>(
+                top + std::max(c.port.VisibleLines(), 1) - 1, top, t.LastRow());
+            std::int64_t row = (top + bottom) / 2;
+            if (cmd == CommandId::ScreenTop) row = std::min(top + count - 1, bottom);
+            if (cmd == CommandId::ScreenBottom) row = std::max(bottom - count + 1, top);
+            q = t.First(t.RowStart(row), t.RowEnd(row));
+            break;
+        }
+        default:
+            return fail(s);
+    }
+    if (!q) return fail(s);
+    if (cmd == CommandId::MatchPair || cmd == CommandId::ParagraphNext ||
+        cmd == CommandId::ParagraphPrev || cmd == CommandId::ScreenTop ||
+        cmd == CommandId::ScreenMiddle || cmd == CommandId::ScreenBottom) {
+        s.jumpFrom = p;
+        s.hasJump = true;
+    }
+    return land(s, c, t, p, *q, type, exclusiveRule);
+}
+
 Outcome done(VimState& s) {
     s.clearPrefix();
+    s.registerName = 0;
     s.goalSet = false;
     return {true, {}};
 }
 
-void enterInsert(VimState& s, port::TextPort& port, const Snapshot& t, Cp x) {
+void enterInsert(VimState& s, port::TextPort& port, const Snapshot& t, Cp x, std::int64_t count = 1,
+                 bool open = false) {
     s.mode = Mode::Insert;
+    s.insertCount = std::max<std::int64_t>(count, 1);
+    s.insertOpen = open;
     s.insertStart = t.ToUtf16(t.Clamp(x));
     setVimCursor(s, port, t, x);
 }
@@ -129,6 +330,7 @@ bool patchTyping(VimState& s, const port::TextPort& port) {
         i += d.len;
     }
     Snapshot& t = *s.text;
+    vimMoveMarks(s, t, t.Index(start), t.Index(end), with);
     t.Patch(t.Index(start), t.Index(end), with);
     s.revision = port.Revision();
     return true;
@@ -285,6 +487,10 @@ bool vimInsertCommand(VimState& s, Context& c, std::string_view id) {
         s.quote = true;
         return true;
     }
+    if (row->command == CommandId::InsertRegister) {
+        s.await = Await::InsertRegister;
+        return true;
+    }
     const Snapshot& t = vimBuffer(s, c.port);
     const port::Selection sel = c.port.GetSelection();
     Cp a = t.Index(sel.start());
@@ -311,9 +517,9 @@ bool vimInsertCommand(VimState& s, Context& c, std::string_view id) {
     return true;
 }
 
-Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
-    const CommandRow* row = FindCommand(id);
-    if (!row) return {};
+namespace {
+
+Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
     port::TextPort& port = c.port;
     // Whatever a command changes undoes as one step.
     port::UndoGroup group(port);
@@ -334,7 +540,26 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
                 s.blockInsert.reset();
                 p = finishVimBlockInsert(s, port, p, b);
                 t = &vimBuffer(s, port);
+            } else {
+                const Cp from = t->Index(s.insertStart);
+                s.typedText = from <= p ? t->Slice(from, p) : std::u32string();
+                if (s.insertCount > 1 && !s.typedText.empty() &&
+                    row->command == CommandId::Normal) {
+                    // 3ix<Esc>: the typed text twice more after it (o and O: as rows).
+                    std::u32string more;
+                    for (std::int64_t i = 1; i < s.insertCount; ++i) {
+                        if (s.insertOpen) more += U"\n";
+                        more += s.typedText;
+                    }
+                    vimReplace(s, port, {p, p}, more);
+                    p += static_cast<std::int64_t>(more.size());
+                    t = &vimBuffer(s, port);
+                }
             }
+            s.insertCount = 1;
+            s.insertOpen = false;
+            s.lastInsert = t->ToUtf16(t->Clamp(p));
+            s.hasLastInsert = true;
             if (p > t->RowStart(t->Row(p))) p = t->Prev(p);
         } else {
             p = vimPosition(s, port, *t);
@@ -345,7 +570,7 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         setVimCursor(s, port, *t, t->Normal(p));
         return {true, {}};
     }
-    if (s.mode == Mode::Insert) return {vimInsertCommand(s, c, id), {}};
+    if (s.mode == Mode::Insert) return {vimInsertCommand(s, c, row->id), {}};
     if (row->kind == CommandKind::Insert) return {false, {}};
 
     // Counts and prefixes. The 0 key and Home are digits while a count is being typed.
@@ -353,8 +578,7 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         s.count = std::min(s.count * 10, kMaxCount);
         return {true, {}};
     }
-    std::int64_t count = s.count < 2 ? 1 : s.count;
-    if (s.operatorCount > 0) count = std::min(count * s.operatorCount, kMaxCount);
+    std::int64_t count = effectiveCount(s);
     const bool typed = s.count > 0 || s.operatorCount > 0;
     if (cmd == CommandId::GotoPrefix && !s.gotoPending) {
         s.gotoPending = true;
@@ -370,6 +594,10 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
     const Cp rowEnd = t.RowEnd(r);
     const std::int64_t lastRowOfCount = std::clamp<std::int64_t>(r + count - 1, 0, t.LastRow());
 
+    if (row->kind == CommandKind::Motion && cmd != CommandId::Motion && cmd != CommandId::PageUp &&
+        cmd != CommandId::PageDown && cmd != CommandId::GotoPrefix) {
+        return extraMotion(s, c, t, p, cmd, row->type, count, typed);
+    }
     if (row->kind == CommandKind::Motion) {
         MotionName motion = row->motion;
         if (cmd == CommandId::PageUp || cmd == CommandId::PageDown) {
@@ -380,6 +608,10 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         const bool vertical = motion == MotionName::Up || motion == MotionName::Down ||
                               motion == MotionName::HalfUp || motion == MotionName::HalfDown;
         Cp q = t.Motion(p, motion, count, typed, s.goal);
+        if (motion == MotionName::FirstLine || motion == MotionName::LastLine) {
+            s.jumpFrom = p;
+            s.hasJump = true;
+        }
         s.goalSet = vertical;
         if (s.pending == Operator::None) {
             s.clearPrefix();
@@ -395,24 +627,53 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         const Operator op = s.pending;
         s.clearPrefix();
         if (type == MotionType::Linewise) {
-            vimOperate(s, c, op, SelectionKind::Line,
-                       {t.Selection(SelectionKind::Line, p, t.Normal(q)).front()});
+            operate(s, c, op, SelectionKind::Line,
+                    {t.Selection(SelectionKind::Line, p, t.Normal(q)).front()});
         } else {
             const Cp start = std::min(p, q);
             Cp end = std::max(p, q);
             if (type == MotionType::Inclusive) end = t.Next(end);
-            vimOperate(s, c, op, SelectionKind::Character, {{start, end}});
+            operate(s, c, op, SelectionKind::Character, {{start, end}});
         }
         return {true, {}};
+    }
+
+    // i and a after an operator, and the object keys of the visual modes, take an object.
+    if ((s.pending != Operator::None && (cmd == CommandId::Insert || cmd == CommandId::Append)) ||
+        (s.visual() && (cmd == CommandId::ObjectInner || cmd == CommandId::ObjectAround))) {
+        s.await = Await::Object;
+        s.awaitKind = cmd == CommandId::Insert || cmd == CommandId::ObjectInner ? 'i' : 'a';
+        return {true, {}};
+    }
+    // guu, gUU, g~~: the operator's own second key takes rows.
+    if ((s.pending == Operator::Lower && cmd == CommandId::Undo) ||
+        (s.pending == Operator::ToggleCase && cmd == CommandId::ToggleCase)) {
+        cmd = s.pending == Operator::Lower ? CommandId::CaseLower : CommandId::CaseToggle;
     }
 
     switch (cmd) {
         case CommandId::Delete:
         case CommandId::Change:
-        case CommandId::Yank: {
+        case CommandId::Yank:
+        case CommandId::Indent:
+        case CommandId::Outdent:
+        case CommandId::CaseLower:
+        case CommandId::CaseUpper:
+        case CommandId::CaseToggle: {
             const Operator op = operatorOf(cmd);
             if (s.visual()) {
-                vimOperate(s, c, op, kindOf(s.mode), selection(s, t, p));
+                const std::vector<CpSpan> spans = selection(s, t, p);
+                const Mode was = s.mode;
+                if (op == Operator::Indent || op == Operator::Outdent) {
+                    const std::int64_t first = t.Row(spans.front().start);
+                    const std::int64_t last =
+                        t.Row(std::max(spans.back().start, t.Prev(spans.back().end)));
+                    for (std::int64_t i = 0; i < count; ++i) {
+                        vimShiftRows(s, c, first, last, op == Operator::Indent);
+                    }
+                } else {
+                    operate(s, c, op, kindOf(was), spans);
+                }
                 return done(s);
             }
             if (s.pending != op) {
@@ -421,11 +682,16 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
                 s.count = 0;
                 return {true, {}};
             }
-            vimOperate(s, c, op, SelectionKind::Line,
-                       t.Selection(SelectionKind::Line, p, t.RowStart(lastRowOfCount)));
+            operate(s, c, op, SelectionKind::Line,
+                    t.Selection(SelectionKind::Line, p, t.RowStart(lastRowOfCount)));
             return done(s);
         }
         case CommandId::Undo:
+            if (s.visual()) {
+                operate(s, c, Operator::Lower, kindOf(s.mode), selection(s, t, p));
+                return done(s);
+            }
+            [[fallthrough]];
         case CommandId::Redo: {
             s.mode = Mode::Normal;
             if (cmd == CommandId::Undo) {
@@ -513,29 +779,61 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
             s.clearPrefix();
             return {true, {}};
         case CommandId::Insert:
-            enterInsert(s, port, t, p);
+            enterInsert(s, port, t, p, count);
             return done(s);
         case CommandId::Append:
-            enterInsert(s, port, t, std::min(t.Next(p), rowEnd));
+            enterInsert(s, port, t, std::min(t.Next(p), rowEnd), count);
             return done(s);
         case CommandId::InsertFirst:
-            enterInsert(s, port, t, t.First(rowStart, rowEnd));
+            enterInsert(s, port, t, t.First(rowStart, rowEnd), count);
             return done(s);
         case CommandId::AppendEnd:
-            enterInsert(s, port, t, rowEnd);
+            enterInsert(s, port, t, rowEnd, count);
             return done(s);
         case CommandId::OpenBelow:
         case CommandId::OpenAbove: {
             const Cp at = cmd == CommandId::OpenBelow ? rowEnd : rowStart;
             vimReplace(s, port, {at, at}, U"\n");
             const Snapshot& now = vimBuffer(s, port);
-            enterInsert(s, port, now, cmd == CommandId::OpenBelow ? at + 1 : at);
+            enterInsert(s, port, now, cmd == CommandId::OpenBelow ? at + 1 : at, count, true);
             return done(s);
         }
         case CommandId::PasteAfter:
-        case CommandId::PasteBefore:
+        case CommandId::PasteBefore: {
+            const char32_t name = s.registerName;
+            s.registerName = 0;
+            if (name == 0 || name == U'"') {
+                vimPaste(s, c, p, cmd == CommandId::PasteAfter, count);
+                return done(s);
+            }
+            Register source;
+            if (!vimReadRegister(c, name, source)) return fail(s);
+            // The unnamed register lends its place to the named one for the put; over a
+            // selection it then holds what the put replaced, as Vim's does.
+            Register unnamed;
+            unnamed.Mode = c.reg.Mode;
+            unnamed.Rows = std::move(c.reg.Rows);
+            c.reg.Mode = source.Mode;
+            c.reg.Rows = std::move(source.Rows);
+            const bool overSelection = s.visual();
             vimPaste(s, c, p, cmd == CommandId::PasteAfter, count);
+            if (!overSelection) {
+                c.reg.Mode = unnamed.Mode;
+                c.reg.Rows = std::move(unnamed.Rows);
+            }
             return done(s);
+        }
+        case CommandId::SelectRegister:
+            s.await = Await::Register;
+            return {true, {}};
+        case CommandId::SetMark:
+            s.await = Await::Mark;
+            return {true, {}};
+        case CommandId::JumpMarkLine:
+        case CommandId::JumpMark:
+            s.await = Await::Jump;
+            s.awaitKind = cmd == CommandId::JumpMarkLine ? '\'' : '`';
+            return {true, {}};
         case CommandId::BlockInsert:
         case CommandId::BlockAppend: {
             if (s.mode == Mode::VisualBlock) {
@@ -547,10 +845,333 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
             }
             return done(s);
         }
+        case CommandId::ReplaceChar:
+            s.await = Await::Replace;
+            return {true, {}};
+        case CommandId::ToggleCase:
+            if (s.visual()) {
+                operate(s, c, Operator::ToggleCase, kindOf(s.mode), selection(s, t, p));
+                return done(s);
+            }
+            if (p < rowEnd) {
+                const Cp end = t.Motion(p, MotionName::Right, count, true, 0);
+                vimCase(s, c, {p, end}, Operator::ToggleCase, end);
+            }
+            return done(s);
+        case CommandId::VisualUpper:
+            if (s.visual()) operate(s, c, Operator::Upper, kindOf(s.mode), selection(s, t, p));
+            return done(s);
+        case CommandId::Join:
+        case CommandId::JoinRaw: {
+            const bool spaces = cmd == CommandId::Join;
+            if (s.visual()) {
+                const std::vector<CpSpan> spans = selection(s, t, p);
+                const std::int64_t first = t.Row(spans.front().start);
+                const std::int64_t last =
+                    t.Row(std::max(spans.back().start, t.Prev(spans.back().end)));
+                s.mode = Mode::Normal;
+                if (!vimJoin(s, c, first, last - first + 1, spaces)) setVimCursor(s, port, t, p);
+                return done(s);
+            }
+            if (!vimJoin(s, c, r, count, spaces)) return fail(s);
+            return done(s);
+        }
+        case CommandId::Increment:
+        case CommandId::Decrement: {
+            const std::int64_t delta = cmd == CommandId::Increment ? count : -count;
+            const std::optional<NumberEdit> edit = addToNumber(t, p, delta);
+            if (!edit) return fail(s);
+            vimReplace(s, port, edit->span, edit->text);
+            const Snapshot& now = vimBuffer(s, port);
+            setVimCursor(s, port, now,
+                         edit->span.start + static_cast<std::int64_t>(edit->text.size()) - 1);
+            return done(s);
+        }
+        case CommandId::InsertAgain: {
+            const Cp x = s.hasLastInsert ? t.Index(s.lastInsert) : p;
+            enterInsert(s, port, t, x, count);
+            return done(s);
+        }
+        case CommandId::Reselect:
+            if (s.lastVisualMode != Mode::Normal) {
+                s.mode = s.lastVisualMode;
+                s.anchor = t.Clamp(s.lastVisualAnchor);
+                setVimCursor(s, port, t, s.lastVisualHead);
+            }
+            return done(s);
         default:
             break;
     }
     return {};
+}
+
+}  // namespace
+
+namespace {
+
+/// After a step of a change being recorded: when the change is complete (no operator, prefix
+/// or argument pending, back in normal mode), it becomes the one "." repeats if it changed
+/// the text or typed in insert mode.
+void noteStep(VimState& s, Context& c, CommandId cmd, bool endedInsert) {
+    if (!s.recording) return;
+    if (s.pending != Operator::None || s.gotoPending || s.await != Await::None ||
+        s.mode != Mode::Normal) {
+        return;
+    }
+    s.recording = false;
+    if (cmd == CommandId::Undo || cmd == CommandId::Redo || cmd == CommandId::Repeat) return;
+    if (c.port.Revision() == s.recordRevision && !endedInsert) return;
+    s.lastChange = std::move(s.steps);
+    s.lastChangeCount = s.changeCount;
+    s.lastInserted = endedInsert ? s.typedText : std::u32string();
+    s.steps.clear();
+}
+
+void startStep(VimState& s, Context& c, ChangeStep step) {
+    if (s.replaying) return;
+    if (!s.recording && s.mode == Mode::Normal) {
+        s.recording = true;
+        s.steps.clear();
+        s.recordRevision = c.port.Revision();
+    }
+    if (s.recording && s.mode != Mode::Insert) s.steps.push_back(std::move(step));
+}
+
+void rememberVisual(VimState& s) {
+    if (!s.visual()) return;
+    s.lastVisualMode = s.mode;
+    s.lastVisualAnchor = s.anchor;
+    s.lastVisualHead = s.head;
+}
+
+/// ".": the steps of the last change again, the new count replacing the old, then the text
+/// its insert typed.
+Outcome repeatChange(VimState& s, Context& c) {
+    const std::int64_t count = s.count;
+    s.clearPrefix();
+    if (s.lastChange.empty()) return {true, {}};
+    const std::vector<ChangeStep> steps = s.lastChange;
+    s.replaying = true;
+    bool first = true;
+    for (const ChangeStep& step : steps) {
+        if (step.id.empty()) {
+            vimArgument(s, c, step.arg, step.arg);
+            continue;
+        }
+        s.count = count > 0 ? (first ? count : 0) : std::stoll(step.arg.empty() ? "0" : step.arg);
+        first = false;
+        vimCommand(s, c, step.id);
+    }
+    if (s.mode == Mode::Insert) {
+        const Snapshot& t = vimBuffer(s, c.port);
+        const Cp at = t.Index(c.port.GetSelection().start());
+        vimReplace(s, c.port, {at, at}, s.lastInserted);
+        const Snapshot& now = vimBuffer(s, c.port);
+        const U16 end = now.ToUtf16(at + static_cast<std::int64_t>(s.lastInserted.size()));
+        c.port.Select(end.get(), end.get());
+        vimCommand(s, c, "normal");
+    }
+    s.clearPrefix();
+    s.replaying = false;
+    return {true, {}};
+}
+
+}  // namespace
+
+Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
+    const CommandRow* row = FindCommand(id);
+    if (!row) return {};
+    if (row->command == CommandId::Repeat && s.mode == Mode::Normal && !s.replaying) {
+        port::UndoGroup group(c.port);
+        return repeatChange(s, c);
+    }
+    const bool inInsert = s.mode == Mode::Insert;
+    // The count is kept with the step (ChangeStep::arg of a command).
+    startStep(s, c, {std::string(row->id), s.count > 0 ? std::to_string(s.count) : std::string()});
+    Outcome o = runCommand(s, c, row);
+    rememberVisual(s);
+    noteStep(s, c, row->command, inInsert && s.mode == Mode::Normal);
+    return o;
+}
+
+bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_view typed) {
+    if (s.mode == Mode::Insert && s.await != Await::InsertRegister) return false;
+    if (s.gotoPending && s.await == Await::None) {
+        // The second key after the goto prefix.
+        constexpr struct {
+            std::string_view stroke;
+            std::string_view id;
+        } kSecond[] = {
+            {"U", "case-lower"},    {"Shift+U", "case-upper"},
+            {"~", "case-toggle"},   {"Shift+J", "join-raw"},
+            {"I", "insert-again"},  {"V", "reselect"},
+            {"E", "word-end-back"}, {"Shift+E", "big-word-end-back"},
+        };
+        for (const auto& k : kSecond) {
+            if (k.stroke == stroke) {
+                s.gotoPending = false;
+                vimCommand(s, c, k.id);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (s.pending == Operator::Upper && s.await == Await::None && stroke == "Shift+U") {
+        vimCommand(s, c, "case-upper");  // gUU
+        return true;
+    }
+    if (s.await == Await::None) return false;
+    if (stroke.empty() && typed.empty()) return true;  // a modifier alone: keep waiting
+    const char32_t ch = firstCodePoint(typed);
+    if (ch == 0 || stroke == "Esc" || stroke == "Ctrl+[" || stroke == "Ctrl+C") {
+        fail(s);
+        return true;
+    }
+    if (s.await == Await::InsertRegister) {
+        // Ctrl+R in insert mode: the register's text typed at the caret.
+        s.await = Await::None;
+        Register source;
+        if (!vimReadRegister(c, ch, source)) return true;
+        std::u32string text;
+        for (std::size_t i = 0; i < source.Rows.size(); ++i) {
+            if (i > 0) text += U"\n";
+            text += source.Rows[i];
+        }
+        if (source.Mode == SelectionKind::Line) text += U"\n";
+        const Snapshot& t = vimBuffer(s, c.port);
+        const port::Selection sel = c.port.GetSelection();
+        const Cp a = t.Index(sel.start());
+        vimReplace(s, c.port, {a, t.Index(sel.end())}, text);
+        const U16 end = vimBuffer(s, c.port).ToUtf16(a + static_cast<std::int64_t>(text.size()));
+        c.port.Select(end.get(), end.get());
+        return true;
+    }
+    if (s.await == Await::Register) {
+        s.await = Await::None;
+        const bool known =
+            ch == U'"' || ch == U'_' || ch == U'+' || ch == U'*' || registerSlot(ch) >= 0;
+        if (!known) {
+            fail(s);
+            return true;
+        }
+        startStep(s, c, {std::string(), std::string(typed)});
+        s.registerName = ch;
+        return true;
+    }
+    if (s.await == Await::Mark) {
+        s.await = Await::None;
+        if (ch >= U'a' && ch <= U'z') {
+            const Snapshot& t = vimBuffer(s, c.port);
+            const Cp at = vimPosition(s, c.port, t);
+            const auto k = static_cast<std::size_t>(ch - U'a');
+            s.markRows[k] = t.Row(at);
+            s.markCols[k] = at - t.RowStart(t.Row(at));
+        }
+        s.clearPrefix();
+        s.recording = false;
+        return true;
+    }
+    startStep(s, c, {std::string(), std::string(typed)});
+    port::UndoGroup group(c.port);
+    const Await what = s.await;
+    const char kind = s.awaitKind;
+    s.await = Await::None;
+    s.awaitKind = 0;
+    const Snapshot& t = vimBuffer(s, c.port);
+    const Cp p = vimPosition(s, c.port, t);
+    const std::int64_t count = effectiveCount(s);
+    switch (what) {
+        case Await::Find: {
+            s.findKind = kind;
+            s.findChar = std::string(typed);
+            const std::optional<Cp> q = findInRow(t, p, kind, ch, count, false);
+            if (!q) {
+                fail(s);
+                break;
+            }
+            land(s, c, t, p, *q,
+                 kind == 'f' || kind == 't' ? MotionType::Inclusive : MotionType::Exclusive, false);
+            break;
+        }
+        case Await::Replace: {
+            const Cp re = t.RowEnd(t.Row(p));
+            Cp end = p;
+            std::int64_t n = 0;
+            while (n < count && end < re) {
+                end = t.Next(end);
+                ++n;
+            }
+            if (n < count || p >= re) {
+                fail(s);
+                break;
+            }
+            std::u32string with;
+            with.assign(static_cast<std::size_t>(count), ch);
+            vimReplace(s, c.port, {p, end}, with);
+            const Snapshot& now = vimBuffer(s, c.port);
+            setVimCursor(s, c.port, now, p + count - 1);
+            s.clearPrefix();
+            break;
+        }
+        case Await::Object: {
+            const std::optional<ObjectSpan> obj = textObject(t, p, ch, kind == 'a', count);
+            if (!obj || (obj->span.empty() && !obj->linewise && s.pending != Operator::Change)) {
+                fail(s);
+                break;
+            }
+            if (s.visual()) {
+                if (obj->linewise && s.mode == Mode::Visual) s.mode = Mode::VisualLine;
+                s.anchor = obj->span.start;
+                s.clearPrefix();
+                setVimCursor(
+                    s, c.port, t,
+                    obj->span.end > obj->span.start ? t.Prev(obj->span.end) : obj->span.start);
+                break;
+            }
+            const Operator op = s.pending;
+            s.clearPrefix();
+            if (obj->linewise) {
+                const Cp last = obj->span.end > obj->span.start ? obj->span.end - 1 : obj->span.end;
+                operate(s, c, op, SelectionKind::Line,
+                        {t.Selection(SelectionKind::Line, obj->span.start, last).front()});
+            } else {
+                operate(s, c, op, SelectionKind::Character, {obj->span});
+            }
+            break;
+        }
+        case Await::Jump: {
+            // 'a and `a: to the mark's row (first non-blank, whole rows for an operator) or
+            // to the mark itself; '' and `` to where the last jump left from.
+            std::optional<Cp> to;
+            if (ch == U'\'' || ch == U'`') {
+                if (s.hasJump) to = t.Clamp(s.jumpFrom);
+            } else if (ch >= U'a' && ch <= U'z' &&
+                       s.markRows[static_cast<std::size_t>(ch - U'a')] >= 0) {
+                const auto k = static_cast<std::size_t>(ch - U'a');
+                const std::int64_t row = std::min(s.markRows[k], t.LastRow());
+                to = t.Normal(std::min(t.RowStart(row) + s.markCols[k], t.RowEnd(row)));
+            }
+            if (!to) {
+                fail(s);
+                break;
+            }
+            s.jumpFrom = p;
+            s.hasJump = true;
+            if (kind == '\'') {
+                const std::int64_t row = t.Row(*to);
+                land(s, c, t, p, t.First(t.RowStart(row), t.RowEnd(row)), MotionType::Linewise,
+                     false);
+            } else {
+                land(s, c, t, p, *to, MotionType::Exclusive, false);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    rememberVisual(s);
+    noteStep(s, c, CommandId::Normal, false);
+    return true;
 }
 
 }  // namespace tamsor::vim

@@ -22,7 +22,18 @@ enum class Mode { Normal, Insert, Visual, VisualLine, VisualBlock };
 /// binding scope are made from it).
 std::string_view ModeName(Mode mode);
 
-enum class Operator { None, Delete, Change, Yank };
+enum class Operator { None, Delete, Change, Yank, Indent, Outdent, Lower, Upper, ToggleCase };
+
+/// What the next key is taken as, whatever it is bound to: the character of f, F, t, T and r,
+/// the object after i or a, or the second key after the goto prefix.
+enum class Await { None, Find, Replace, Object, Register, InsertRegister, Mark, Jump };
+
+/// One step of a change as the engine saw it, kept to repeat the change: a command of the
+/// table, or a key taken as the argument of the step before.
+struct ChangeStep {
+    std::string id;  ///< the binding id; empty for an argument
+    std::string arg;
+};
 
 /// A pending insert into the first row of a rectangle, copied into the other rows when insert
 /// mode ends.
@@ -47,7 +58,14 @@ struct Register {
     /// Character-wise and line-wise: one element (a line-wise one without its final LF);
     /// rectangle: one element per row. LF stands for a line break.
     std::vector<std::u32string> Rows;
+    /// The named and numbered registers: "a" to "z", "0" to "9" and "-", in that order (empty
+    /// until the first is written). The register above is the unnamed one ("").
+    std::vector<Register> Others;
 };
+
+/// The slot of a register name in Register::Others ("A" is "a"); -1 for the unnamed, the
+/// black hole, the clipboard and any other name.
+int registerSlot(char32_t name);
 
 /// One tab's Vim state (vimState). A value-initialised record is the initial state.
 struct VimState {
@@ -70,11 +88,46 @@ struct VimState {
     U16 insertStart;     ///< where the current insert began
     bool quote = false;  ///< the next key is inserted literally
 
+    Await await = Await::None;  ///< the next key is an argument
+    char awaitKind = 0;         ///< f F t T (Find), i a (Object)
+    /// Marks "a" to "z" as Vim keeps them, a row (-1 for none) and a column in code points:
+    /// rows follow the engine's edits and its typing, and a mark whose row is deleted is
+    /// gone. Where the last jump left from ('' and ``).
+    std::vector<std::int64_t> markRows = std::vector<std::int64_t>(26, -1);
+    std::vector<std::int64_t> markCols = std::vector<std::int64_t>(26, 0);
+    Cp jumpFrom;
+    bool hasJump = false;
+    char32_t registerName = 0;     ///< the register typed after ", for the next command
+    char findKind = 0;             ///< the last character search (f F t T), for ; and ,
+    std::string findChar;          ///< and its character
+    std::int64_t insertCount = 1;  ///< the count of the command that began the insert
+
+    // Repeat. The steps of the change being made, from its first key in normal mode to the
+    // key that ends it (the operator's motion, or Esc after its insert); the last complete
+    // change with its count and the text its insert typed.
+    std::vector<ChangeStep> steps;
+    bool recording = false;
+    std::uint64_t recordRevision = 0;
+    std::int64_t changeCount = 0;  ///< the count the change ran with; 0 for none typed
+    std::vector<ChangeStep> lastChange;
+    std::int64_t lastChangeCount = 0;
+    std::u32string lastInserted;
+    bool replaying = false;
+    bool insertOpen = false;   ///< the insert began with o or O (a count repeats whole rows)
+    std::u32string typedText;  ///< what the last insert typed, set when it ended
+    U16 lastInsert;            ///< where the last insert ended (gi)
+    bool hasLastInsert = false;
+    Mode lastVisualMode = Mode::Normal;  ///< the last visual selection (gv); Normal for none
+    Cp lastVisualAnchor;
+    Cp lastVisualHead;
+
     void clearPrefix() {
         pending = Operator::None;
         count = 0;
         operatorCount = 0;
         gotoPending = false;
+        await = Await::None;
+        awaitKind = 0;
     }
     bool visual() const {
         return mode == Mode::Visual || mode == Mode::VisualLine || mode == Mode::VisualBlock;
@@ -139,6 +192,10 @@ struct QuotedKey {
 /// The key after "insert-quote": inserted literally. An empty stroke is a modifier alone.
 QuotedKey vimQuotedKey(VimState& s, port::TextPort& port, std::string_view stroke);
 
+/// A key taken as the argument of the command before it (f, t, r, i, a, the goto prefix);
+/// false when the engine is not waiting for one.
+bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_view typed);
+
 // Commands.
 
 /// Runs a command of the binding table; not handled (nothing changed) for an unknown id.
@@ -147,6 +204,10 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id);
 bool vimInsertCommand(VimState& s, Context& c, std::string_view id);
 
 // Edits.
+
+/// Moves the marks' rows behind an edit that replaced [start, end) with `with`; a mark whose
+/// whole row the edit deleted is gone.
+void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with);
 
 /// Runs the function as one undo step of the control.
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit);
@@ -166,6 +227,22 @@ void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
 /// caret's position, where the caller puts the caret back (the control's caret has moved to
 /// the last copy).
 Cp finishVimBlockInsert(VimState& s, port::TextPort& port, Cp caret, const BlockInsert& b);
+/// Indent (one tab) or outdent the rows, the empty ones left alone; the caret goes to the
+/// first non-blank of the first row.
+void vimShiftRows(VimState& s, Context& c, std::int64_t first, std::int64_t last, bool right);
+/// Changes the case of a span (lower, upper, toggled); the caret goes to `caret`.
+void vimCase(VimState& s, Context& c, CpSpan span, Operator op, Cp caret);
+/// Joins `count` rows from the caret's row (at least two); with spaces as J, or as gJ.
+/// False when there is no row below.
+bool vimJoin(VimState& s, Context& c, std::int64_t row, std::int64_t count, bool spaces);
+
+/// Keeps what an operator took in the registers (the named one, or as Vim does without one).
+void vimStore(VimState& s, Context& c, Operator op, const Snapshot& t, SelectionKind kind,
+              const std::vector<CpSpan>& spans);
+/// The contents of a register by name (0 or '"' the unnamed one, '+' and '*' the clipboard);
+/// false when it is empty or there is no such register.
+bool vimReadRegister(Context& c, char32_t name, Register& out);
+
 /// Puts the register after or before a position (or over the visual selection), count times.
 void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count);
 

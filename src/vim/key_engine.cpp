@@ -10,8 +10,12 @@ std::string BindingScope(Mode mode) {
     return keybind::BindingScope(ModeName(mode));
 }
 
-routing::EngineAnswer KeyEngine::PreKey(std::string_view stroke, std::string_view) {
+routing::EngineAnswer KeyEngine::PreKey(std::string_view stroke, std::string_view typed) {
     routing::EngineAnswer a;
+    if (vimArgument(s_, c_, stroke, typed)) {
+        a.taken = true;
+        return a;
+    }
     const QuotedKey quoted = vimQuotedKey(s_, c_.port, stroke);
     if (!quoted.handled) return a;
     a.taken = true;

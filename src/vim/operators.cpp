@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/unicode.h"
 #include "text/utf.h"
 
 namespace tamsor::vim {
@@ -45,6 +46,49 @@ void fill(Register& reg, const Snapshot& t, SelectionKind kind, const std::vecto
     }
 }
 
+constexpr std::size_t kSlots = 37;  // a-z, 0-9, -
+
+void setUnnamed(Register& reg, const Register& from) {
+    reg.Mode = from.Mode;
+    reg.Rows = from.Rows;
+}
+
+/// Appends to a named register ("A" after "a"): whole rows if either is.
+void appendRegister(Register& to, const Register& more) {
+    if (to.Rows.empty()) {
+        setUnnamed(to, more);
+        return;
+    }
+    std::u32string a;
+    std::u32string b;
+    for (std::size_t i = 0; i < to.Rows.size(); ++i) a += (i > 0 ? U"\n" : U"") + to.Rows[i];
+    for (std::size_t i = 0; i < more.Rows.size(); ++i) b += (i > 0 ? U"\n" : U"") + more.Rows[i];
+    if (to.Mode == SelectionKind::Line || more.Mode == SelectionKind::Line) {
+        to.Mode = SelectionKind::Line;
+        to.Rows = {a + U"\n" + b};
+    } else {
+        to.Mode = SelectionKind::Character;
+        to.Rows = {a + b};
+    }
+}
+
+/// The register as the clipboard holds text: CR LF line breaks, whole rows ending with one.
+std::u16string clipboardText(const Register& reg) {
+    std::u16string out;
+    for (std::size_t i = 0; i < reg.Rows.size(); ++i) {
+        if (i > 0) out += u"\r\n";
+        for (const char32_t ch : reg.Rows[i]) {
+            if (ch == U'\n') {
+                out += u"\r\n";
+            } else {
+                text::AppendUtf16(out, ch);
+            }
+        }
+    }
+    if (reg.Mode == SelectionKind::Line) out += u"\r\n";
+    return out;
+}
+
 SelectionKind kindOf(Mode mode) {
     if (mode == Mode::VisualLine) return SelectionKind::Line;
     if (mode == Mode::VisualBlock) return SelectionKind::Block;
@@ -52,6 +96,116 @@ SelectionKind kindOf(Mode mode) {
 }
 
 }  // namespace
+
+int registerSlot(char32_t name) {
+    if (name >= U'a' && name <= U'z') return static_cast<int>(name - U'a');
+    if (name >= U'A' && name <= U'Z') return static_cast<int>(name - U'A');
+    if (name >= U'0' && name <= U'9') return 26 + static_cast<int>(name - U'0');
+    if (name == U'-') return 36;
+    return -1;
+}
+
+/// What a delete, change or yank took, into the register the user named (and the unnamed
+/// one), or as Vim keeps it without a name: a yank in "0, a delete of rows or across rows
+/// in "1 (the older ones shifting to "2 … "9), a smaller one in "-.
+void vimStore(VimState& s, Context& c, Operator op, const Snapshot& t, SelectionKind kind,
+              const std::vector<CpSpan>& spans) {
+    Register taken;
+    fill(taken, t, kind, spans);
+    const char32_t name = s.registerName;
+    s.registerName = 0;
+    if (name == U'_') return;
+    std::vector<Register>& others = c.reg.Others;
+    if (others.size() < kSlots) others.resize(kSlots);
+    const int slot = registerSlot(name);
+    if (name >= U'A' && name <= U'Z') {
+        appendRegister(others[static_cast<std::size_t>(slot)], taken);
+        setUnnamed(c.reg, others[static_cast<std::size_t>(slot)]);
+        return;
+    }
+    if (slot >= 0) {
+        setUnnamed(others[static_cast<std::size_t>(slot)], taken);
+        setUnnamed(c.reg, taken);
+        return;
+    }
+    setUnnamed(c.reg, taken);
+    if (name == U'+' || name == U'*') {
+        (void)c.services.SetClipboard(clipboardText(taken));
+        return;
+    }
+    bool rows = kind != SelectionKind::Character || taken.Rows.size() > 1;
+    for (const std::u32string& row : taken.Rows)
+        rows = rows || row.find(U'\n') != std::u32string::npos;
+    if (op == Operator::Yank) {
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'0'))], taken);
+    } else if (rows) {
+        for (char32_t n = U'9'; n > U'1'; --n) {
+            setUnnamed(others[static_cast<std::size_t>(registerSlot(n))],
+                       others[static_cast<std::size_t>(registerSlot(n - 1))]);
+        }
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'1'))], taken);
+    } else {
+        setUnnamed(others[static_cast<std::size_t>(registerSlot(U'-'))], taken);
+    }
+}
+
+bool vimReadRegister(Context& c, char32_t name, Register& out) {
+    if (name == 0 || name == U'"') {
+        setUnnamed(out, c.reg);
+        return !out.Rows.empty();
+    }
+    if (name == U'+' || name == U'*') {
+        const std::optional<port::ClipboardText> clip = c.services.GetClipboard();
+        if (!clip || clip->text.empty()) return false;
+        std::u32string cps;
+        for (std::size_t i = 0; i < clip->text.size();) {
+            const text::Decoded d = text::DecodeUtf16(clip->text, i);
+            i += d.len;
+            if (d.cp == U'\r') {
+                if (i < clip->text.size() && clip->text[i] == u'\n') ++i;
+                cps.push_back(U'\n');
+            } else {
+                cps.push_back(d.cp);
+            }
+        }
+        out.Mode = SelectionKind::Character;
+        if (cps.back() == U'\n') {
+            cps.pop_back();
+            out.Mode = SelectionKind::Line;
+        }
+        out.Rows = {cps};
+        return true;
+    }
+    const int slot = registerSlot(name);
+    if (slot < 0 || static_cast<std::size_t>(slot) >= c.reg.Others.size()) return false;
+    setUnnamed(out, c.reg.Others[static_cast<std::size_t>(slot)]);
+    return !out.Rows.empty();
+}
+
+void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with) {
+    const std::int64_t first = before.Row(start);
+    const std::int64_t last = before.Row(end);
+    const auto added = static_cast<std::int64_t>(std::count(with.begin(), with.end(), U'\n'));
+    for (std::int64_t& row : s.markRows) {
+        if (row < first || row < 0) continue;
+        if (row > last) {
+            row += added - (last - first);
+            continue;
+        }
+        // A row the edit took whole, its line break included (the last row: the one before).
+        const Cp rowStart = before.RowStart(row);
+        const Cp rowEnd = before.RowEnd(row);
+        const bool whole =
+            rowStart >= start &&
+            (rowEnd < end || (rowEnd == before.Size() && rowEnd <= end && start < rowStart));
+        if (whole) {
+            row = -1;
+        } else if (row > first || start == rowStart) {
+            // The rest of the row comes after the inserted text.
+            row = first + added;
+        }
+    }
+}
 
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit) {
     port::UndoGroup group(port);
@@ -64,6 +218,7 @@ void vimReplace(VimState& s, port::TextPort& port, CpSpan span, std::u32string_v
     const Cp start = t.Clamp(span.start);
     const Cp end = std::max(start, t.Clamp(span.end));
     port.Replace(t.ToUtf16(start).get(), t.ToUtf16(end).get(), toControl(with));
+    vimMoveMarks(s, t, start, end, with);
     t.Patch(start, end, with);
     s.revision = port.Revision();
 }
@@ -105,7 +260,7 @@ void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
         return;
     }
 
-    fill(c.reg, t, kind, spans);
+    vimStore(s, c, op, t, kind, spans);
     s.mode = Mode::Normal;
     if (op == Operator::Yank) {
         setVimCursor(s, port, t, t.Normal(a));
@@ -181,7 +336,7 @@ void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
         if (s.visual()) {
             const Snapshot& t = vimBuffer(s, port);
             const std::vector<CpSpan> spans = selection(s, t, p);
-            fill(c.reg, t, kindOf(s.mode), spans);
+            vimStore(s, c, Operator::Delete, t, kindOf(s.mode), spans);
             p = spans.front().start;
             overLines = s.mode == Mode::VisualLine;
             s.mode = Mode::Normal;
@@ -250,6 +405,90 @@ void vimPaste(VimState& s, Context& c, Cp pos, bool after, std::int64_t count) {
         }
         setVimCursor(s, port, now, now.Normal(landing));
     });
+}
+
+}  // namespace tamsor::vim
+
+namespace tamsor::vim {
+
+void vimShiftRows(VimState& s, Context& c, std::int64_t first, std::int64_t last, bool right) {
+    const Snapshot& t = vimBuffer(s, c.port);
+    std::vector<RowEdit> edits;
+    for (std::int64_t r = first; r <= std::min(last, t.LastRow()); ++r) {
+        const Cp rs = t.RowStart(r);
+        const Cp re = t.RowEnd(r);
+        if (rs == re) continue;  // an empty row keeps no indent
+        Cp e = rs;
+        while (e < re && (t.Char(e) == U' ' || t.Char(e) == U'\t')) e += 1;
+        const std::int64_t width = t.Column(e).get();
+        const std::int64_t now = right ? width + 8 : std::max<std::int64_t>(width - 8, 0);
+        std::u32string indent(static_cast<std::size_t>(now / 8), U'\t');
+        indent.append(static_cast<std::size_t>(now % 8), U' ');
+        if (t.Slice(rs, e) == indent) continue;
+        edits.push_back({{rs, e}, std::move(indent)});
+    }
+    vimReplaceRows(s, c.port, edits);
+    const Snapshot& now = vimBuffer(s, c.port);
+    const std::int64_t row = std::min(first, now.LastRow());
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.First(now.RowStart(row), now.RowEnd(row)));
+}
+
+void vimCase(VimState& s, Context& c, CpSpan span, Operator op, Cp caret) {
+    const Snapshot& t = vimBuffer(s, c.port);
+    const std::u32string before = t.Slice(span.start, span.end);
+    std::u32string after = before;
+    for (char32_t& ch : after) {
+        const char32_t upper = text::ToUpper(ch);
+        if (op == Operator::Upper || (op == Operator::ToggleCase && upper != ch)) {
+            ch = upper;
+        } else {
+            ch = text::ToLower(ch);
+        }
+    }
+    // Only the stretch that changes is replaced.
+    std::size_t a = 0;
+    while (a < before.size() && before[a] == after[a]) ++a;
+    std::size_t b = before.size();
+    while (b > a && before[b - 1] == after[b - 1]) --b;
+    if (a < b) {
+        const auto offset = static_cast<std::int64_t>(a);
+        vimReplace(s, c.port, {span.start + offset, span.start + static_cast<std::int64_t>(b)},
+                   std::u32string_view(after).substr(a, b - a));
+    }
+    const Snapshot& now = vimBuffer(s, c.port);
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.Normal(caret));
+}
+
+bool vimJoin(VimState& s, Context& c, std::int64_t row, std::int64_t count, bool spaces) {
+    const Snapshot& start = vimBuffer(s, c.port);
+    if (row >= start.LastRow()) return false;
+    const std::int64_t joins =
+        std::min(std::max<std::int64_t>(count, 2) - 1, start.LastRow() - row);
+    Cp caret = start.RowEnd(row);
+    vimEditGroup(c.port, [&] {
+        for (std::int64_t i = 0; i < joins; ++i) {
+            const Snapshot& t = vimBuffer(s, c.port);
+            const Cp rs = t.RowStart(row);
+            const Cp le = t.RowEnd(row);
+            const Cp ne = t.RowEnd(row + 1);
+            Cp e = le + 1;
+            std::u32string with;
+            if (spaces) {
+                while (e < ne && (t.Char(e) == U' ' || t.Char(e) == U'\t')) e += 1;
+                const bool endsBlank =
+                    le > rs && (t.Char(le - 1) == U' ' || t.Char(le - 1) == U'\t');
+                if (e < ne && t.Char(e) != U')' && le > rs && !endsBlank) with = U" ";
+            }
+            vimReplace(s, c.port, {le, e}, with);
+            caret = le;
+        }
+    });
+    const Snapshot& now = vimBuffer(s, c.port);
+    s.mode = Mode::Normal;
+    setVimCursor(s, c.port, now, now.Normal(caret));
+    return true;
 }
 
 }  // namespace tamsor::vim

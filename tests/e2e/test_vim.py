@@ -1,5 +1,5 @@
 """The Vim keyboard mode typed into the editor: operators, counts, the register, insert mode,
-a visual-block insert, :w and :wq, judged by the saved bytes; the block caret and the
+a visual-block insert, ciw and its repeat with ., a named register, :w and :wq, judged by the saved bytes; the block caret and the
 visual-block rectangle on screen, and the caret gone in insert mode, with the find bar focused
 and after switching to Emacs mode."""
 import unittest
@@ -57,6 +57,13 @@ class VimEditing(unittest.TestCase):
         step(["jjj2dd"], lines, "2dd deleting two lines")
         lines[9:11] = ["swap1", "k4"]
         step(["jddp"], lines, "dd p swapping two lines")
+        lines[11] = "new"
+        step(["jciwnew", "<Escape>"], lines, "ciw changing a word")
+        lines[12] = "new"
+        step(["j0."], lines, ". repeating the change with its typed text")
+        lines.insert(12, "new")
+        step(['"ayyk"ap'], lines, '"ayy "ap through a named register')
+        step(["kk"], lines, "back to the row of A")
         lines[10] = "k4!"
         step(["A!", "<Escape>"], lines, "A appending")
 

@@ -35,18 +35,19 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(vimBindingDefaults().size(), 105u);
+    ASSERT_EQ(vimBindingDefaults().size(), 174u);
     ASSERT_EQ(DefaultBindings().size(), 84u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 55);
-    EXPECT_EQ(perScope["visual"], 43);
-    EXPECT_EQ(perScope["insert"], 7);
+    EXPECT_EQ(perScope["normal"], 90);
+    EXPECT_EQ(perScope["visual"], 76);
+    EXPECT_EQ(perScope["insert"], 8);
     EXPECT_EQ(perScope["emacs"], 84);
 
-    // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, Emacs.
+    // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
+    // F visual, G normal, H visual, I insert, Emacs.
     struct Run {
         std::size_t first, count;
         const char* scope;
@@ -58,9 +59,14 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {80, 7, "insert", "normal", "insert-quote"},
         {87, 15, "normal", "write", "reopen-closed-tab"},
         {102, 3, "visual", "swap-ends", "block-append"},
-        {105, 46, "emacs", "forward-char", "describe-bindings"},
+        {105, 30, "normal", "find-forward", "jump-mark"},
+        {135, 30, "visual", "find-forward", "jump-mark"},
+        {165, 5, "normal", "repeat", "set-mark"},
+        {170, 3, "visual", "object-inner", "visual-upper"},
+        {173, 1, "insert", "insert-register", "insert-register"},
+        {174, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {151, 38, "emacs", "upcase-word", "reopen-closed-tab"},
+        {220, 38, "emacs", "upcase-word", "reopen-closed-tab"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -71,7 +77,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[105].Label, "一文字進む");
+    EXPECT_EQ(rows[174].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
@@ -87,13 +93,14 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
                             [](const auto& s) { return s.second.empty(); }));
     for (const Command& c : *ApplicationCommands()) {
         const std::string active = m.Active(c);
-        if (c.Default.empty()) {
-            // A row without a default key (reopening a closed tab) waits for the user's key.
-            EXPECT_EQ(active, "") << c.ID;
-            EXPECT_EQ(c.ID, "reopen-closed-tab");
+        EXPECT_EQ(active, Sequence(c.Default).value()) << c.ID;
+        // A row without a default key waits for the user's key: reopening a closed tab, and the
+        // Vim rows reached through the goto prefix (g J, g u...).
+        if (active.empty()) {
+            EXPECT_TRUE(c.ID == "reopen-closed-tab" || c.Label.find("（g ") != std::string::npos)
+                << c.ID;
             continue;
         }
-        EXPECT_EQ(active, Sequence(c.Default).value()) << c.ID;
         EXPECT_EQ(m.Lookup(c.Scope, active), c.ID) << c.Scope << "/" << c.ID;
         EXPECT_FALSE(m.Removed(c.Scope, active.substr(0, active.find(' ')))) << c.ID;
     }
@@ -386,6 +393,39 @@ TEST(MapLoad, AFileWrittenBeforeTheLaterEmacsRowsLoadsUnchanged) {
     EXPECT_EQ(FormatOverrides(b.map->overrides()), written);
     // A first-table row still refuses a key another row holds, as before.
     EXPECT_FALSE(b.map->With(row("emacs", "forward-word"), "Ctrl+B").ok());
+}
+
+TEST(MapLoad, AnOlderFileLoadsUnchangedAndTheNewerRowsGiveWayToIt) {
+    // Written before the rows of the repeat, character search and joins existed: its keys are
+    // now the defaults of "join", "screen-top", "repeat" (as a prefix) and "visual-upper".
+    TempDir dir;
+    const std::string path = dir.file("tamsor-keybindings.json");
+    const std::string older =
+        R"({"normal":{"down":"Shift+J","left":"Shift+H","write":". W"},"visual":{"left":"Shift+U"}})";
+    testing::writeFile(path, older);
+    const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
+    ASSERT_TRUE(b.status.ok()) << b.status.error().message();
+    ASSERT_TRUE(b.map.has_value());
+    EXPECT_EQ(b.map->Lookup("normal", "Shift+J"), "down");
+    EXPECT_EQ(b.map->Lookup("normal", "Shift+H"), "left");
+    EXPECT_EQ(b.map->Lookup("normal", ". W"), "write");
+    EXPECT_EQ(b.map->Lookup("visual", "Shift+U"), "left");
+    EXPECT_EQ(b.map->Lookup("visual", "Shift+J"), "join");  // not claimed in that scope
+    const Commands& rows = *ApplicationCommands();
+    for (const Command& row : rows) {
+        const bool gaveWay = (row.Scope == "normal" &&
+                              (row.ID == "join" || row.ID == "screen-top" || row.ID == "repeat")) ||
+                             (row.Scope == "visual" && row.ID == "visual-upper");
+        if (gaveWay) {
+            EXPECT_EQ(b.map->Active(row), "") << row.Scope << "/" << row.ID;
+        }
+    }
+    // Saved again, the file says what it said.
+    EXPECT_EQ(FormatOverrides(b.map->overrides()), FormatOverrides(ParseOverrides(older).value()));
+    // Without the file the newer rows have their keys.
+    const Map defaults = Map::New(ApplicationCommands()).value();
+    EXPECT_EQ(defaults.Lookup("normal", "Shift+J"), "join");
+    EXPECT_EQ(defaults.Lookup("normal", "."), "repeat");
 }
 
 TEST(MapLoad, ARefusedFileLeavesTheDefaultsKeepsTheErrorAndStaysUntouched) {
