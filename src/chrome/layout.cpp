@@ -363,8 +363,14 @@ ChromeLayout layoutChrome(const ChromeInput& in) {
                               std::max(doc->caretColumn, 0) + 1);
                 position = buf + doc->encodingName;
             }
-            p.text(position, {std::max(modeRight + 8, newlineLeft - 190), f, newlineLeft - 19, h},
-                   Role::SecondaryText, Font::Footer, Align::RightEllipsis);
+            const Rect box{std::max(modeRight + 8, newlineLeft - 190), f, newlineLeft - 19, h};
+            p.text(position, box, Role::SecondaryText, Font::Footer, Align::RightEllipsis);
+            // The name is drawn at the box's right end; a few pixels around it take the click.
+            const int nameWidth = in.measure ? in.measure(Font::Footer, doc->encodingName) : 0;
+            if (nameWidth > 0) {
+                hits.encoding = {std::max(box.left, box.right - nameWidth - 4), f + 4,
+                                 box.right + 4, h - 4};
+            }
         }
         p.fill(buttons.newline, Role::ControlFill);
         p.text(std::string(newlineName(doc->newline)) + " ▾", buttons.newline, Role::PrimaryText,

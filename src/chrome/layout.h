@@ -188,6 +188,8 @@ struct HitMap {
     std::vector<ChromeHit> tabs;
     std::vector<ChromeHit> closeBoxes;
     Rect newTab, overflow, viewButton, modeLabel, newline, language, zoomOut, zoomLabel, zoomIn;
+    /// The encoding's name at the right end of the position text: it opens the encoding menu.
+    Rect encoding;
 };
 
 /// The active tab's document, as the footer and the view strip show it.

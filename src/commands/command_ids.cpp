@@ -114,6 +114,12 @@ Decoded DecodeCommand(CommandId id) {
     if (n >= kCmdZoomBase + typography::kMinZoom && n <= kCmdZoomBase + typography::kMaxZoom)
         return {Action::ZoomTo, n - kCmdZoomBase};
     if (n >= kCmdNewlineCRLF && n <= kCmdNewlineCR) return {Action::Newline, n - kCmdNewlineCRLF};
+    if (n >= kCmdReopenAsFirst && n <= kCmdReopenAsLast) {
+        return {Action::ReopenAs, n - kCmdReopenAsFirst};
+    }
+    if (n >= kCmdConvertToFirst && n <= kCmdConvertToLast) {
+        return {Action::ConvertTo, n - kCmdConvertToFirst};
+    }
     if (n >= kCmdFontFirst && n <= kCmdFontLast) return {Action::FontFace, n - kCmdFontFirst};
     return {};
 }
@@ -134,6 +140,8 @@ bool NeedsTab(Action a) {
         case Action::SelectAll:
         case Action::Language:
         case Action::Newline:
+        case Action::ReopenAs:
+        case Action::ConvertTo:
         case Action::ViewToggle:
             return true;
         default:
