@@ -80,9 +80,7 @@ std::string shownSize(std::uint64_t bytes) {
 }
 
 document::Encoding encodingNamed(std::string_view name) {
-    for (const auto e :
-         {document::Encoding::UTF8, document::Encoding::UTF8BOM, document::Encoding::UTF16LE,
-          document::Encoding::UTF16BE, document::Encoding::ShiftJIS}) {
+    for (const auto e : document::kEncodings) {
         if (document::EncodingString(e) == name) return e;
     }
     return document::Encoding::UTF8;
