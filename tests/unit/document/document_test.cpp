@@ -310,7 +310,9 @@ TEST(Labels, NameEncodingsAndLineBreaks) {
     EXPECT_EQ(EncodingString(Encoding::UTF16LE), "UTF-16 LE");
     EXPECT_EQ(EncodingString(Encoding::UTF16BE), "UTF-16 BE");
     EXPECT_EQ(EncodingString(Encoding::ShiftJIS), "Shift-JIS");
-    EXPECT_EQ(EncodingString(static_cast<Encoding>(5)), "UTF-8");
+    EXPECT_EQ(EncodingString(Encoding::EucJP), "EUC-JP");
+    EXPECT_EQ(EncodingString(Encoding::ISO2022JP), "JIS");
+    EXPECT_EQ(EncodingString(static_cast<Encoding>(7)), "UTF-8");
     EXPECT_EQ(NewlineLabel("\r\n"), "CRLF");
     EXPECT_EQ(NewlineLabel("\r"), "CR");
     EXPECT_EQ(NewlineLabel("\n"), "LF");
