@@ -255,6 +255,13 @@ def main():
             t.add(f"colour 128 KiB {op[7:]}", ours, "python re", ref, "<= 5 ms, ratio <= 0.1",
                   ours <= 0.005 and r <= 0.1)
 
+    # EUC-JP both ways against glibc's iconv, in one program.
+    euc, _ = gbench("jis_bench", "EucJp", max(3, runs))
+    t.ratio("decode 32 MiB EUC-JP", euc["DecodeEucJp"], "iconv EUC-JP", euc["IconvDecodeEucJp"],
+            1.0, "ratio <= 1")
+    t.ratio("encode 32 MiB EUC-JP", euc["EncodeEucJp"], "iconv EUC-JP", euc["IconvEncodeEucJp"],
+            1.0, "ratio <= 1")
+
     if not a.skip_engines:
         reps = max(3, runs)
         snap, build_type = gbench("vim_text_bench", "VimNewText|MemcpyFresh", reps)

@@ -34,6 +34,11 @@ std::string CloseTabQuestion(std::string_view title) {
     return "変更を保存しますか？\n" + std::string(title);
 }
 
+std::string ReopenQuestion(std::string_view title, std::string_view encoding) {
+    return "「" + std::string(title) + "」には保存していない変更があります。\n" +
+           std::string(encoding) + " で開き直しますか？（編集中の内容は失われます）";
+}
+
 std::string CloseWindowQuestion(std::string_view title) {
     return "未保存の変更があります: " + std::string(title) + "\n保存しますか？";
 }

@@ -28,6 +28,8 @@ std::string SaveAsProposal(std::string_view title, std::string_view extension);
 std::string CloseTabQuestion(std::string_view title);
 /// The question asked for each dirty tab when the window closes.
 std::string CloseWindowQuestion(std::string_view title);
+/// The question asked before a tab with unsaved edits is read again in another encoding.
+std::string ReopenQuestion(std::string_view title, std::string_view encoding);
 /// "開けません: " followed by the error text.
 std::string OpenFailure(std::string_view error);
 /// "保存に失敗しました: " followed by the error text.

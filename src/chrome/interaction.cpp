@@ -44,8 +44,8 @@ Hit hitTest(const HitMap& hits, int x, int y) {
     const std::pair<const Rect*, Target> below[] = {
         {&hits.viewButton, Target::ViewButton}, {&hits.modeLabel, Target::ModeLabel},
         {&hits.language, Target::Language},     {&hits.newline, Target::Newline},
-        {&hits.zoomOut, Target::ZoomOut},       {&hits.zoomLabel, Target::ZoomLabel},
-        {&hits.zoomIn, Target::ZoomIn},
+        {&hits.encoding, Target::Encoding},     {&hits.zoomOut, Target::ZoomOut},
+        {&hits.zoomLabel, Target::ZoomLabel},   {&hits.zoomIn, Target::ZoomIn},
     };
     for (const auto& [rect, target] : below) {
         if (rect->contains(x, y)) return {Region::Below, target, -1};
@@ -82,6 +82,8 @@ Click clickAt(const HitMap& hits, int x, int y, std::optional<std::string_view> 
             return act(ClickAction::LanguageMenu);
         case Target::Newline:
             return act(ClickAction::NewlineMenu);
+        case Target::Encoding:
+            return act(ClickAction::EncodingMenu);
         case Target::ZoomOut:
             return act(ClickAction::ZoomOut);
         case Target::ZoomLabel:

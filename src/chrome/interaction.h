@@ -27,6 +27,7 @@ enum class Target {
     ModeLabel,
     Language,
     Newline,
+    Encoding,
     ZoomOut,
     ZoomLabel,
     ZoomIn,
@@ -41,7 +42,7 @@ struct Hit {
 
 /// What (x, y) hits, first hit wins within its band: menu labels above the tab strip; close
 /// boxes, tabs, the new-tab and the overflow button in it; the view button and then the footer's
-/// mode label, language, newline and zoom buttons below it.
+/// mode label, language, newline, encoding and zoom buttons below it.
 Hit hitTest(const HitMap& hits, int x, int y);
 
 /// The label index under (x, y), or -1.
@@ -60,7 +61,8 @@ enum class ClickAction {
     ToggleKeys,
     LanguageMenu,
     NewlineMenu,
-    ZoomOut,  ///< zoom by -10
+    EncodingMenu,  ///< reopen as or save in another encoding
+    ZoomOut,       ///< zoom by -10
     ZoomMenu,
     ZoomIn,  ///< zoom by +10
 };

@@ -214,7 +214,7 @@ struct HitMap {
     std::vector<ChromeHit> tabs;
     std::vector<ChromeHit> closeBoxes;
     Rect newTab, overflow, viewButton, modeLabel, newline, language, zoomOut, zoomLabel, zoomIn;
-    Rect encoding;  ///< the encoding's field of the footer
+    Rect encoding;  ///< the encoding's field of the footer: it opens the encoding menu
 };
 
 /// The active tab's document, as the footer and the view strip show it.

@@ -128,6 +128,12 @@ Decoded DecodeCommand(CommandId id) {
     if (n >= kCmdZoomBase + typography::kMinZoom && n <= kCmdZoomBase + typography::kMaxZoom)
         return {Action::ZoomTo, n - kCmdZoomBase};
     if (n >= kCmdNewlineCRLF && n <= kCmdNewlineCR) return {Action::Newline, n - kCmdNewlineCRLF};
+    if (n >= kCmdReopenAsFirst && n <= kCmdReopenAsLast) {
+        return {Action::ReopenAs, n - kCmdReopenAsFirst};
+    }
+    if (n >= kCmdConvertToFirst && n <= kCmdConvertToLast) {
+        return {Action::ConvertTo, n - kCmdConvertToFirst};
+    }
     if (n >= kCmdFontFirst && n <= kCmdFontLast) return {Action::FontFace, n - kCmdFontFirst};
     if (n >= kCmdRecentFirst && n <= kCmdRecentLast)
         return {Action::RecentFile, n - kCmdRecentFirst};
@@ -150,6 +156,8 @@ bool NeedsTab(Action a) {
         case Action::SelectAll:
         case Action::Language:
         case Action::Newline:
+        case Action::ReopenAs:
+        case Action::ConvertTo:
         case Action::ViewToggle:
             return true;
         default:

@@ -80,6 +80,11 @@ inline constexpr CommandId kCmdReopenClosedTab = 150;
 inline constexpr CommandId kCmdToggleRestoreSession = 151;
 inline constexpr CommandId kCmdRecentFirst = 2100;
 inline constexpr CommandId kCmdRecentLast = 2115;
+// Encoding pop-up: first + index into document::kEncodings, reopened as it or saved in it.
+inline constexpr CommandId kCmdReopenAsFirst = 1410;
+inline constexpr CommandId kCmdReopenAsLast = 1416;
+inline constexpr CommandId kCmdConvertToFirst = 1420;
+inline constexpr CommandId kCmdConvertToLast = 1426;
 // Font pop-up: kCmdFontFirst + index into kFontFaces.
 inline constexpr CommandId kCmdFontFirst = 2000;
 inline constexpr CommandId kCmdFontLast = 2005;
@@ -157,6 +162,8 @@ enum class Action {
     FontQuality,     ///< value: 3, 4 or 5
     LineHeight,      ///< value: percent
     Newline,         ///< needs a tab; value: index into kNewlines
+    ReopenAs,        ///< needs a tab; value: index of the encoding
+    ConvertTo,       ///< needs a tab; value: index of the encoding
     FontFace,        ///< value: index into kFontFaces
     CellNext,
     CellCommit,

@@ -3,12 +3,15 @@
 
 namespace tamsor::commands {
 
-const std::array<std::string_view, 21> kHelpLines = {
+const std::array<std::string_view, 25> kHelpLines = {
     "Ctrl+N / Ctrl+O / Ctrl+S: 新規 / 開く / 保存",
     "Ctrl+Tab: タブ切り替え",
     "F6: CSV/TSV表 ⇄ テキスト、Markdown Visual ⇄ Source",
     "右下の形式名: 言語の選択（アイコン付き）",
     "フッター CRLF / LF / CR: 改行コードを選択",
+    "フッターの文字コード名: この文字コードで開き直す / 文字コードを変えて保存（UTF-8, UTF-8 BOM, "
+    "UTF-16 LE, UTF-16 BE, Shift-JIS, EUC-JP, JIS）",
+    "保存先の文字コードにない文字があると保存せず、最初の文字とその行・列を示します",
     "表示 > 行の高さ（Line height）: 行送りの固定・調整",
     "表示 > 文字の描画品質: 色にじみを抑える設定",
     "表示 > タブ／フッターの文字サイズ: UIサイズ調整",

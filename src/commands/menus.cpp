@@ -123,6 +123,28 @@ std::vector<PopupItem> NewlinePopup(std::string_view newline) {
     return items;
 }
 
+std::vector<PopupSubmenu> EncodingPopup(std::span<const std::string_view> names, int current) {
+    std::vector<PopupSubmenu> menus = {{"この文字コードで開き直す", {}},
+                                       {"文字コードを変えて保存", {}}};
+    const std::size_t count =
+        std::min<std::size_t>(names.size(), kCmdReopenAsLast - kCmdReopenAsFirst + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool checked = static_cast<int>(i) == current;
+        menus[0].items.push_back(
+            {CommandId(kCmdReopenAsFirst + i), std::string(names[i]), checked});
+        menus[1].items.push_back(
+            {CommandId(kCmdConvertToFirst + i), std::string(names[i]), checked});
+    }
+    return menus;
+}
+
+bool ApplyConvertCommand(int& encoding, bool& dirty, int index, int count) {
+    if (index < 0 || index >= count || encoding == index) return false;
+    encoding = index;
+    dirty = true;
+    return true;
+}
+
 std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
                                      std::string_view language) {
     std::vector<PopupItem> items;

@@ -78,6 +78,18 @@ std::vector<PopupItem> FontPopup(std::string_view fontFace);
 std::vector<PopupItem> ZoomPopup(int zoom);
 /// Checked only when `newline` is exactly one of the three styles.
 std::vector<PopupItem> NewlinePopup(std::string_view newline);
+/// The encoding pop-up: "この文字コードで開き直す" and "文字コードを変えて保存", each listing
+/// `names` (the encodings in menu order, document::kEncodings) with `current` checked; ids
+/// kCmdReopenAsFirst + index and kCmdConvertToFirst + index.
+struct PopupSubmenu {
+    std::string label;
+    std::vector<PopupItem> items;
+    friend bool operator==(const PopupSubmenu&, const PopupSubmenu&) = default;
+};
+std::vector<PopupSubmenu> EncodingPopup(std::span<const std::string_view> names, int current);
+/// The convert command with `index` on a document's encoding (an index into the encodings):
+/// false when it is the encoding already; else sets it and marks the document unsaved.
+bool ApplyConvertCommand(int& encoding, bool& dirty, int index, int count);
 /// `names` are the language names in menu order (document::kLanguageNames); id 400 + index.
 std::vector<PopupItem> LanguagePopup(std::span<const std::string_view> names,
                                      std::string_view language);

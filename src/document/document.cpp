@@ -2,9 +2,13 @@
 // through a temporary file and an atomic replace.
 #include "document/document.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "document/delimited.h"
+#include "document/jis.h"
 #include "document/keep.h"
 #include "document/language.h"
 #include "platform/platform.h"
@@ -56,6 +60,10 @@ std::string EncodingString(Encoding e) {
             return "UTF-16 BE";
         case Encoding::ShiftJIS:
             return "Shift-JIS";
+        case Encoding::EucJP:
+            return "EUC-JP";
+        case Encoding::ISO2022JP:
+            return "JIS";
         default:
             return "UTF-8";
     }
@@ -133,7 +141,37 @@ std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-Result<Document> Open(const std::string& path, const Decoder& decoder) {
+namespace {
+
+// The mark a file in `e` starts with, empty for none.
+std::string_view MarkOf(Encoding e) {
+    switch (e) {
+        case Encoding::UTF8BOM:
+            return kBomUtf8;
+        case Encoding::UTF16LE:
+            return kBomUtf16LE;
+        case Encoding::UTF16BE:
+            return kBomUtf16BE;
+        default:
+            return {};
+    }
+}
+
+// Detection after the marks (see Open).
+Encoding DetectUnmarked(std::string_view in, std::string* eucText) {
+    if (LooksIso2022Jp(in)) return Encoding::ISO2022JP;
+    if (text::IsValidUtf8(in)) return Encoding::UTF8;
+    const std::optional<std::size_t> sjisRare = ShiftJisRare(in);
+    JisText euc = DecodeEucJp(in);
+    if (euc.errors == 0 && (!sjisRare || euc.rare < *sjisRare)) {
+        *eucText = std::move(euc.text);
+        return Encoding::EucJP;
+    }
+    return Encoding::ShiftJIS;
+}
+
+Result<Document> OpenFile(const std::string& path, const Decoder& decoder,
+                          std::optional<Encoding> forced) {
     // Reading stops one byte past the limit, so a huge file is refused without reading it all.
     Result<std::string> read = platform::ReadFile(path, kMaxFileSize);
     if (!read) return read.error();
@@ -153,28 +191,37 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
     const SharedText file(std::move(bytes));
     const std::string_view in = file;
     bool ownText = false;
-    if (StartsWith(in, kBomUtf8)) {
-        doc.Encoding = Encoding::UTF8BOM;
-        doc.Text = ShownUtf8(in.substr(kBomUtf8.size()));
+    bool markMissing = false;
+    std::string detected;  // EUC-JP text decoded while detecting
+    Encoding encoding;
+    if (forced) {
+        encoding = *forced;
+        markMissing = !MarkOf(encoding).empty() && !StartsWith(in, MarkOf(encoding));
+    } else if (StartsWith(in, kBomUtf8)) {
+        encoding = Encoding::UTF8BOM;
     } else if (StartsWith(in, kBomUtf16LE)) {
-        doc.Encoding = Encoding::UTF16LE;
-        doc.Text = decodeUTF16(in.substr(2), false);
+        encoding = Encoding::UTF16LE;
     } else if (StartsWith(in, kBomUtf16BE)) {
-        doc.Encoding = Encoding::UTF16BE;
-        doc.Text = decodeUTF16(in.substr(2), true);
-    } else if (text::IsValidUtf8(in)) {
+        encoding = Encoding::UTF16BE;
+    } else {
+        encoding = DetectUnmarked(in, &detected);
+    }
+    doc.Encoding = encoding;
+    const std::string_view body = markMissing ? in : in.substr(MarkOf(encoding).size());
+    if (encoding == Encoding::UTF8 && text::IsValidUtf8(in)) {
         doc.Text = file.str();
         ownText = true;
+    } else if (encoding == Encoding::EucJP && !detected.empty()) {
+        doc.Text = std::move(detected);
     } else {
-        if (!decoder) return Error("unknown encoding: Shift-JIS conversion unavailable");
-        Result<std::string> decoded = decoder(in);
+        Result<std::string> decoded = DecodeAs(body, encoding, decoder);
         if (!decoded) return decoded.error();
         doc.Text = std::move(decoded).value();
-        doc.Encoding = Encoding::ShiftJIS;
     }
 
     doc.Newline = DetectNewline(doc.Text);
-    doc.Source.Known = true;
+    // A file read without the mark its encoding writes is new to the next save as a whole.
+    doc.Source.Known = !markMissing;
     doc.Source.Encoding = doc.Encoding;
     doc.Source.Bytes = file;
     doc.Source.Shown = ownText ? file : SharedText(doc.Text);
@@ -189,9 +236,130 @@ Result<Document> Open(const std::string& path, const Decoder& decoder) {
     return doc;
 }
 
+// "U+XXXX" for a character that cannot be shown between quotes, else its UTF-8.
+std::string Showable(std::string_view text, std::size_t at, char32_t cp, std::size_t len) {
+    if (cp >= 0x20 && cp != 0x7F && (cp < 0xD800 || cp > 0xDFFF)) {
+        return std::string(text.substr(at, len));
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+    return hex;
+}
+
+}  // namespace
+
+Result<Document> Open(const std::string& path, const Decoder& decoder) {
+    return OpenFile(path, decoder, std::nullopt);
+}
+
+Result<Document> OpenAs(const std::string& path, Encoding encoding, const Decoder& decoder) {
+    const int v = static_cast<int>(encoding);
+    if (v < 0 || v > 6) encoding = Encoding::UTF8;
+    return OpenFile(path, decoder, encoding);
+}
+
+Result<std::string> DecodeAs(std::string_view bytes, Encoding encoding, const Decoder& decoder) {
+    switch (encoding) {
+        case Encoding::UTF16LE:
+        case Encoding::UTF16BE:
+            return decodeUTF16(bytes, encoding == Encoding::UTF16BE);
+        case Encoding::ShiftJIS:
+            if (!decoder) return Error("unknown encoding: Shift-JIS conversion unavailable");
+            return decoder(bytes);
+        case Encoding::EucJP:
+            return DecodeEucJp(bytes).text;
+        case Encoding::ISO2022JP:
+            return DecodeIso2022Jp(bytes).text;
+        default:
+            return ShownUtf8(bytes);
+    }
+}
+
+std::optional<Error> Unrepresentable(std::string_view text, Encoding encoding,
+                                     const Encoder& encoder, std::string_view kept) {
+    if (encoding == Encoding::UTF16LE || encoding == Encoding::UTF16BE) return std::nullopt;
+    if (encoding == Encoding::ShiftJIS && !encoder) return std::nullopt;
+    std::unordered_map<char32_t, bool> sjis;  // the encoder's answer for each character asked
+    auto has = [&](char32_t cp, std::string_view utf8) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+        switch (encoding) {
+            case Encoding::ShiftJIS: {
+                if (cp < 0x80) return true;
+                auto [it, added] = sjis.try_emplace(cp, false);
+                if (added) it->second = encoder(utf8).ok();
+                return it->second;
+            }
+            case Encoding::EucJP:
+                return EucJpHas(cp);
+            case Encoding::ISO2022JP:
+                return Iso2022JpHas(cp);
+            default:
+                return true;
+        }
+    };
+    std::unordered_set<std::string_view> keptLines;
+    auto lines = [](std::string_view s, auto onLine) {
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            if (i < s.size() && s[i] != '\r' && s[i] != '\n') continue;
+            onLine(begin, i);
+            if (i + 1 < s.size() && s[i] == '\r' && s[i + 1] == '\n') ++i;
+            begin = i + 1;
+        }
+    };
+    if (!kept.empty()) {
+        lines(kept, [&](std::size_t a, std::size_t b) { keptLines.insert(kept.substr(a, b - a)); });
+    }
+    std::size_t count = 0;
+    std::string first;
+    std::size_t firstLine = 0, firstColumn = 0;
+    std::size_t lineNo = 0;
+    lines(text, [&](std::size_t a, std::size_t b) {
+        ++lineNo;
+        const std::string_view line = text.substr(a, b - a);
+        if (!keptLines.empty() && keptLines.contains(line)) return;
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < line.size();) {
+            ++column;
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80 && encoding != Encoding::ISO2022JP) {
+                ++i;
+                continue;
+            }
+            const text::Decoded d = text::DecodeWtf8(line, i);
+            const bool invalid = d.cp == text::kReplacement && d.len == 1;
+            if (invalid || !has(d.cp, line.substr(i, d.len))) {
+                if (count++ == 0) {
+                    first = Showable(line, i, d.cp, d.len);
+                    firstLine = lineNo;
+                    firstColumn = column;
+                }
+            }
+            i += d.len;
+        }
+    });
+    if (count == 0) return std::nullopt;
+    std::string message = "この文字は " + EncodingString(encoding) + " で保存できません: 「" +
+                          first + "」 " + std::to_string(firstLine) + "行 " +
+                          std::to_string(firstColumn) + "列";
+    if (count > 1) message += " (ほか " + std::to_string(count - 1) + " 文字)";
+    return Error(message);
+}
+
 Result<std::string> Document::Encode(const Encoder& encoder) const {
+    // A refusal names the characters the encoding lacks; lines whose bytes are kept are not
+    // written anew and so are not asked about.
+    const bool sameSource = Source.Known && Source.Encoding == Encoding;
+    auto refuse = [&](const Error& error) -> Error {
+        if (std::optional<Error> e =
+                Unrepresentable(Text, Encoding, encoder, sameSource ? Source.Shown.str() : "")) {
+            return *e;
+        }
+        return error;
+    };
     if (std::optional<Result<std::string>> kept =
             EncodeKeeping(Source, Text, Encoding, Newline, RewriteBreaks, encoder)) {
+        if (!*kept) return refuse(kept->error());
         return std::move(*kept);
     }
     std::string converted;
@@ -205,26 +373,36 @@ Result<std::string> Document::Encode(const Encoder& encoder) const {
             if (!encoder) return Error("Shift-JIS encoder unavailable");
             [[fallthrough]];
         default:
-            if (std::optional<Error> e = SurrogateError(text, Encoding)) return *e;
+            if (std::optional<Error> e = SurrogateError(text, Encoding)) return refuse(*e);
     }
+    Result<std::string> out = std::string();
     switch (Encoding) {
         case document::Encoding::UTF8BOM: {
-            std::string out;
-            out.reserve(kBomUtf8.size() + text.size());
-            out += kBomUtf8;
-            out += text;
-            return out;
+            std::string bytes;
+            bytes.reserve(kBomUtf8.size() + text.size());
+            bytes += kBomUtf8;
+            bytes += text;
+            return bytes;
         }
         case document::Encoding::UTF16LE:
             return std::string(kBomUtf16LE) + EncodeUtf16Units(text, false);
         case document::Encoding::UTF16BE:
             return std::string(kBomUtf16BE) + EncodeUtf16Units(text, true);
         case document::Encoding::ShiftJIS:
-            return encoder(text);
+            out = encoder(text);
+            break;
+        case document::Encoding::EucJP:
+            out = EncodeEucJp(text);
+            break;
+        case document::Encoding::ISO2022JP:
+            out = EncodeIso2022Jp(text);
+            break;
         default:
             if (Newline.empty()) return Text;
             return converted;
     }
+    if (!out) return refuse(out.error());
+    return out;
 }
 
 Status Document::Save(const std::string& path, const Encoder& encoder) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +21,24 @@
 
 namespace tamsor::document {
 
-/// How a file's bytes are encoded. Values outside 0..4 print and write as UTF-8.
+/// How a file's bytes are encoded. Values outside 0..6 print and write as UTF-8.
 enum class Encoding : int {
     UTF8 = 0,
     UTF8BOM = 1,
     UTF16LE = 2,
     UTF16BE = 3,
     ShiftJIS = 4,
+    EucJP = 5,
+    ISO2022JP = 6,
 };
 
-/// "UTF-8", "UTF-8 BOM", "UTF-16 LE", "UTF-16 BE", "Shift-JIS".
+/// The seven encodings in the order the encoding menu lists them.
+inline constexpr Encoding kEncodings[] = {
+    Encoding::UTF8,     Encoding::UTF8BOM, Encoding::UTF16LE,   Encoding::UTF16BE,
+    Encoding::ShiftJIS, Encoding::EucJP,   Encoding::ISO2022JP,
+};
+
+/// "UTF-8", "UTF-8 BOM", "UTF-16 LE", "UTF-16 BE", "Shift-JIS", "EUC-JP", "JIS".
 std::string EncodingString(Encoding e);
 /// "CRLF" for "\r\n", "CR" for "\r", "LF" otherwise.
 std::string NewlineLabel(std::string_view newline);
@@ -129,7 +138,30 @@ struct Document {
 /// Reads a file of at most kMaxFileSize bytes and detects its encoding, line breaks and language.
 /// Text is valid UTF-8 apart from unpaired surrogates (three-byte form) of a UTF-16 file;
 /// invalid bytes after a UTF-8 mark read as one U+FFFD each. The decoder is kept in Source.
+///
+/// Detection, first match wins: a mark (UTF-8, UTF-16 LE, UTF-16 BE); 7-bit bytes holding an
+/// ISO-2022-JP shift; valid UTF-8; whichever of Shift-JIS and EUC-JP reads the bytes without
+/// error, and when both do the one with fewer rare characters (RareJisCode in jis.h; Shift-JIS
+/// on a tie); else Shift-JIS through the decoder, as any other file.
 Result<Document> Open(const std::string& path, const Decoder& decoder);
+
+/// Open, with the file read as `encoding` whatever detection would say (the encoding menu's
+/// reopen). A mark the encoding has is skipped when present; a UTF-8 or UTF-16 file read
+/// without its mark keeps it as U+FEFF. Bytes that are no character read as U+FFFD (in
+/// Shift-JIS: what the decoder makes of them) and keep their bytes on save.
+Result<Document> OpenAs(const std::string& path, Encoding encoding, const Decoder& decoder);
+
+/// The text for `bytes` taken as `encoding` (no mark is looked for or skipped), or an error
+/// when Shift-JIS is asked for without a decoder.
+Result<std::string> DecodeAs(std::string_view bytes, Encoding encoding, const Decoder& decoder);
+
+/// The error that refuses to write a text in `encoding` because of characters the encoding has
+/// no form for (an unpaired surrogate counts as one except in UTF-16): names the first one, its
+/// line and column (from 1, in characters) and how many more there are. Lines equal to a line
+/// of `kept` (the text shown for the bytes a save keeps) are passed over. Nothing when every
+/// character can be written. `encoder` answers for Shift-JIS, one character at a time.
+std::optional<Error> Unrepresentable(std::string_view text, Encoding encoding,
+                                     const Encoder& encoder, std::string_view kept = {});
 
 /// "\r\n" when the text has a CR LF pair, else "\r" when it has a CR, else "\n".
 std::string DetectNewline(std::string_view text);

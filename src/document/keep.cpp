@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "document/jis.h"
 #include "document/line_diff.h"
 #include "text/utf.h"
 
@@ -16,8 +17,9 @@ namespace tamsor::document {
 
 namespace {
 
-// How bytes are cut into characters and lines.
-enum class Form { Utf8, Utf16LE, Utf16BE, ShiftJis };
+// How bytes are cut into characters and lines. EUC-JP and ISO-2022-JP never take a CR or LF
+// byte into a character; ISO-2022-JP ends every shift at a line break, so its lines read alone.
+enum class Form { Utf8, Utf16LE, Utf16BE, ShiftJis, EucJp, Jis };
 
 Form FormOf(Encoding e) {
     switch (e) {
@@ -27,6 +29,10 @@ Form FormOf(Encoding e) {
             return Form::Utf16BE;
         case Encoding::ShiftJIS:
             return Form::ShiftJis;
+        case Encoding::EucJP:
+            return Form::EucJp;
+        case Encoding::ISO2022JP:
+            return Form::Jis;
         default:
             return Form::Utf8;
     }
@@ -35,7 +41,7 @@ Form FormOf(Encoding e) {
 // Values outside the known ones are written as UTF-8 without a mark.
 Encoding Effective(Encoding e) {
     const int v = static_cast<int>(e);
-    return v >= 0 && v <= 4 ? e : Encoding::UTF8;
+    return v >= 0 && v <= 6 ? e : Encoding::UTF8;
 }
 
 std::size_t MarkSize(Encoding e) {
@@ -135,7 +141,16 @@ std::vector<std::size_t> CharStarts(std::string_view bytes, Line line, Form form
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = line.begin;
     switch (form) {
-        case Form::Utf8: {
+        case Form::EucJp: {
+            const std::string_view s = bytes.substr(0, line.end);
+            while (i < line.end) {
+                starts.push_back(i);
+                i += EucJpCharLength(s, i);
+            }
+            break;
+        }
+        case Form::Utf8:
+        case Form::Jis: {  // ISO-2022-JP keeps whole lines only (see KeepHead)
             const std::string_view s = bytes.substr(0, line.end);
             while (i < line.end) {
                 starts.push_back(i);
@@ -184,6 +199,10 @@ std::optional<std::string> Decode(std::string_view piece, Form form, const Decod
             if (!r) return std::nullopt;
             return std::move(r).value();
         }
+        case Form::EucJp:
+            return DecodeEucJp(piece).text;
+        case Form::Jis:
+            return DecodeIso2022Jp(piece).text;
     }
     return std::nullopt;
 }
@@ -481,13 +500,28 @@ private:
     };
 
     // The bytes of the first `p` bytes of text of old line `i`, when they read back as that text.
+    // ISO-2022-JP keeps no part of a line: what a shift inside it means depends on the bytes
+    // before it.
     Kept KeepHead(std::size_t i, std::size_t p) {
         const Line& line = oldBytes_[i];
-        if (p == 0) return {line.begin, 0};
+        if (p == 0 || form_ == Form::Jis) return {line.begin, 0};
         const std::string_view shown = Chars(shown_, oldText_[i]);
         const std::vector<std::size_t> starts = CharStarts(bytes_, line, form_);
         if (starts.size() - 1 != CodePoints(shown)) return {line.begin, 0};
-        const std::size_t at = starts[CodePoints(shown.substr(0, p))];
+        std::size_t k = CodePoints(shown.substr(0, p));
+        if (form_ == Form::EucJp) {
+            // A lone EUC-JP lead byte kept before new bytes would take them into a character.
+            const std::size_t wanted = k;
+            while (k > 0 && EucJpDanglingLead(bytes_, starts[k - 1], starts[k] - starts[k - 1]))
+                --k;
+            if (k != wanted) {
+                std::size_t bytes = 0;
+                for (std::size_t c = 0; c < k; ++c) bytes += text::DecodeWtf8(shown, bytes).len;
+                p = bytes;
+                if (p == 0) return {line.begin, 0};
+            }
+        }
+        const std::size_t at = starts[k];
         const std::optional<std::string> back =
             Decode(bytes_.substr(line.begin, at - line.begin), form_, source_.Decode);
         if (!back || *back != shown.substr(0, p)) return {line.begin, 0};
@@ -497,7 +531,7 @@ private:
     // The bytes of the last `s` bytes of text of old line `i`, when they read back as that text.
     Kept KeepTail(std::size_t i, std::size_t s) {
         const Line& line = oldBytes_[i];
-        if (s == 0) return {line.end, 0};
+        if (s == 0 || form_ == Form::Jis) return {line.end, 0};
         const std::string_view shown = Chars(shown_, oldText_[i]);
         const std::vector<std::size_t> starts = CharStarts(bytes_, line, form_);
         const std::size_t count = starts.size() - 1;
@@ -524,6 +558,11 @@ private:
                 if (form_ == Form::Utf8) {
                     if (std::optional<Error> e = SurrogateError(part, encoding_)) return *e;
                     encoded.emplace_back(part);
+                } else if (form_ == Form::EucJp || form_ == Form::Jis) {
+                    Result<std::string> bytes =
+                        form_ == Form::EucJp ? EncodeEucJp(part) : EncodeIso2022Jp(part);
+                    if (!bytes) return bytes.error();
+                    encoded.push_back(std::move(bytes).value());
                 } else {
                     encoded.push_back(EncodeUtf16Units(part, form_ == Form::Utf16BE));
                 }

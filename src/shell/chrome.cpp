@@ -443,6 +443,9 @@ bool Chrome::click(int x, int y) {
         case ClickAction::NewlineMenu:
             showNewlineMenu();
             break;
+        case ClickAction::EncodingMenu:
+            showEncodingMenu();
+            break;
         case ClickAction::ZoomMenu:
             showZoomMenu();
             break;

@@ -227,6 +227,12 @@ void appCommand(commands::CommandId id) {
         case Action::Newline:
             newlineCommand(*t, value);
             break;
+        case Action::ReopenAs:
+            reopenAsCommand(*t, value);
+            break;
+        case Action::ConvertTo:
+            convertToCommand(*t, value);
+            break;
         case Action::FontFace:
             theApp.settings.fontFace =
                 std::string(commands::kFontFaces[static_cast<std::size_t>(value)]);

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app/lines.h"
+#include "app/titles.h"
 #include "commands/menus.h"
 #include "document/delimited.h"
+#include "document/document.h"
 #include "document/keep.h"
 #include "document/language.h"
 #include "shell/app_state.h"
@@ -142,6 +144,50 @@ void showLanguageMenu() {
     popupAt(m, theApp.hwnd);
 }
 
+namespace {
+
+// The encodings' names in menu order.
+std::vector<std::string_view> encodingNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (const document::Encoding e : document::kEncodings) {
+            v.push_back(document::EncodingString(e));
+        }
+        return v;
+    }();
+    return {names.begin(), names.end()};
+}
+
+int encodingIndex(document::Encoding e) {
+    for (std::size_t i = 0; i < std::size(document::kEncodings); ++i) {
+        if (document::kEncodings[i] == e) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void showEncodingMenu() {
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    HMENU m = CreatePopupMenu();
+    if (!m) {
+        logLastError("CreatePopupMenu");
+        return;
+    }
+    for (const auto& sub :
+         commands::EncodingPopup(encodingNames(), encodingIndex(t->d->Encoding))) {
+        HMENU items = popupMenu(sub.items);
+        if (!items) continue;
+        // A reopen needs the file on disk.
+        const UINT disabled =
+            sub.items.front().id == commands::kCmdReopenAsFirst && t->d->Path.empty() ? MF_GRAYED
+                                                                                      : 0;
+        appendMenu(m, MF_POPUP | disabled, reinterpret_cast<UINT_PTR>(items), sub.label);
+    }
+    popupAt(m, theApp.hwnd);
+}
+
 void toggleKeys() {
     theApp.keys.resetBindingPrefix();
     for (auto& t : theApp.tabs) theApp.keys.resetKeyboardStates(*t);
@@ -173,6 +219,34 @@ void languageCommand(Tab& t, int index) {
     activateView(t);
     updateFooter();
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+}
+
+void reopenAsCommand(Tab& t, int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(document::kEncodings))) return;
+    if (t.d->Path.empty() || t.d->Visual) return;
+    const document::Encoding encoding = document::kEncodings[static_cast<std::size_t>(index)];
+    syncTab(t);
+    if (t.d->Dirty &&
+        mbox(theApp.hwnd, app::ReopenQuestion(t.d->Title, document::EncodingString(encoding)),
+             app::kAppName, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) {
+        return;
+    }
+    if (!reloadTab(t, encoding)) {
+        showError(theApp.hwnd, app::OpenFailure(t.d->Path));
+        return;
+    }
+    theApp.diskWatch.remember(t);
+}
+
+void convertToCommand(Tab& t, int index) {
+    int encoding = encodingIndex(t.d->Encoding);
+    if (!commands::ApplyConvertCommand(encoding, t.d->Dirty, index,
+                                       static_cast<int>(std::size(document::kEncodings)))) {
+        return;
+    }
+    t.d->Encoding = document::kEncodings[static_cast<std::size_t>(encoding)];
+    updateTabTitle(t);
+    updateFooter();
 }
 
 void newlineCommand(Tab& t, int index) {

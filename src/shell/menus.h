@@ -34,6 +34,8 @@ void showZoomMenu();
 void showNewlineMenu();
 /// Nothing without an active tab.
 void showLanguageMenu();
+/// The encoding menu: reopen as, or save in, another encoding. Nothing without an active tab.
+void showEncodingMenu();
 
 /// Cycles the keyboard mode Windows, Emacs, Vim and saves it.
 void toggleKeys();
@@ -41,5 +43,10 @@ void toggleKeys();
 void languageCommand(Tab& t, int index);
 /// The line-break style with index 0..2 ("\r\n", "\n", "\r") for the tab's document.
 void newlineCommand(Tab& t, int index);
+/// Reads the tab's file again as encoding `index` of document::kEncodings, asking first (No by
+/// default) when the tab has unsaved edits.
+void reopenAsCommand(Tab& t, int index);
+/// The next save writes encoding `index` of document::kEncodings; the tab becomes unsaved.
+void convertToCommand(Tab& t, int index);
 
 }  // namespace tamsor::shell

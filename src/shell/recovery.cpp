@@ -88,9 +88,7 @@ COLORREF roleColor(chrome::Role role) {
 constexpr UINT_PTR kListSubclass = 1;
 
 document::Encoding encodingNamed(std::string_view name) {
-    for (const auto e :
-         {document::Encoding::UTF8, document::Encoding::UTF8BOM, document::Encoding::UTF16LE,
-          document::Encoding::UTF16BE, document::Encoding::ShiftJIS}) {
+    for (const auto e : document::kEncodings) {
         if (document::EncodingString(e) == name) return e;
     }
     return document::Encoding::UTF8;

@@ -315,8 +315,9 @@ Tab* openRecovered(const RecoveredDocument& r) {
     return &t;
 }
 
-bool reloadTab(Tab& t) {
-    auto opened = document::Open(t.d->Path, platform::decodeSJIS);
+bool reloadTab(Tab& t, std::optional<document::Encoding> as) {
+    auto opened = as ? document::OpenAs(t.d->Path, *as, platform::decodeSJIS)
+                     : document::Open(t.d->Path, platform::decodeSJIS);
     if (!opened || app::ContainsNul(opened.value().Text)) return false;
     document::Document& fresh = opened.value();
     auto& d = *t.d;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,9 @@ struct RecoveredDocument {
 /// titled as recovered (app::PlaceRecovered). None when the text cannot be shown.
 Tab* openRecovered(const RecoveredDocument& r);
 /// Reads the tab's file again, quietly: the text as it is on disk now, the caret on the same
-/// row, the document unmodified. False (nothing changed) when the file cannot be read.
-bool reloadTab(Tab& t);
+/// row, the document unmodified. False (nothing changed) when the file cannot be read. With an
+/// encoding the file is read as that encoding instead of the one detected.
+bool reloadTab(Tab& t, std::optional<document::Encoding> as = std::nullopt);
 /// Closes a tab, asking to save a dirty one; false when the user cancelled.
 bool closeTab(int index);
 /// Asks about every dirty tab, last to first; false when the user cancelled.

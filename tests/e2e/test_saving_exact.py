@@ -6,6 +6,15 @@ import os
 import unittest
 
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from test_chrome import footer
+
+# Ids of the encoding menu's items: reopen as, and save in, encoding k of UTF-8, UTF-8 BOM,
+# UTF-16 LE, UTF-16 BE, Shift-JIS, EUC-JP, JIS.
+REOPEN_AS, CONVERT_TO = 1410, 1420
+SHIFT_JIS, UTF8 = 4, 0
+# "吾輩は猫である。" and a second line, in EUC-JP.
+EUC_TEXT = "吾輩は猫である。\r\n名前はまだ無い。\r\n"
+EUC_BYTES = EUC_TEXT.encode("euc_jp")
 
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
 
@@ -53,6 +62,84 @@ class SavingExact(unittest.TestCase):
             if k:
                 ed.key("ctrl+shift+Tab")
         ed.screenshot("imperfect-files-saved")
+        self.assertEqual(ed.dialogs(), [])
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+
+    def open_encoding_menu(self, ed):
+        """Clicks the encoding's name in the footer and waits for its menu."""
+        _, _, width, height = ed.client()
+        buttons, y = footer(width, height)
+        ed.click_at(buttons["newline"][0] - 19 - 8, y)
+        return ed.wait_menu("the encoding menu")
+
+    def test_japanese_encodings_reopen_convert_and_refuse(self):
+        ed, paths = self.start(
+            ("euc.txt", EUC_BYTES),
+            # Shift-JIS "ﾃｩ" is also valid UTF-8 ("é"): detection reads it as UTF-8.
+            ("sjis-as-utf8.txt", b"\xc3\xa9\r\n"),
+            ("sjis.txt", "漢字\r\n".encode("cp932")),
+            ("yoshi.txt", "𠮷野家\n".encode("utf-8")))
+        ed.start(*paths)
+        ed.main_window()
+
+        # The last file: converting it to Shift-JIS is refused by name, the file untouched.
+        ed.wait_title(winpath(paths[3]) + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        ed.command(CONVERT_TO + SHIFT_JIS)
+        ed.wait_title(winpath(paths[3]) + " •" + TITLE_SUFFIX)
+        ed.key("ctrl+s")
+        caption, text = ed.wait_dialog()
+        self.assertIn("この文字は Shift-JIS で保存できません: 「𠮷」 1行 1列", text)
+        ed.answer()
+        self.assertEqual(ed.read("yoshi.txt"), "𠮷野家\n".encode("utf-8"))
+        ed.wait_title(winpath(paths[3]) + " •" + TITLE_SUFFIX)
+        # Back to UTF-8, the save writes the file as it was.
+        ed.command(CONVERT_TO + UTF8)
+        ed.key("ctrl+s")
+        ed.wait_title(winpath(paths[3]) + TITLE_SUFFIX)
+        self.assertEqual(ed.read("yoshi.txt"), "𠮷野家\n".encode("utf-8"))
+
+        # Shift-JIS converted to UTF-8 from the footer's menu, then saved.
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[2]) + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        self.open_encoding_menu(ed)
+        ed.screenshot("encoding-menu")
+        ed.key("Down", "Down", "Right")  # 文字コードを変えて保存, its first item: UTF-8
+        ed.key("Return")
+        ed.wait_no_menu()
+        ed.wait_title(winpath(paths[2]) + " •" + TITLE_SUFFIX)
+        ed.key("ctrl+s")
+        ed.wait_title(winpath(paths[2]) + TITLE_SUFFIX)
+        self.assertEqual(ed.read("sjis.txt"), "漢字\r\n".encode("utf-8"))
+
+        # Shift-JIS misread as UTF-8, reopened as Shift-JIS from the footer.
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[1]) + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        self.assertEqual(ed.text(), "é\r\n")
+        self.open_encoding_menu(ed)
+        ed.key("Down", "Right")  # この文字コードで開き直す
+        ed.screenshot("encoding-menu-reopen")
+        ed.key("Down", "Down", "Down", "Down", "Return")  # the fifth: Shift-JIS
+        ed.wait_no_menu()
+        wait_for("the text read as Shift-JIS", lambda: ed.text() == "ﾃｩ\r\n", 10)
+        self.assertEqual(ed.title(), winpath(paths[1]) + TITLE_SUFFIX)
+
+        # EUC-JP opens legibly and an edit at the end keeps every other byte.
+        ed.key("ctrl+shift+Tab")
+        ed.wait_title(winpath(paths[0]) + TITLE_SUFFIX)
+        ed.wait_text_focus()
+        self.assertEqual(ed.text(), EUC_TEXT)
+        ed.screenshot("euc-jp-opened")
+        ed.key("ctrl+End")
+        ed.type("x")
+        ed.wait_title(winpath(paths[0]) + " •" + TITLE_SUFFIX)
+        ed.key("ctrl+s")
+        ed.wait_title(winpath(paths[0]) + TITLE_SUFFIX)
+        self.assertEqual(ed.read("euc.txt"), EUC_BYTES + b"x")
+
         self.assertEqual(ed.dialogs(), [])
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)

@@ -20,6 +20,31 @@ HitMap sampleHits() {
     return layoutChrome(in).hits;
 }
 
+// The encoding's hit area covers its name where the position text draws it, in text and in
+// table mode, and ends left of the newline button.
+TEST(HitTest, TheEncodingNameOpensItsMenu) {
+    for (const bool table : {false, true}) {
+        auto in = window(800);
+        in.document->encodingName = "Shift-JIS";
+        in.document->table = table;
+        const ChromeLayout l = layoutChrome(in);
+        const Rect r = l.hits.encoding;
+        SCOPED_TRACE(table);
+        ASSERT_FALSE(r.empty());
+        EXPECT_LT(r.right, l.hits.newline.left);
+        EXPECT_GE(r.right - r.left, test::fakeMeasure(Font::Footer, "Shift-JIS"));
+        bool drawn = false;
+        for (const TextOp& t : test::texts(l)) {
+            if (t.text.ends_with("Shift-JIS")) {
+                drawn = true;
+                EXPECT_LE(r.left, t.rect.right - test::fakeMeasure(Font::Footer, "Shift-JIS"));
+                EXPECT_GE(r.right, t.rect.right);
+            }
+        }
+        EXPECT_TRUE(drawn);
+    }
+}
+
 // Each rectangle is hit on its first and last pixel and missed just outside on every side
 // (where a neighbour may be hit instead, but never this target).
 TEST(HitTest, EdgesOfEveryRectangle) {
@@ -39,6 +64,7 @@ TEST(HitTest, EdgesOfEveryRectangle) {
         {"mode label", hits.modeLabel, Target::ModeLabel, -1},
         {"language", hits.language, Target::Language, -1},
         {"newline", hits.newline, Target::Newline, -1},
+        {"encoding", hits.encoding, Target::Encoding, -1},
         {"zoom out", hits.zoomOut, Target::ZoomOut, -1},
         {"zoom label", hits.zoomLabel, Target::ZoomLabel, -1},
         {"zoom in", hits.zoomIn, Target::ZoomIn, -1},
@@ -112,6 +138,7 @@ TEST(ClickAt, ActionsAndWhetherTheClickIsTaken) {
         {"mode label", center(hits.modeLabel), {ClickAction::ToggleKeys, -1, true}},
         {"language", center(hits.language), {ClickAction::LanguageMenu, -1, true}},
         {"newline", center(hits.newline), {ClickAction::NewlineMenu, -1, true}},
+        {"encoding", center(hits.encoding), {ClickAction::EncodingMenu, -1, true}},
         {"zoom out", center(hits.zoomOut), {ClickAction::ZoomOut, -1, true}},
         {"zoom label", center(hits.zoomLabel), {ClickAction::ZoomMenu, -1, true}},
         {"zoom in", center(hits.zoomIn), {ClickAction::ZoomIn, -1, true}},
@@ -151,7 +178,7 @@ TEST(ClickCommand, PlainCommandsOnly) {
     EXPECT_EQ(clickCommand(ClickAction::ZoomIn), commands::kCmdZoomIn);
     for (auto a : {ClickAction::None, ClickAction::OpenMenu, ClickAction::CloseTab,
                    ClickAction::SwitchTab, ClickAction::Overflow, ClickAction::LanguageMenu,
-                   ClickAction::NewlineMenu, ClickAction::ZoomMenu}) {
+                   ClickAction::NewlineMenu, ClickAction::EncodingMenu, ClickAction::ZoomMenu}) {
         EXPECT_FALSE(clickCommand(a));
     }
 }

@@ -235,6 +235,8 @@ TEST(DecodeCommand, OnlyEditLanguageNewlineAndViewToggleCommandsNeedATab) {
         if (NeedsTab(DecodeCommand(CommandId(id)).action)) needing.insert(CommandId(id));
     std::set<CommandId> expected = {106, 107, 108, 109, 110, 111, 1400, 1401, 1402, 3000};
     for (int id = 400; id <= 424; ++id) expected.insert(CommandId(id));
+    for (int id = 1410; id <= 1416; ++id) expected.insert(CommandId(id));  // reopen as
+    for (int id = 1420; id <= 1426; ++id) expected.insert(CommandId(id));  // convert to
     EXPECT_EQ(needing, expected);
 }
 
@@ -420,6 +422,51 @@ TEST(LanguageCommand, PlansLeavingTheModeAndParsingDelimitedText) {
     }
     EXPECT_FALSE(PlanLanguageCommand(false, false, 25, kNames).has_value());
     EXPECT_FALSE(PlanLanguageCommand(false, false, -1, kNames).has_value());
+}
+
+}  // namespace
+}  // namespace tamsor::commands
+
+namespace tamsor::commands {
+namespace {
+
+TEST(Popups, EncodingPopupReopensOrConvertsToEachOfTheSevenEncodings) {
+    constexpr std::array<std::string_view, 7> names = {
+        "UTF-8", "UTF-8 BOM", "UTF-16 LE", "UTF-16 BE", "Shift-JIS", "EUC-JP", "JIS"};
+    const auto menus = EncodingPopup(names, 4);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0].label, "この文字コードで開き直す");
+    EXPECT_EQ(menus[1].label, "文字コードを変えて保存");
+    const struct {
+        int menu;
+        Action action;
+    } kinds[] = {{0, Action::ReopenAs}, {1, Action::ConvertTo}};
+    for (const auto& k : kinds) {
+        const auto& items = menus[static_cast<std::size_t>(k.menu)].items;
+        ASSERT_EQ(items.size(), 7u);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].label, names[i]);
+            EXPECT_EQ(items[i].checked, i == 4);
+            EXPECT_EQ(DecodeCommand(items[i].id), (Decoded{k.action, int(i)}));
+        }
+    }
+    EXPECT_TRUE(NeedsTab(Action::ReopenAs));
+    EXPECT_TRUE(NeedsTab(Action::ConvertTo));
+}
+
+TEST(ConvertCommand, ChangesTheEncodingAndDirtyOnlyWhenItDiffers) {
+    int encoding = 4;
+    bool dirty = false;
+    EXPECT_FALSE(ApplyConvertCommand(encoding, dirty, 4, 7));
+    EXPECT_FALSE(dirty);
+    EXPECT_TRUE(ApplyConvertCommand(encoding, dirty, 0, 7));
+    EXPECT_EQ(encoding, 0);
+    EXPECT_TRUE(dirty);
+    dirty = false;
+    EXPECT_FALSE(ApplyConvertCommand(encoding, dirty, 7, 7));
+    EXPECT_FALSE(ApplyConvertCommand(encoding, dirty, -1, 7));
+    EXPECT_EQ(encoding, 0);
+    EXPECT_FALSE(dirty);
 }
 
 }  // namespace

@@ -198,8 +198,9 @@ TEST(Open, HandsUnmarkedNonUtf8BytesToTheDecoderOnly) {
         seen.emplace_back(bytes);
         return std::string("decoded\r");
     };
-    // EF BB alone is no mark and no UTF-8; pure ASCII never reaches the decoder.
-    WriteBytes(tmp / "two.txt", "\xEF\xBB");
+    // EF BB FF is no mark, no UTF-8 and neither EUC-JP (FF) nor code page 932 (EF BB): it
+    // goes to the decoder. Pure ASCII never reaches the decoder.
+    WriteBytes(tmp / "two.txt", "\xEF\xBB\xFF");
     WriteBytes(tmp / "ascii.txt", "just ascii");
     Result<Document> two = Open(tmp / "two.txt", recording);
     ASSERT_TRUE(two.ok());
@@ -207,7 +208,7 @@ TEST(Open, HandsUnmarkedNonUtf8BytesToTheDecoderOnly) {
     EXPECT_EQ(two.value().Text, "decoded\r");
     EXPECT_EQ(two.value().Newline, "\r");
     ASSERT_TRUE(Open(tmp / "ascii.txt", recording).ok());
-    EXPECT_EQ(seen, std::vector<std::string>{"\xEF\xBB"});
+    EXPECT_EQ(seen, std::vector<std::string>{"\xEF\xBB\xFF"});
 
     Result<Document> none = Open(tmp / "two.txt", nullptr);
     ASSERT_FALSE(none.ok());
@@ -309,7 +310,9 @@ TEST(Labels, NameEncodingsAndLineBreaks) {
     EXPECT_EQ(EncodingString(Encoding::UTF16LE), "UTF-16 LE");
     EXPECT_EQ(EncodingString(Encoding::UTF16BE), "UTF-16 BE");
     EXPECT_EQ(EncodingString(Encoding::ShiftJIS), "Shift-JIS");
-    EXPECT_EQ(EncodingString(static_cast<Encoding>(5)), "UTF-8");
+    EXPECT_EQ(EncodingString(Encoding::EucJP), "EUC-JP");
+    EXPECT_EQ(EncodingString(Encoding::ISO2022JP), "JIS");
+    EXPECT_EQ(EncodingString(static_cast<Encoding>(7)), "UTF-8");
     EXPECT_EQ(NewlineLabel("\r\n"), "CRLF");
     EXPECT_EQ(NewlineLabel("\r"), "CR");
     EXPECT_EQ(NewlineLabel("\n"), "LF");
@@ -426,7 +429,7 @@ TEST_F(SaveTest, UnencodableCharacterFailsAndTheTargetKeepsItsBytes) {
     doc.Text = "\xE3\x81\x82\xF0\x9F\x98\x80\n";  // あ and an emoji
     Status s = doc.Save(target, kSjisEncoder);
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().message(), "Shift-JISに変換できない文字が含まれています");
+    EXPECT_EQ(s.error().message(), "この文字は Shift-JIS で保存できません: 「😀」 1行 2列");
     EXPECT_EQ(ReadBytes(target), "\x82\xA0\r\n");
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"sjis.txt"});
     ExpectUnchanged(doc, target);

@@ -375,14 +375,11 @@ TEST(SaveKeepsBytes, AnUnpairedSurrogateCannotBeWrittenInUtf8OrShiftJis) {
     const struct {
         Encoding encoding;
         std::string bytes;
-        std::string message;
+        std::string name;  // as the refusal names the encoding
     } cases[] = {
-        {Encoding::UTF8, "x\n",
-         "対になっていないサロゲート(U+D800)が含まれているため、UTF-8で書き込めません"},
-        {Encoding::UTF8BOM, "\xEF\xBB\xBFx\n",
-         "対になっていないサロゲート(U+D800)が含まれているため、UTF-8 BOMで書き込めません"},
-        {Encoding::ShiftJIS, "\xED\x40\n",
-         "対になっていないサロゲート(U+D800)が含まれているため、Shift-JISで書き込めません"},
+        {Encoding::UTF8, "x\n", "UTF-8"},
+        {Encoding::UTF8BOM, "\xEF\xBB\xBFx\n", "UTF-8 BOM"},
+        {Encoding::ShiftJIS, "\xED\x40\n", "Shift-JIS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(EncodingString(c.encoding));
@@ -397,7 +394,9 @@ TEST(SaveKeepsBytes, AnUnpairedSurrogateCannotBeWrittenInUtf8OrShiftJis) {
         doc.Dirty = true;
         const Status s = doc.Save(tmp / "a.txt", platform::encodeSJIS);
         ASSERT_FALSE(s.ok());
-        EXPECT_EQ(s.error().message(), c.message);
+        // The refusal names the lone surrogate, on the second line after "a".
+        const std::string refusal = "この文字は " + c.name + " で保存できません: 「U+D800」 ";
+        EXPECT_EQ(s.error().message(), refusal + "2行 2列");
         EXPECT_EQ(ReadBytes(tmp / "a.txt"), c.bytes);
         EXPECT_EQ(tmp.List(), std::vector<std::string>{"a.txt"});
         EXPECT_TRUE(doc.Dirty);
@@ -409,7 +408,7 @@ TEST(SaveKeepsBytes, AnUnpairedSurrogateCannotBeWrittenInUtf8OrShiftJis) {
         fresh.Text = lone;
         Result<std::string> encoded = fresh.Encode(platform::encodeSJIS);
         ASSERT_FALSE(encoded.ok());
-        EXPECT_EQ(encoded.error().message(), c.message);
+        EXPECT_EQ(encoded.error().message(), refusal + "1行 2列");
     }
     // UTF-16 stores it as the lone unit.
     Document utf16;
