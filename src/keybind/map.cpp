@@ -117,8 +117,6 @@ Result<Map> Map::New(std::shared_ptr<const Commands> commands, const Overrides& 
                     stored[row.ID] = sequence;
                     if (!def.value().empty()) bindings.removed.insert(firstStroke(def.value()));
                 }
-            } else if (row.Yields) {
-                yieldToOverrides(row, sequence);
             }
         }
 

@@ -210,9 +210,10 @@ TEST(DecodeCommand, MapsEveryIdOfTheTableAndNothingAroundTheRanges) {
         {712, Action::FindOption, 1},
         {713, Action::FindOption, 2},
         {714, Action::None, 0},
-        {3012, Action::GoToLine, 0},
-        {3013, Action::GoToLineJump, 0},
-        {3014, Action::None, 0},
+        {3012, Action::None, 0},  // the Emacs minibuffer, run by the Emacs wiring
+        {3013, Action::GoToLine, 0},
+        {3014, Action::GoToLineJump, 0},
+        {3015, Action::None, 0},
         {749, Action::None, 0},
         {851, Action::None, 0},
         {1049, Action::None, 0},
