@@ -52,8 +52,10 @@ Decision Decide(const KeyInput& in) {
         if (in.vk == kVkEscape) return consumeBy(commands::kCmdCellCancel);
     }
     // 6. The find bar's fields: the incremental search first, then Enter and Esc; nothing
-    // below sees their keys.
+    // below sees their keys. A modifier pressed alone is no answer to the Emacs minibuffer's
+    // questions (the Shift of "!" must not end them): it goes on to the field.
     if (in.role == Role::FindField || in.role == Role::ReplaceField) {
+        if (isModifierKey(in.vk)) return pass();
         CommandId fallback = commands::kCmdNone;
         if (in.vk == kVkEnter) {
             fallback =

@@ -83,6 +83,8 @@ std::vector<Case> cases() {
         {"find field: a letter", key(Role::FindField, 'A', W), search()},
         {"find field: Ctrl+S never saves", key(Role::FindField, 'S', W, true), search()},
         {"find field: F3 is the field's", key(Role::FindField, kVkF3, W), search()},
+        {"find field: Shift alone goes to the field (the Shift of the minibuffer's !)",
+         key(Role::FindField, 0x10, E, false, true), kPass},
         // The cell editor.
         {"cell: Tab", key(Role::CellEditor, 0x09, W), command(kCmdCellNext)},
         {"cell: Shift+Tab moves forward too", key(Role::CellEditor, 0x09, E, false, true),
