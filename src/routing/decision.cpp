@@ -74,7 +74,10 @@ Decision Decide(const KeyInput& in) {
     // backward; the focus stays in the field after a match is found, so F3 goes on from it
     // there too, except in the Emacs mode, whose incremental search has its own keys) and Esc;
     // nothing below sees their keys.
+    // A modifier pressed alone is no answer to the Emacs minibuffer's questions (the Shift of
+    // "!" must not end them): it goes on to the field.
     if (in.role == Role::FindField || in.role == Role::ReplaceField) {
+        if (isModifierKey(in.vk)) return pass();
         CommandId fallback = commands::kCmdNone;
         if (in.vk == kVkEnter) {
             fallback =

@@ -21,6 +21,8 @@
 //   probe drop PATH...   drops the files on the editor window (WM_DROPFILES)
 //   probe tabitems       prints the items of the tab control: "1\ttext" for the selected one,
 //                        "0\ttext" for the others
+//   probe labels         prints the text of every visible static label of the editor window,
+//                        one a line (the find bar's label is the Emacs minibuffer's prompt)
 //   probe center ID      prints the screen point "x y" at the centre of the editor window's
 //                        visible child with control id ID (where a click lands on it)
 //   probe kb             prints the key binding window: "windows" (how many), "title", "item" (one
@@ -479,6 +481,22 @@ int center(int id) {
     return 1;
 }
 
+int labels() {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(child) || _wcsicmp(classOf(child).c_str(), L"Static") != 0) {
+                continue;
+            }
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(
+                GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+            std::printf("%s\n", utf8(text).c_str());
+        }
+        return 0;
+    }
+    return 1;
+}
+
 // The key binding window, when one is shown.
 HWND keybindingWindow() {
     const auto found = topLevel(L"TamsorKeybindings");
@@ -783,6 +801,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"view") return view();
     if (cmd == L"text") return text();
     if (cmd == L"selection") return selection();
+    if (cmd == L"labels") return labels();
     if (cmd == L"undostate") return undoState();
     if (cmd == L"childtext" && argc > 2)
         return childText(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));

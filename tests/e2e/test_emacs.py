@@ -1,6 +1,7 @@
 """Emacs mode (the default keyboard mode) typed into the real editor, judged by the bytes that
-Ctrl+X Ctrl+S saves: kills and yanks, arguments, transpose, the region, the incremental search in
-the find bar, the pending prefix in the footer, an unbound key after Ctrl+X, and the kill ring's
+Ctrl+X Ctrl+S saves: kills and yanks, arguments, transpose, the region, M-u, a killed and yanked
+rectangle, the incremental search in the find bar, the find bar as the minibuffer (M-% with y, n
+and !, M-g g), the pending prefix in the footer, an unbound key after Ctrl+X, and the kill ring's
 exchange with other programs through the clipboard. One editor start; every check opens its own
 file (a drop, as from Explorer), so each starts from a known text with the caret at its start."""
 import unittest
@@ -41,6 +42,20 @@ class EmacsKeys(unittest.TestCase):
     def focus(self):
         return self.ed.wine.probe("state")[1]
 
+    def labels(self):
+        """The texts of the editor's visible labels (the find bar's is the minibuffer prompt)."""
+        return self.ed.wine.probe("labels")[1].splitlines()
+
+    def wait_prompt(self, prompt):
+        wait_for(f"the prompt {prompt!r} in the find bar (labels {self.labels()!r})",
+                 lambda: prompt in self.labels() and "focus=Edit" in self.focus(), 10)
+
+    def wait_minibuffer_done(self, what):
+        wait_for(f"{what}: the focus back in the text",
+                 lambda: "focus=RichEdit50W" in self.focus(), 10)
+        code, _ = self.ed.wine.probe("center", str(FIND_EDIT))
+        self.assertNotEqual(code, 0, f"{what}: the find bar is still shown")
+
     def test_editing_commands_saved(self):
         ed = self.ed
         # Kill a line, yank it twice.
@@ -78,6 +93,17 @@ class EmacsKeys(unittest.TestCase):
         ed.key("ctrl+slash")
         self.saved(name, b"one two\n", "a second C-/")
 
+        # M-u raises the word from the point on.
+        name = self.open(b"ab cd\n")
+        ed.key("ctrl+f", "alt+u")
+        self.saved(name, b"aB cd\n", "C-f M-u")
+
+        # A rectangle killed from the mark to the point, yanked at the end of the line below it.
+        name = self.open(b"abcd\nefgh\nijkl\n")
+        ed.key("ctrl+f", "ctrl+space", "ctrl+n", "ctrl+f", "ctrl+f", "ctrl+x", "r", "k")
+        ed.key("ctrl+e", "ctrl+x", "r", "y")
+        self.saved(name, b"ad\nehbc\nijfgkl\n", "C-x r k, C-e C-x r y")
+
     def test_incremental_search_prefix_and_unbound_key(self):
         ed = self.ed
         # C-s shows the find bar as the search's minibuffer; typing searches, C-s steps to the
@@ -92,6 +118,32 @@ class EmacsKeys(unittest.TestCase):
         self.assertNotEqual(code, 0, "the find bar is still shown")
         ed.type("!")
         self.saved(name, b"x foo y foo! z\n", "C-s foo C-s Enter !")
+
+        # M-%: the find bar asks "置換: " then "置換後: "; y replaces, n skips, ! replaces the rest.
+        name = self.open(b"foo foo foo foo\n")
+        ed.key("alt+percent")
+        self.wait_prompt("置換: ")
+        ed.type("foo")
+        ed.key("Return")
+        self.wait_prompt("置換後: ")
+        ed.type("bar")
+        ed.key("Return")
+        self.wait_prompt("置換しますか (y/n/!/./q/^): ")
+        ed.key("y", "n", "exclam")
+        self.wait_minibuffer_done("M-% y n !")
+        wait_for(f"the replacements in the text (now {ed.text()!r})",
+                 lambda: ed.text() == "bar foo bar bar\r\n", 10)
+        self.saved(name, b"bar foo bar bar\n", "M-% foo Enter bar Enter y n !")
+
+        # M-g g asks for a line number in the find bar; typing goes on at that line's start.
+        name = self.open(b"l1\nl2\nl3\nl4\n")
+        ed.key("alt+g", "g")
+        self.wait_prompt("行番号: ")
+        ed.type("3")
+        ed.key("Return")
+        self.wait_minibuffer_done("M-g g 3")
+        ed.type("X")
+        self.saved(name, b"l1\nl2\nXl3\nl4\n", "M-g g 3 Enter X")
 
         # Ctrl+X waits for the next key and the footer shows it (screenshot emacs-ctrl-x).
         name = self.open(b"ab\n")

@@ -104,6 +104,8 @@ std::vector<Case> cases() {
         {"go-to field: a digit is typed", key(Role::GotoField, '5', W), kPass},
         {"go-to field: Alt+C toggles", key(Role::GotoField, 'C', W, false, false, true),
          command(kCmdFindMatchCase)},
+        {"find field: Shift alone goes to the field (the Shift of the minibuffer's !)",
+         key(Role::FindField, 0x10, E, false, true), kPass},
         // The cell editor.
         {"cell: Tab", key(Role::CellEditor, 0x09, W), command(kCmdCellNext)},
         {"cell: Shift+Tab moves forward too", key(Role::CellEditor, 0x09, E, false, true),
