@@ -50,6 +50,9 @@ struct Tab {
     VimTab vim;
     /// What the editor knows of the file on disk (another program may change it).
     app::DiskState disk;
+    /// The user reopened the file in an encoding of their choice (the footer's menu): the
+    /// session remembers it, so that the next start reads the file the same way.
+    bool encodingChosen = false;
     /// The recovery copy this tab was opened from, while it is still needed (until the tab's
     /// own copy is written, a save, or the user's choice not to save).
     std::string recoveredCopy;

@@ -235,6 +235,7 @@ void reopenAsCommand(Tab& t, int index) {
         showError(theApp.hwnd, app::OpenFailure(t.d->Path));
         return;
     }
+    t.encodingChosen = true;
     theApp.diskWatch.remember(t);
 }
 
@@ -245,6 +246,8 @@ void convertToCommand(Tab& t, int index) {
         return;
     }
     t.d->Encoding = document::kEncodings[static_cast<std::size_t>(encoding)];
+    // Saved, the file is in the new encoding; until then it is still read as it was.
+    t.encodingChosen = false;
     updateTabTitle(t);
     updateFooter();
 }

@@ -156,6 +156,14 @@ bool SessionKeeper::reopen(const app::SessionTab& saved) {
     if (!openPathQuietly(saved.path)) return false;
     Tab* t = theApp.activeTab();
     if (!t) return false;
+    if (!saved.encoding.empty()) {
+        // Read again in the encoding the user chose for it last time.
+        for (const document::Encoding e : document::kEncodings) {
+            if (document::EncodingString(e) != saved.encoding) continue;
+            if (e == t->d->Encoding || reloadTab(*t, e)) t->encodingChosen = true;
+            break;
+        }
+    }
     const bool wantTable = saved.view == app::SessionView::Table && isDelimited(*t->d);
     if (t->d->Table != wantTable) theApp.tableView.toggle();
     if (saved.view == app::SessionView::Visual && !t->d->Visual && t->d->Language == "Markdown")
@@ -191,6 +199,7 @@ app::SessionTab SessionKeeper::capture(const Tab& t) const {
     app::SessionTab s;
     const document::Document& d = *t.d;
     s.path = d.Path;
+    if (t.encodingChosen) s.encoding = document::EncodingString(d.Encoding);
     s.view = d.Table    ? app::SessionView::Table
              : d.Visual ? app::SessionView::Visual
                         : app::SessionView::Source;
