@@ -129,7 +129,7 @@ std::string FormatRecoveryMeta(const RecoveryMeta& meta) {
 }
 
 Result<RecoveryMeta> ParseRecoveryMeta(std::string_view text) {
-    const Error broken("broken recovery metadata");
+    const Error broken("復元データの付帯情報が壊れています");
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

@@ -20,9 +20,7 @@ namespace tamsor::platform {
 namespace {
 
 Error SysError(std::string_view op, std::string_view path, int err) {
-    std::string text(op);
-    text += ' ';
-    text += path;
+    std::string text = detail::OperationFailed(op, path);
     text += ": ";
     text += std::generic_category().message(err);
     return Error(std::move(text));

@@ -63,9 +63,7 @@ struct Bcrypt {
 };
 
 Error SysError(std::string_view op, std::string_view path, DWORD code) {
-    std::string text(op);
-    text += ' ';
-    text += path;
+    std::string text = detail::OperationFailed(op, path);
     text += ": ";
     text += detail::SystemMessage(code);
     return Error(std::move(text));

@@ -441,7 +441,8 @@ TEST_F(SaveTest, WhereNothingCanBeCreatedFailsAndLeavesNothingBehind) {
         Document doc = Edited(target, Encoding::UTF8);
         Status s = doc.Save(target, nullptr);
         ASSERT_FALSE(s.ok()) << target;
-        EXPECT_EQ(s.error().message().rfind("create ", 0), 0u) << s.error().message();
+        EXPECT_NE(s.error().message().find(" を作成できません: "), std::string::npos)
+            << s.error().message();
         EXPECT_NE(s.error().message().find(".tamsor-"), std::string::npos) << s.error().message();
         ExpectUnchanged(doc, target);
     }

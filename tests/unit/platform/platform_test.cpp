@@ -118,8 +118,8 @@ TEST(ReadFile, ErrorNamesTheOperationAndThePath) {
     const std::string missing = tmp / "missing.txt";
     Result<std::string> r = ReadFile(missing);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message().rfind("open " + missing + ": ", 0), 0u) << r.error().message();
-    EXPECT_GT(r.error().message().size(), ("open " + missing + ": ").size());
+    EXPECT_EQ(r.error().message().rfind(missing + " を開けません: ", 0), 0u) << r.error().message();
+    EXPECT_GT(r.error().message().size(), (missing + " を開けません: ").size());
 }
 
 TEST(CreateTempFile, MakesANewPrivateFileWithTheGivenNamePattern) {
@@ -161,7 +161,9 @@ TEST(CreateTempFile, FailsWhereNoFileCanBeCreated) {
     for (const std::string& dir : {tmp / "plain", tmp / "missing"}) {
         Result<OutputFile> f = CreateTempFile(dir, ".tamsor-", ".tmp");
         ASSERT_FALSE(f.ok()) << dir;
-        EXPECT_EQ(f.error().message().rfind("create " + dir, 0), 0u) << f.error().message();
+        EXPECT_EQ(f.error().message().rfind(dir, 0), 0u) << f.error().message();
+        EXPECT_NE(f.error().message().find(" を作成できません: "), std::string::npos)
+            << f.error().message();
     }
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"plain"});
 }
@@ -233,7 +235,7 @@ TEST(AppendToFile, AddsToTheEndAndCreatesWhenMissing) {
     EXPECT_EQ(ReadBytes(path), "\n[first]\n\n[second]\n");
     Status s = AppendToFile(tmp / "missing/log", "x");
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().message().rfind("open " + (tmp / "missing/log"), 0), 0u)
+    EXPECT_EQ(s.error().message().rfind((tmp / "missing/log") + " を開けません", 0), 0u)
         << s.error().message();
 }
 
