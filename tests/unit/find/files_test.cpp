@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,8 +55,12 @@ protected:
         return SearchFolder(q, Matcher(pattern, o), platform::decodeSJIS, cancel, nullptr);
     }
     static std::string Utf8Path(const std::filesystem::path& p) { return testing::Utf8Path(p); }
+    // The hit's path below the folder, with '/' between names (the walk gives the system's own
+    // separator: '\\' on Windows).
     std::string rel(const std::string& path) const {
-        return path.substr(Utf8Path(dir.path()).size() + 1);
+        std::string r = path.substr(Utf8Path(dir.path()).size() + 1);
+        std::replace(r.begin(), r.end(), '\\', '/');
+        return r;
     }
     TempDir dir;
     std::atomic<bool> cancel{false};
