@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from harness import Editor, winpath, wait_for, TITLE_SUFFIX
+from harness import Editor, file_bytes, winpath, wait_for, TITLE_SUFFIX
 
 AI_PANEL_COMMAND = 121
 SAVE_COMMAND = 102
@@ -84,10 +84,7 @@ class Panel:
 
 def saved(ed, name):
     """The file's bytes, or None while it is being replaced."""
-    try:
-        return ed.read(name)
-    except FileNotFoundError:
-        return None
+    return file_bytes(ed.path(name))
 
 
 def tool_running(name):

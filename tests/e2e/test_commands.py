@@ -3,7 +3,7 @@ zoom, theme, wrap, keyboard mode, about box and help; the settings file they wri
 import os
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from harness import TITLE_SUFFIX, Editor, file_bytes, wait_for, winpath
 
 
 SETTINGS = "tamsor-editor.ini"
@@ -73,10 +73,10 @@ TEXT_POINT = (90 + 700, 80 + 450)
 
 def settings_of(ed):
     """The settings file as a dict, or None while it does not exist."""
-    try:
-        text = ed.read(SETTINGS).decode("utf-8")
-    except FileNotFoundError:
+    data = file_bytes(ed.path(SETTINGS))
+    if data is None:
         return None
+    text = data.decode("utf-8")
     return dict(line.split("=", 1) for line in text.split("\n") if "=" in line)
 
 

@@ -122,7 +122,7 @@ class EmacsScope(unittest.TestCase):
         st = kb.open()
         ed.screenshot("emacs-list")
         self.assertEqual(st["title"], TITLE)
-        self.assertEqual(len(st["items"]), 47)
+        self.assertEqual(len(st["items"]), 84)
         self.assertEqual(st["items"][0], "一文字進む\tCtrl+F")
         # Reopening a closed tab is listed without a key, for the user to bind.
         self.assertTrue(st["items"][-1].startswith("閉じたタブを開き直す\t"), st["items"][-1])
@@ -208,7 +208,7 @@ class EmacsScope(unittest.TestCase):
         # Opening again from the Emacs command describe-bindings (Ctrl+H B).
         ed.key("ctrl+h", "b")
         st = kb.wait("the window again", lambda s: s["items"])
-        self.assertEqual(len(st["items"]), 47)
+        self.assertEqual(len(st["items"]), 84)
         self.assertIn("行末までキル\tAlt+K", st["items"])
 
 
@@ -226,7 +226,7 @@ class BrokenFile(unittest.TestCase):
             "保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。\\n"), text)
         self.assertIn("C-k", text)
         ed.answer("Return", caption=CAPTION)
-        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 47)
+        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 84)
         self.assertIn("行末までキル\tCtrl+K", st["items"])
 
         kb.select(kb.row("行末までキル"))
@@ -269,12 +269,12 @@ class VimInsertScope(unittest.TestCase):
         self.assertEqual(st["items"], [
             "ノーマルモード\tEsc", "ノーマルモード（別キー）\tCtrl+[", "操作を中断\tCtrl+C",
             "直前の文字を削除\tCtrl+H", "直前の単語を削除\tCtrl+W", "入力した行を消去\tCtrl+U",
-            "次の文字・制御キーをそのまま入力\tCtrl+V"])
+            "次の文字・制御キーをそのまま入力\tCtrl+V", "レジスタの内容を入力\tCtrl+R"])
         ed.screenshot("vim-insert-scope")
         kb.click(SCOPE_BUTTON + 2)
         st = kb.wait("the visual scope", lambda s: "選択の反対側へ\tO" in s["items"])
         kb.click(SCOPE_BUTTON + 1)
-        kb.wait("the insert scope again", lambda s: len(s["items"]) == 7)
+        kb.wait("the insert scope again", lambda s: len(s["items"]) == 8)
 
         # The second key for leaving insert mode gets the keys J then K, recorded.
         kb.select(1)

@@ -6,7 +6,7 @@ import os
 import unittest
 
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
-from test_chrome import footer
+from test_chrome import DARK, footer_buttons
 
 # Ids of the encoding menu's items: reopen as, and save in, encoding k of UTF-8, UTF-8 BOM,
 # UTF-16 LE, UTF-16 BE, Shift-JIS, EUC-JP, JIS.
@@ -67,10 +67,13 @@ class SavingExact(unittest.TestCase):
         self.assertEqual(ed.wait_exit(), 0)
 
     def open_encoding_menu(self, ed):
-        """Clicks the encoding's name in the footer and waits for its menu."""
-        _, _, width, height = ed.client()
-        buttons, y = footer(width, height)
-        ed.click_at(buttons["newline"][0] - 19 - 8, y)
+        """Clicks the encoding's name in the footer and waits for its menu. The footer is laid
+        out from measured widths: the encoding's field lies just left of the newline button,
+        the fifth filled field from the right (language and the zoom group come after it)."""
+        spans, y = wait_for("the footer's fields",
+                            lambda: (f := footer_buttons(ed, DARK["control"])) and len(f[0]) >= 5 and f,
+                            10)
+        ed.click_at(spans[-5][0] - 12, y)
         return ed.wait_menu("the encoding menu")
 
     def test_japanese_encodings_reopen_convert_and_refuse(self):

@@ -8,7 +8,7 @@ import json
 import os
 import unittest
 
-from harness import TITLE_SUFFIX, Editor, wait_for, winpath
+from harness import TITLE_SUFFIX, Editor, file_bytes, wait_for, winpath
 
 SESSION = "tamsor-session.json"
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
@@ -34,9 +34,12 @@ class Session(unittest.TestCase):
 
     def session(self, ed, predicate=lambda s: True, what="the session file"):
         def read():
+            data = file_bytes(ed.path(SESSION))
             try:
-                s = json.loads(ed.read(SESSION).decode("utf-8"))
-            except (FileNotFoundError, ValueError):
+                s = json.loads(data.decode("utf-8")) if data is not None else None
+            except ValueError:
+                return None
+            if s is None:
                 return None
             return s if predicate(s) else None
         return wait_for(what, read, 20)
