@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Start-up with the last session's tabs under Wine: the editor started without arguments beside
-a session file of 20 small files (five CSV files in their table view, five Markdown files in
+"""Start-up with the tabs of the last run under Wine: the editor started without arguments beside
+a tamsor-session.json naming 20 small files (five CSV files in their table view, five Markdown files in
 the visual view, ten text files with the caret on their fifth line), against the start with no
-session file. Measured as bench/wine_show.py measures "show": from starting the process until
+such file. Measured as bench/wine_show.py measures "show": from starting the process until
 the window title names the active tab's file and the process has gone idle (under 5 % of a core
 for two seconds). The goal is a ratio of at most 2. Medians of --runs.
 
@@ -24,7 +24,7 @@ from wine_show import Prefix, winpath
 
 
 class SessionRun(wine_show.Run):
-    """The editor in a fresh folder, with `files` small files and a session naming them."""
+    """The editor in a fresh folder, with `files` small files and a tamsor-session.json naming them."""
 
     def __init__(self, prefix, exe, files):
         self.prefix = prefix

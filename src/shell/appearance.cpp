@@ -206,4 +206,27 @@ void setDarkCaption() {
     dwmSetAttribute(theApp.hwnd, kDwmDarkMode, theApp.settings.dark ? 1 : 0);
 }
 
+void drawThemedButton(const DRAWITEMSTRUCT& item, chrome::Role fill, HFONT font) {
+    const auto colors = chrome::chromeColors(theApp.settings.dark);
+    HDC dc = item.hDC;
+    RECT r = item.rcItem;
+    UniqueBrush brush(CreateSolidBrush(chrome::roleColor(colors, fill).colorref()));
+    if (brush) FillRect(dc, &r, brush.get());
+    const std::wstring text = wide(getText(item.hwndItem));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    const bool onAccent = fill == chrome::Role::Accent;
+    SetTextColor(dc, chrome::roleColor(colors, onAccent ? chrome::Role::WindowBackground
+                                                        : chrome::Role::PrimaryText)
+                         .colorref());
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(dc, oldFont);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+        RECT f = r;
+        InflateRect(&f, -2, -2);
+        DrawFocusRect(dc, &f);
+    }
+}
+
 }  // namespace tamsor::shell

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "chrome/layout.h"
 #include "shell/handles.h"
 
 namespace tamsor::shell {
@@ -42,6 +43,10 @@ void setDarkCaption();
 bool dwmSetAttribute(HWND w, DWORD attribute, DWORD value);
 /// Bound at run time from uxtheme.dll: SetWindowTheme (null texts revert to the default theme).
 void setWindowTheme(HWND w, const wchar_t* app, const wchar_t* idList);
+/// An owner-drawn button of our dialogs in the theme's colours: the face in `fill`, the text
+/// centred in `font` (in the window's background colour on an unpressed accent face, else the
+/// primary text colour), and the focus frame while the keyboard is on it.
+void drawThemedButton(const DRAWITEMSTRUCT& item, chrome::Role fill, HFONT font);
 /// DWMWA_USE_IMMERSIVE_DARK_MODE.
 inline constexpr DWORD kDwmDarkMode = 20;
 

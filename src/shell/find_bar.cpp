@@ -38,17 +38,20 @@ HWND searchTarget() {
 
 }  // namespace
 
+HWND FindBar::barChild(HWND parent, const wchar_t* cls, std::string_view text, DWORD style,
+                       int width, int id) {
+    return createChild({.cls = cls,
+                        .text = text,
+                        .style = style,
+                        .width = width,
+                        .height = kRowHeight,
+                        .parent = parent,
+                        .id = id});
+}
+
 void FindBar::create(HWND parent) {
     const auto child = [parent](const wchar_t* cls, std::string_view text, DWORD style, int width,
-                                int id) {
-        return createChild({.cls = cls,
-                            .text = text,
-                            .style = style,
-                            .width = width,
-                            .height = kRowHeight,
-                            .parent = parent,
-                            .id = id});
-    };
+                                int id) { return barChild(parent, cls, text, style, width, id); };
     findEdit = child(L"EDIT", "", kFieldStyle, 240, kIdFindEdit);
     replaceEdit = child(L"EDIT", "", kFieldStyle, 240, kIdReplaceEdit);
     findLabel = child(L"STATIC", "検索", WS_CHILD, 40, 0);

@@ -89,6 +89,9 @@ private:
     /// After a match was found and selected: where the keyboard focus goes.
     void focusAfterFound(HWND target);
     void createOptions(HWND parent);
+    /// A child of the bar, one row high.
+    static HWND barChild(HWND parent, const wchar_t* cls, std::string_view text, DWORD style,
+                         int width, int id);
     void findNextWithOptions(bool backward);
     void replaceSelectionWithOptions();
     void replaceAllWithOptions();

@@ -47,15 +47,7 @@ bool* optionFlag(int which) {
 
 void FindBar::createOptions(HWND parent) {
     const auto child = [parent](const wchar_t* cls, std::string_view text, DWORD style, int width,
-                                int id) {
-        return createChild({.cls = cls,
-                            .text = text,
-                            .style = style,
-                            .width = width,
-                            .height = kRowHeight,
-                            .parent = parent,
-                            .id = id});
-    };
+                                int id) { return barChild(parent, cls, text, style, width, id); };
     constexpr DWORD kToggle = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW;
     caseButton = child(L"BUTTON", "Aa", kToggle, 30, kIdFindMatchCase);
     wordButton = child(L"BUTTON", "単語", kToggle, 42, kIdFindWholeWord);

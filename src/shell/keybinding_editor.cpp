@@ -381,23 +381,7 @@ void KeyBindingEditor::drawButton(const DRAWITEMSTRUCT& item) {
     } else if (isApply) {
         fill = chrome::Role::Accent;
     }
-    HDC dc = item.hDC;
-    RECT r = item.rcItem;
-    UniqueBrush brush(CreateSolidBrush(roleColor(fill)));
-    if (brush) FillRect(dc, &r, brush.get());
-    const std::wstring text = wide(getText(item.hwndItem));
-    HGDIOBJ oldFont = font_ ? SelectObject(dc, font_.get()) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, roleColor(isApply && !pressed ? chrome::Role::WindowBackground
-                                                   : chrome::Role::PrimaryText));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) SelectObject(dc, oldFont);
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
-        RECT f = r;
-        InflateRect(&f, -2, -2);
-        DrawFocusRect(dc, &f);
-    }
+    drawThemedButton(item, fill, font_.get());
 }
 
 void KeyBindingEditor::onDestroy() {

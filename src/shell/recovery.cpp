@@ -528,25 +528,7 @@ void Recovery::drawButton(const DRAWITEMSTRUCT& item) const {
     } else if (isOpen) {
         fill = chrome::Role::Accent;
     }
-    HDC dc = item.hDC;
-    RECT r = item.rcItem;
-    if (HBRUSH brush = CreateSolidBrush(roleColor(fill))) {
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    const std::wstring text = wide(getText(item.hwndItem));
-    HGDIOBJ oldFont = font_ ? SelectObject(dc, font_) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, roleColor(isOpen && !pressed ? chrome::Role::WindowBackground
-                                                  : chrome::Role::PrimaryText));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) SelectObject(dc, oldFont);
-    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
-        RECT f = r;
-        InflateRect(&f, -2, -2);
-        DrawFocusRect(dc, &f);
-    }
+    drawThemedButton(item, fill, font_);
 }
 
 // The list's column header (its notifications go to the list) in the theme's colours.
