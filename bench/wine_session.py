@@ -7,7 +7,7 @@ the window title names the active tab's file and the process has gone idle (unde
 for two seconds). The goal is a ratio of at most 2. Medians of --runs.
 
 Usage: bench/wine_session.py [--runs N] [--files N] [--prefix fonts|plain] EXE
-(scripts/bench-wine-session builds the Windows executable first.)
+(Build the Windows executable first: cmake --preset windows-release && cmake --build --preset windows-release.)
 """
 import argparse
 import json
