@@ -327,13 +327,15 @@ class Editor:
         return wait_for("a file dialog", find, timeout)
 
     def choose_file(self, name):
-        """Puts a name into the file dialog's file name field and presses its OK button."""
-        code, _ = self.wine.probe("filedialog", name)
-        self.test.assertEqual(code, 0, "no file dialog")
+        """Puts a name into the file dialog's file name field and presses its OK button.
+
+        The dialog's children can be missing for a moment while Wine lays it out (seen on a
+        loaded machine right after the dialog was found), so the probe is tried until it acts."""
+        wait_for("a file dialog to take the name",
+                 lambda: self.wine.probe("filedialog", name)[0] == 0, 20)
 
     def cancel_file_dialog(self):
-        code, _ = self.wine.probe("filecancel")
-        self.test.assertEqual(code, 0, "no file dialog")
+        wait_for("a file dialog to cancel", lambda: self.wine.probe("filecancel")[0] == 0, 20)
         wait_for("the file dialog to close", lambda: self.wine.probe("filedialog")[0] != 0, 10)
 
     def drop(self, *paths):
