@@ -34,14 +34,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
 FONTS = os.path.join(ROOT, "scripts", "wine-fonts.reg")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import wine_env  # noqa: E402  (the one place that makes the Wine environment)
+from wine_env import winpath  # noqa: E402,F401  (bench/wine_session.py takes it from here)
 TICK = os.sysconf("SC_CLK_TCK")
 # Started by its path, so that the process started is notepad itself (by its bare name, Wine
 # starts it through start.exe).
 NOTEPAD = "C:\\windows\\system32\\notepad.exe"
-
-
-def winpath(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Prefix:
@@ -49,39 +48,11 @@ class Prefix:
 
     def __init__(self, path, fonts):
         self.path = path
-        self.env = dict(os.environ, WINEPREFIX=path, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.env.pop("DISPLAY", None)
-        marker = os.path.join(path, ".tamsor-fonts")
-        wanted = open(fonts, "rb").read() if fonts else b""
-        if not (os.path.exists(marker) and open(marker, "rb").read() == wanted):
-            print(f"preparing the Wine prefix {path} (once)", flush=True)
-            self.quiet(["wineboot", "-i"], 300)
-            if fonts:
-                self.quiet(["wine", "regedit", "/S", winpath(fonts)], 120)
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-            with open(marker, "wb") as f:
-                f.write(wanted)
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        n = 500 + os.getpid() % 400
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1440x960x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.env["DISPLAY"] = f":{n}"
-        deadline = time.monotonic() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            if time.monotonic() > deadline:
-                raise RuntimeError("Xvfb did not start")
-            time.sleep(0.05)
+        self.env = wine_env.environment(path)
+        wine_env.prepare_prefix(self.env, fonts, f"preparing the Wine prefix {path} (once)")
+        self.xvfb = wine_env.start_display(self.env, 500 + os.getpid() % 400)
         # A persistent server and a started desktop: neither program pays for them.
-        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.quiet(["wine", "cmd", "/c", "exit"], 120)
-
-    def quiet(self, cmd, timeout):
-        subprocess.run(cmd, env=self.env, timeout=timeout, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        self.server = wine_env.start_desktop(self.env, persistent=True)
 
     def close(self):
         # Ends the server this object started (and the Wine processes of this prefix with it).

@@ -40,6 +40,10 @@ bool WantsRecovery(bool dirty, std::size_t textBytes) {
     return dirty && textBytes <= kMaxRecoveryBytes;
 }
 
+bool RecoveryMayFit(std::size_t utf16Units) {
+    return utf16Units <= kMaxRecoveryBytes;
+}
+
 }  // namespace tamsor::app
 
 namespace tamsor::app {

@@ -34,6 +34,9 @@ std::string RecoveryFileName(std::span<const unsigned char> digest);
 
 /// Whether a recovery copy is written for a document in this state.
 bool WantsRecovery(bool dirty, std::size_t textBytes);
+/// The check before reading a view's text for a copy: false when `utf16Units` units are sure
+/// to be over the copy's limit in UTF-8 (a unit is never less than one byte).
+bool RecoveryMayFit(std::size_t utf16Units);
 
 /// What is kept beside a recovery copy so that it can be offered again: the document's place
 /// and form, when the copy was written and by which running editor.

@@ -1,21 +1,18 @@
 // The program-wide shortcut table.
 #include "commands/shortcuts.h"
 
+#include "keybind/virtual_keys.h"
+
 namespace tamsor::commands {
 
-namespace {
-
-// Virtual-key codes (the core does not include the Win32 headers).
-constexpr int kVkTab = 0x09;
-constexpr int kVkF1 = 0x70;
-constexpr int kVkF3 = 0x72;
-constexpr int kVkF6 = 0x75;
-constexpr int kVkAdd = 0x6B;
-constexpr int kVkSubtract = 0x6D;
-constexpr int kVkOemPlus = 0xBB;
-constexpr int kVkOemMinus = 0xBD;
-
-}  // namespace
+using keybind::kVkAdd;
+using keybind::kVkF1;
+using keybind::kVkF3;
+using keybind::kVkF6;
+using keybind::kVkOemMinus;
+using keybind::kVkOemPlus;
+using keybind::kVkSubtract;
+using keybind::kVkTab;
 
 CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode) {
     const bool notEmacs = keyMode != settings::KeyMode::Emacs;

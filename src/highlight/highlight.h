@@ -69,6 +69,12 @@ std::string ScanText(std::u16string_view units);
 constexpr bool WithinColourLimit(std::size_t utf8Bytes) {
     return utf8Bytes <= kMaxColourBytes;
 }
+/// The check before reading a control's text: false when `utf16Units` units are sure to be
+/// too many bytes to colour (a unit is never less than one UTF-8 byte), so that an edit in a
+/// large text does not copy the whole text only to learn it is over the limit.
+constexpr bool MayBeWithinColourLimit(std::size_t utf16Units) {
+    return utf16Units <= kMaxColourBytes;
+}
 /// UTF-8 length of UTF-16 units (a lone surrogate counts three bytes, as U+FFFD does).
 std::size_t Utf8Length(std::u16string_view units);
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "keybind/virtual_keys.h"
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -31,29 +32,6 @@ constexpr std::array<Alias, 19> kKeyAliases = {{
     {"home", "Home"},         {"end", "End"},       {"pageup", "PageUp"},
     {"pagedown", "PageDown"}, {"delete", "Delete"}, {"del", "Delete"},
     {"insert", "Insert"},
-}};
-
-struct VirtualKeyName {
-    unsigned vk;
-    std::string_view name;
-};
-
-constexpr std::array<VirtualKeyName, 15> kVirtualKeyNames = {{
-    {27, "Esc"},
-    {8, "Backspace"},
-    {9, "Tab"},
-    {13, "Enter"},
-    {32, "Space"},
-    {37, "Left"},
-    {39, "Right"},
-    {38, "Up"},
-    {40, "Down"},
-    {36, "Home"},
-    {35, "End"},
-    {33, "PageUp"},
-    {34, "PageDown"},
-    {46, "Delete"},
-    {45, "Insert"},
 }};
 
 /// Lower-cases every valid code point and keeps invalid bytes as they are, so that a message
@@ -215,15 +193,17 @@ Typed Literal(std::string_view stroke) {
 }
 
 bool KeyUsesLayout(unsigned vk) {
-    return (vk >= 0x30 && vk <= 0x39) || (vk >= 0x60 && vk <= 0x6F) || (vk >= 0xBA && vk <= 0xE2);
+    const int k = static_cast<int>(vk);
+    return (k >= kVk0 && k <= kVk0 + 9) || (k >= kVkNumpad0 && k <= kVkDivide) ||
+           (k >= kVkOem1 && k <= kVkOem102);
 }
 
 std::string StrokeForKey(unsigned vk, bool ctrl, bool shift, bool alt, bool rightAltDown,
                          std::u16string_view layoutChars) {
     // Ctrl+Alt with the right Alt key is AltGr typing a character, which must reach the text.
     if (ctrl && alt && rightAltDown) return {};
-    for (const VirtualKeyName& k : kVirtualKeyNames) {
-        if (k.vk == vk) return Stroke(k.name, ctrl, shift, alt);
+    for (const NamedKey& k : kNamedKeys) {
+        if (k.vk == static_cast<int>(vk)) return Stroke(k.name, ctrl, shift, alt);
     }
     if (KeyUsesLayout(vk)) {
         if (layoutChars.empty() || layoutChars.size() > 8) return {};
@@ -237,10 +217,10 @@ std::string StrokeForKey(unsigned vk, bool ctrl, bool shift, bool alt, bool righ
         // A shifted symbol is named by the symbol itself, as the notation writes it.
         return Stroke(name, ctrl, shift && text::IsLetter(d.cp), alt);
     }
-    if (vk >= 0x41 && vk <= 0x5A)
+    const int k = static_cast<int>(vk);
+    if (k >= kVkA && k <= kVkZ)
         return Stroke(std::string(1, static_cast<char>(vk)), ctrl, shift, alt);
-    if (vk >= 0x70 && vk <= 0x87)
-        return Stroke(functionKey(static_cast<int>(vk) - 111), ctrl, shift, alt);
+    if (k >= kVkF1 && k <= kVkF24) return Stroke(functionKey(k - kVkF1 + 1), ctrl, shift, alt);
     return {};
 }
 

@@ -4,75 +4,54 @@
 #include <array>
 #include <charconv>
 
+#include "keybind/virtual_keys.h"
+
 namespace tamsor::replay {
 namespace {
-
-struct Named {
-    std::string_view name;
-    int vk;
-};
-
-constexpr std::array<Named, 15> kNamed = {{
-    {"Esc", 0x1B},
-    {"Backspace", 0x08},
-    {"Tab", 0x09},
-    {"Enter", 0x0D},
-    {"Space", 0x20},
-    {"PageUp", 0x21},
-    {"PageDown", 0x22},
-    {"End", 0x23},
-    {"Home", 0x24},
-    {"Left", 0x25},
-    {"Up", 0x26},
-    {"Right", 0x27},
-    {"Down", 0x28},
-    {"Insert", 0x2D},
-    {"Delete", 0x2E},
-}};
 
 // The US layout's key of a punctuation character (shifted or not).
 int punctuationKey(char c) {
     switch (c) {
         case ';':
         case ':':
-            return 0xBA;
+            return keybind::kVkOem1;
         case '=':
         case '+':
-            return 0xBB;
+            return keybind::kVkOemPlus;
         case ',':
         case '<':
-            return 0xBC;
+            return keybind::kVkOemComma;
         case '-':
         case '_':
-            return 0xBD;
+            return keybind::kVkOemMinus;
         case '.':
         case '>':
-            return 0xBE;
+            return keybind::kVkOemPeriod;
         case '/':
         case '?':
-            return 0xBF;
+            return keybind::kVkOem2;
         case '`':
         case '~':
-            return 0xC0;
+            return keybind::kVkOem3;
         case '[':
         case '{':
-            return 0xDB;
+            return keybind::kVkOem4;
         case '\\':
         case '|':
-            return 0xDC;
+            return keybind::kVkOem5;
         case ']':
         case '}':
-            return 0xDD;
+            return keybind::kVkOem6;
         case '\'':
         case '"':
-            return 0xDE;
+            return keybind::kVkOem7;
         default:
             return 0;
     }
 }
 
 int keyOf(std::string_view name) {
-    for (const Named& k : kNamed) {
+    for (const keybind::NamedKey& k : keybind::kNamedKeys) {
         if (k.name == name) return k.vk;
     }
     if (name.size() == 1) {
@@ -90,7 +69,7 @@ int keyOf(std::string_view name) {
         int n = 0;
         const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
         if (ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 24) {
-            return 0x70 + n - 1;
+            return keybind::kVkF1 + n - 1;
         }
     }
     return 0;

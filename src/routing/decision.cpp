@@ -64,13 +64,13 @@ Decision Decide(const KeyInput& in) {
     }
     // 3. Without a tab nothing below applies.
     if (!in.hasTab) return pass();
-    // 5. The cell editor: Tab (with or without Shift) moves on, Enter commits, Esc abandons.
+    // 4. The cell editor: Tab (with or without Shift) moves on, Enter commits, Esc abandons.
     if (in.role == Role::CellEditor) {
         if (in.vk == kVkTab) return consumeBy(commands::kCmdCellNext);
         if (in.vk == kVkEnter) return consumeBy(commands::kCmdCellCommit);
         if (in.vk == kVkEscape) return consumeBy(commands::kCmdCellCancel);
     }
-    // 6. The find bar's fields: the incremental search first, then Enter, F3 (with Shift:
+    // 5. The find bar's fields: the incremental search first, then Enter, F3 (with Shift:
     // backward; the focus stays in the field after a match is found, so F3 goes on from it
     // there too, except in the Emacs mode, whose incremental search has its own keys) and Esc;
     // nothing below sees their keys.
@@ -97,10 +97,10 @@ Decision Decide(const KeyInput& in) {
         if (const CommandId option = findOptionKey(in)) return consumeBy(option);
         return pass();
     }
-    // 7. Keys of other top-level windows (dialogs, the binding editor, the format window) are
+    // 6. Keys of other top-level windows (dialogs, the binding editor, the format window) are
     // theirs.
     if (in.role == Role::OtherWindow || in.role == Role::FormatEditor) return pass();
-    // 8. The keyboard engine of the document view.
+    // 7. The keyboard engine of the document view.
     if (in.role == Role::DocumentView && !in.table && in.mode != KeyMode::Windows) {
         if (isModifierKey(in.vk)) return pass();
         // AltGr (Ctrl+Alt with the right Alt key) always types its character.
@@ -109,7 +109,7 @@ Decision Decide(const KeyInput& in) {
             in.mode == KeyMode::Vim ? keybind::BindingScope(in.vimMode) : std::string("emacs");
         return {Outcome::OfferEngine, ShortcutDecision(in).command, std::move(scope)};
     }
-    // 9. The program-wide shortcuts.
+    // 8. The program-wide shortcuts.
     return ShortcutDecision(in);
 }
 

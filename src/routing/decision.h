@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands/command_ids.h"
+#include "keybind/virtual_keys.h"
 #include "settings/settings.h"
 
 namespace tamsor::routing {
@@ -25,14 +26,14 @@ enum class Role {
     OtherWindow,     ///< a window whose top-level ancestor is not the main window
 };
 
-/// Virtual-key codes routing looks at (the core does not include the Win32 headers).
-inline constexpr int kVkTab = 0x09;
-inline constexpr int kVkEnter = 0x0D;
-inline constexpr int kVkShift = 0x10;
-inline constexpr int kVkControl = 0x11;
-inline constexpr int kVkMenu = 0x12;
-inline constexpr int kVkEscape = 0x1B;
-inline constexpr int kVkF3 = 0x72;
+// The virtual keys routing looks at.
+using keybind::kVkControl;
+using keybind::kVkEnter;
+using keybind::kVkEscape;
+using keybind::kVkF3;
+using keybind::kVkMenu;
+using keybind::kVkShift;
+using keybind::kVkTab;
 
 /// Everything the decision depends on.
 struct KeyInput {

@@ -98,14 +98,6 @@ bool wheelOver(HWND w, LPARAM lp) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-LRESULT dispatch(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    return objectWindowProc<AIPanel>(w, msg, wp, lp);
-}
-
-LRESULT CALLBACK aiWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    return guardedCall("AI window", dispatch, w, msg, wp, lp);
-}
-
 /// Paints into one device context with the panel's colours and fonts.
 class Painter {
 public:
@@ -153,7 +145,7 @@ void AIPanel::show() {
     }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = aiWndProc;
+    wc.lpfnWndProc = guardedObjectProc<AIPanel>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
@@ -399,7 +391,7 @@ void AIPanel::insertResult() {
     }
     const std::string text = app::normalizeLines(getText(resultEdit_));
     if (text.empty()) return;
-    insertText(t->d->Visual ? t->visual : t->edit, text);
+    insertText(t->documentView(), text);
 }
 
 void AIPanel::openResult() {
@@ -488,6 +480,15 @@ LRESULT AIPanel::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(w, msg, wp, lp);
+}
+
+void AIPanel::themeChanged() {
+    refreshTheme();
+}
+
+void AIPanel::fontsChanged() {
+    setEditorFont(theApp.editorFont.get());
+    refreshTheme();
 }
 
 }  // namespace tamsor::shell

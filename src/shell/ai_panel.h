@@ -11,11 +11,18 @@
 
 #include "ai/run.h"
 #include "shell/handles.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
-class AIPanel {
+class AIPanel : public WorkspaceListener {
 public:
+    /// What the failure guard calls this window in the error log.
+    static constexpr char kGuardName[] = "AI window";
+    // What it hears of the workspace.
+    void themeChanged() override;
+    void fontsChanged() override;
+
     /// What a window is to the panel, for key routing.
     enum class Part { None, InputField, OtherControl };
 

@@ -1,5 +1,5 @@
 // The composition root of the shell (`App`): the main window, the settings, the tabs and one
-// object per feature; and the per-tab record (`Tab`).
+// object per feature.
 #pragma once
 
 #include <windows.h>
@@ -27,62 +27,20 @@
 #include "shell/modal_caret.h"
 #include "shell/recovery.h"
 #include "shell/session.h"
+#include "shell/tab.h"
 #include "shell/table_view.h"
 #include "shell/vim_mode.h"
 #include "shell/visual_view.h"
 #include "shell/wheel.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
-/// One open document and its views, and the tab's keyboard-mode states.
-struct Tab {
-    std::unique_ptr<document::Document> d = std::make_unique<document::Document>();
-    HWND edit = nullptr;    ///< source view (rich edit)
-    HWND visual = nullptr;  ///< Markdown visual view (rich edit)
-    HWND table = nullptr;   ///< table view (report list view)
-    /// The visual view was edited since its text was last set.
-    bool visualDirty = false;
-    /// The visual view's text as last produced or merged: the base its edits are merged against.
-    std::string visualText;
-    /// The Emacs mode's state of this tab (point, mark, argument, kill and yank chains).
-    emacs::State emacs;
-    /// The Vim state of the document view.
-    VimTab vim;
-    /// What the editor knows of the file on disk (another program may change it).
-    app::DiskState disk;
-    /// The user reopened the file in an encoding of their choice (the footer's menu): the
-    /// session remembers it, so that the next start reads the file the same way.
-    bool encodingChosen = false;
-    /// The recovery copy this tab was opened from, while it is still needed (until the tab's
-    /// own copy is written, a save, or the user's choice not to save).
-    std::string recoveredCopy;
-    /// The file name of this tab's own recovery copy, given at its first copy.
-    std::string recoveryCopy;
-    /// Occurrence marks the last marking pass painted in the source view (0: none to clear).
-    int matchCount = 0;
-    /// What the source view shows of the colours and the colouring pass in progress.
-    ColourState colour;
-};
-
-/// The editor: one instance (`theApp`) for the whole run. Features keep their own state in
-/// their objects; what several of them share lives here.
-struct App {
-    HWND hwnd = nullptr;    ///< the main window
-    HWND tabCtl = nullptr;  ///< hidden tab control, one item per tab (the chrome draws the strip)
-    settings::Settings settings;
-    std::string settingsPath;
-    std::vector<std::unique_ptr<Tab>> tabs;
-    int active = -1;  ///< index into `tabs`; outside it means no active tab
-    UniqueFont editorFont;
-    /// Set while the shell itself puts text into a view: changes do not mark the document.
-    bool suppressChange = false;
-    /// Set while a formatting pass runs outside the undo history: change and selection
-    /// notifications are ignored.
-    bool formatting = false;
-    /// A save is in progress; a nested save is refused.
-    bool saving = false;
-    /// The child that had the keyboard focus when the main window was last deactivated.
-    HWND focusBeforeDeactivation = nullptr;
+/// The editor: one instance (`theApp`) for the whole run. What the features share is the
+/// workspace; each feature keeps its own state in its object and hears the workspace's events
+/// through the one list of listeners the constructor makes.
+struct App : Workspace {
+    App();
 
     Menus menus;
     Chrome chrome;
@@ -102,15 +60,9 @@ struct App {
     Recovery recovery;
     DiskWatch diskWatch;
     SessionKeeper session;
-
-    /// The active tab, or none when `active` lies outside `tabs`.
-    Tab* activeTab();
 };
 
 extern App theApp;
-
-/// The view of a tab that is shown: table, else visual, else source.
-HWND activeView(const Tab& t);
 
 // Timers of the main window: colouring and occurrence marks run once after a pause, recovery
 // copies are written periodically.

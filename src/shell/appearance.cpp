@@ -75,21 +75,17 @@ void fontApply() {
     // The old font is freed only once every control has the new one.
     UniqueFont old = std::exchange(theApp.editorFont, std::move(created));
     HFONT font = theApp.editorFont.get();
-    theApp.tableView.resizeFonts(theApp.settings.zoom);
+    // First, since the tabs' grids take the table view's new font below.
+    theApp.announceFontsChanged();
     for (auto& t : theApp.tabs) {
         setFont(t->edit, font);
         setFont(t->visual, font);
         applyTheme(*t);
     }
-    theApp.aiPanel.setEditorFont(font);
-    theApp.aiPanel.refreshTheme();
-    theApp.keyBindingEditor.kbRefreshTheme();
     HFONT barFont = theApp.chrome.menuFont();
     if (!barFont) barFont = font;
     theApp.findBar.setFont(barFont);
     old.reset();
-    theApp.gutter.repaint();
-    theApp.chrome.invalidate();
 }
 
 void applyTheme(Tab& t) {
@@ -191,12 +187,11 @@ void setZoom(int zoom) {
     if (!target) return;
     const int old = theApp.settings.zoom;
     theApp.settings.zoom = *target;
-    theApp.tableView.resizeFonts(old);
     for (auto& t : theApp.tabs) {
         setRichZoom(t->edit, theApp.settings.zoom);
         setRichZoom(t->visual, theApp.settings.zoom);
-        theApp.visualView.restyle(*t);
     }
+    theApp.announceZoomChanged(old);
     updateFooter();
     layout();
     saveSettings();

@@ -219,7 +219,7 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
         if (loadPercent_) {
             doc.loadPercent = loadPercent_;
         } else {
-            std::tie(doc.caretLine, doc.caretColumn) = caretOf(d.Visual ? t->visual : t->edit);
+            std::tie(doc.caretLine, doc.caretColumn) = caretOf(t->documentView());
         }
         in.document = std::move(doc);
     }
@@ -496,6 +496,14 @@ bool Chrome::drawItem(const DRAWITEMSTRUCT& item) {
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(item.hDC, old);
     return true;
+}
+
+void Chrome::themeChanged() {
+    refreshTheme();
+}
+
+void Chrome::fontsChanged() {
+    invalidate();
 }
 
 }  // namespace tamsor::shell

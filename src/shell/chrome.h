@@ -15,14 +15,19 @@
 #include "chrome/layout.h"
 #include "shell/handles.h"
 #include "shell/language_icons.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
 /// Control id of the hidden window that holds the footer's texts.
 inline constexpr int kIdFooterText = 731;
 
-class Chrome {
+class Chrome : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void themeChanged() override;
+    void fontsChanged() override;
+
     /// Creates the fonts, the brush and the language icons once the main window and its
     /// children exist, and gives the find bar the menu font.
     void init();

@@ -16,12 +16,6 @@ namespace {
 
 using commands::Action;
 
-// The control the edit commands go to: the visual view in visual mode, else the source view
-// (also in table mode, where it is hidden).
-HWND editTarget(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
-
 void toggleWrap() {
     theApp.settings.wrap = !theApp.settings.wrap;
     for (auto& t : theApp.tabs) applyWrap(t->edit);
@@ -35,11 +29,7 @@ void toggleTheme() {
     theApp.settings.dark = !theApp.settings.dark;
     for (auto& t : theApp.tabs) applyTheme(*t);
     setDarkCaption();
-    theApp.chrome.refreshTheme();
-    theApp.gutter.repaint();
-    theApp.tableView.refreshTheme();
-    theApp.aiPanel.refreshTheme();
-    theApp.keyBindingEditor.kbRefreshTheme();
+    theApp.announceThemeChanged();
     saveSettings();
 }
 
@@ -82,22 +72,22 @@ void appCommand(commands::CommandId id) {
             PostMessageW(theApp.hwnd, WM_CLOSE, 0, 0);
             break;
         case Action::Undo:
-            undo(editTarget(*t));
+            undo(t->documentView());
             break;
         case Action::Redo:
-            redo(editTarget(*t));
+            redo(t->documentView());
             break;
         case Action::Cut:
-            cut(editTarget(*t));
+            cut(t->documentView());
             break;
         case Action::Copy:
-            copy(editTarget(*t));
+            copy(t->documentView());
             break;
         case Action::Paste:
-            paste(editTarget(*t));
+            paste(t->documentView());
             break;
         case Action::SelectAll:
-            selectAll(editTarget(*t));
+            selectAll(t->documentView());
             break;
         case Action::ShowFind:
             theApp.findBar.show(false);

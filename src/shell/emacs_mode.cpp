@@ -13,10 +13,6 @@
 namespace tamsor::shell {
 namespace {
 
-HWND documentView(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
-
 std::u16string fieldText(HWND field) {
     const int n = GetWindowTextLengthW(field);
     std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
@@ -73,12 +69,12 @@ routing::KeyEngine* EmacsMode::engine(Tab& t) {
             const Tab* active = theApp.activeTab();
             for (const auto& tab : theApp.tabs) {
                 if (tab.get() == active || tab->d->Table) continue;
-                out.push_back(port(documentView(*tab)).Text());
+                out.push_back(port(tab->documentView()).Text());
             }
             return out;
         };
     }
-    adapter_.emplace(t.emacs, port(documentView(t)), services_, shared_);
+    adapter_.emplace(t.emacs, port(t.documentView()), services_, shared_);
     return &*adapter_;
 }
 
@@ -128,7 +124,7 @@ bool EmacsMode::minibufferKey(std::string_view stroke) {
     HWND field = theApp.findBar.findEdit;
     FooterServices footer(services_);
     const emacs::MinibufferKeyResult r =
-        minibuffer.Key(port(documentView(*t)), footer, stroke, fieldText(field));
+        minibuffer.Key(port(t->documentView()), footer, stroke, fieldText(field));
     if (!r.taken) return false;
     if (r.setField) {
         setField(field, *r.setField);
@@ -137,7 +133,7 @@ bool EmacsMode::minibufferKey(std::string_view stroke) {
     if (r.ended) {
         setText(theApp.findBar.findLabel, std::string(emacs::kSearchLabel));
         theApp.findBar.hide();
-        SetFocus(documentView(*t));
+        SetFocus(t->documentView());
     } else {
         setText(theApp.findBar.findLabel, std::string(minibuffer.Label()));
     }
@@ -159,7 +155,7 @@ bool EmacsMode::searchKey(std::string_view stroke) {
         return false;
     }
     HWND field = theApp.findBar.findEdit;
-    const emacs::SearchKeyResult r = search.Key(port(documentView(*t)), stroke, fieldText(field));
+    const emacs::SearchKeyResult r = search.Key(port(t->documentView()), stroke, fieldText(field));
     if (!r.taken) return false;
     if (r.setField) {
         // The change notification searches again.
@@ -182,7 +178,7 @@ void EmacsMode::searchFieldChanged() {
         search.Remember(field);
         return;
     }
-    setText(theApp.findBar.findLabel, std::string(search.Change(port(documentView(*t)), field)));
+    setText(theApp.findBar.findLabel, std::string(search.Change(port(t->documentView()), field)));
 }
 
 void EmacsMode::endSearch() {
@@ -208,7 +204,7 @@ void EmacsMode::bufferMenu() {
         AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, label.c_str());
     }
     POINT at{12, 12};
-    ClientToScreen(documentView(*t), &at);
+    ClientToScreen(t->documentView(), &at);
     const auto chosen = static_cast<commands::CommandId>(
         TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, theApp.hwnd, nullptr));
     DestroyMenu(menu);

@@ -33,7 +33,7 @@ std::u16string units(std::string_view utf8Text) {
 HWND searchTarget() {
     const Tab* t = theApp.activeTab();
     if (!t) return nullptr;
-    return t->d->Visual ? t->visual : t->edit;
+    return t->documentView();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::u16string fieldText(HWND field) {
 HWND target() {
     const Tab* t = theApp.activeTab();
     if (!t) return nullptr;
-    return t->d->Visual ? t->visual : t->edit;
+    return t->documentView();
 }
 
 bool* optionFlag(int which) {

@@ -35,11 +35,6 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
 constexpr COLORREF kDarkText = RGB(225, 228, 232);
 constexpr COLORREF kDarkBackground = RGB(27, 30, 34);
 
-// The window procedure: the object's handler under the failure guard.
-LRESULT CALLBACK formatWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    return guardedCall("formatWndProc", objectWindowProc<FormatWindow>, w, msg, wp, lp);
-}
-
 void place(HWND w, const app::Box& b) {
     move(w, b.x, b.y, b.width, b.height);
 }
@@ -55,7 +50,7 @@ bool FormatWindow::registerClass() {
     if (registered_) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = formatWndProc;
+    wc.lpfnWndProc = guardedObjectProc<FormatWindow>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(kIconResource));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

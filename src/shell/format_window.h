@@ -18,6 +18,8 @@ struct Tab;
 
 class FormatWindow {
 public:
+    /// What the failure guard calls this window in the error log.
+    static constexpr char kGuardName[] = "formatWndProc";
     /// The format command (`formatCurrent`): leaves table mode first, then opens the window
     /// for the active tab.
     void formatCurrent();

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "shell/failure_log.h"
@@ -212,6 +213,25 @@ void installFaultHandler() {
     SetUnhandledExceptionFilter(onUnhandled);
 }
 
+#ifdef TAMSOR_TEST_HOOKS
+namespace {
+
+UINT testFaultMessage() {
+    static const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
+    return msg;
+}
+
+[[noreturn]] __attribute__((noinline)) void failForTest(WPARAM kind) {
+    if (kind == 1) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    throw std::runtime_error("test fault requested through TamsorEditorTestFault");
+}
+
+}  // namespace
+#endif
+
 LRESULT guardedCall(const char* source, Handler handler, HWND hwnd, UINT msg, WPARAM wp,
                     LPARAM lp) {
     Frame frame;
@@ -220,6 +240,9 @@ LRESULT guardedCall(const char* source, Handler handler, HWND hwnd, UINT msg, WP
     std::string fault;
     if (__builtin_setjmp(frame.jump) == 0) {
         try {
+#ifdef TAMSOR_TEST_HOOKS
+            if (msg == testFaultMessage()) failForTest(wp);
+#endif
             const LRESULT r = handler(hwnd, msg, wp, lp);
             innermost = frame.outer;
             return r;

@@ -12,6 +12,7 @@
 #include "chrome/layout.h"
 #include "shell/app_state.h"
 #include "shell/failure_log.h"
+#include "shell/guard.h"
 #include "shell/handles.h"
 #include "shell/line_numbers.h"
 #include "shell/richedit.h"
@@ -44,7 +45,7 @@ HWND sourceView() {
 bool Gutter::registerClass() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = objectWindowProc<Gutter>;
+    wc.lpfnWndProc = guardedObjectProc<Gutter>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kGutterClass;
@@ -203,6 +204,14 @@ LRESULT Gutter::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return DefWindowProcW(w, msg, wp, lp);
     }
+}
+
+void Gutter::themeChanged() {
+    repaint();
+}
+
+void Gutter::fontsChanged() {
+    repaint();
 }
 
 }  // namespace tamsor::shell

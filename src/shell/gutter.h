@@ -9,11 +9,18 @@
 #include <string>
 
 #include "shell/handles.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
-class Gutter {
+class Gutter : public WorkspaceListener {
 public:
+    /// What the failure guard calls this window in the error log.
+    static constexpr char kGuardName[] = "gutter";
+    // What it hears of the workspace.
+    void themeChanged() override;
+    void fontsChanged() override;
+
     /// Registers the window class; false (logged) when that fails.
     bool registerClass();
     /// Creates the gutter window as a hidden child of `parent`.

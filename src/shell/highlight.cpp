@@ -250,6 +250,9 @@ void Highlighter::highlightCurrent() {
         const double t0 = nowMs();
         c.plan.clear();
         c.next = 0;
+        if (!highlight::MayBeWithinColourLimit(static_cast<std::size_t>(textLength(edit)))) {
+            return;
+        }
         const std::u16string units = controlUnits(edit);
         if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
         const std::u16string rich = highlight::RichTextUnits(std::u16string_view(units));
@@ -297,6 +300,9 @@ void Highlighter::highlightOccurrences() {
     if (!t) return;
     const auto [a, b] = currentRange(t->edit);
     if (a == b && t->matchCount == 0) return;
+    if (!highlight::MayBeWithinColourLimit(static_cast<std::size_t>(textLength(t->edit)))) {
+        return;
+    }
     const std::u16string units = controlUnits(t->edit);
     if (!highlight::WithinColourLimit(highlight::Utf8Length(units))) return;
     const highlight::Palette palette = editorPalette();

@@ -12,10 +12,9 @@
 
 #include "highlight/highlight.h"
 #include "highlight/shown.h"
+#include "shell/tab.h"
 
 namespace tamsor::shell {
-
-struct Tab;
 
 /// The source view's (foreground, background, occurrence background) for the current theme.
 highlight::Palette editorPalette();
@@ -27,38 +26,6 @@ void resetHighlights(HWND edit, COLORREF colour);
 /// keeps their number in the tab's `matchCount`.
 void applySelectedMatches(Tab& tab, HWND edit, std::u16string_view units, COLORREF colour,
                           long selStart, long selEnd);
-
-/// A tab's colouring: what its source view shows and the runs a pass still has to paint.
-struct ColourState {
-    highlight::ShownColours shown;
-    /// Where the edits since the shown colours last followed the text were made: the selections
-    /// right before each (the last two seen, since the caret may be reported moved first) and
-    /// after it.
-    highlight::EditBounds bounds;
-    struct Selection {
-        std::int32_t a = 0, b = 0, length = 0;
-    };
-    Selection last, previous;
-    /// The runs of the pass in progress, in painting order, and the next one to paint.
-    std::vector<highlight::ColourRun> plan;
-    std::size_t next = 0;
-    /// What the plan was made for: the text's revision and the foreground of the theme.
-    std::uint64_t revision = 0;
-    highlight::Colour foreground = highlight::kUnknownColour;
-    /// The count of whole-text replacements the shown colours belong to.
-    std::uint64_t replacement = 0;
-    /// The background last given to the whole text (kUnknownColour: none, the control's own).
-    highlight::Colour background = highlight::kUnknownColour;
-    /// The occurrence marks painted last, where they are in the text the colours follow.
-    std::vector<highlight::Span> marks;
-    bool pending() const { return next < plan.size(); }
-    /// The whole text was given one text colour: no run of the pass in progress is left.
-    void filled(highlight::Colour colour) {
-        shown.fill(colour);
-        plan.clear();
-        next = 0;
-    }
-};
 
 class Highlighter {
 public:

@@ -10,20 +10,13 @@
 #include "shell/keybind_windows.h"
 #include "shell/richedit.h"
 #include "shell/tabs.h"
+#include "shell/winapi.h"
 
 namespace tamsor::shell {
 namespace {
 
 using routing::Outcome;
 using routing::Role;
-
-bool down(int vk) {
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
-
-HWND documentView(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
 
 /// Runs commands in order; a save that fails or is cancelled stops the rest (":wq" closes only
 /// a saved document).
@@ -71,7 +64,7 @@ Role KeyRouter::roleOf(HWND w) const {
     if (!w || GetAncestor(w, GA_ROOT) != theApp.hwnd) return Role::OtherWindow;
     if (const Tab* t = theApp.activeTab()) {
         if (w == theApp.tableView.cellEditor()) return Role::CellEditor;
-        if (w == documentView(*t)) return Role::DocumentView;
+        if (w == t->documentView()) return Role::DocumentView;
     }
     return Role::OtherView;
 }
@@ -81,10 +74,10 @@ bool KeyRouter::handleKey(HWND target, WPARAM vk) {
     routing::KeyInput in;
     in.role = roleOf(target);
     in.vk = static_cast<int>(vk);
-    in.ctrl = down(VK_CONTROL);
-    in.shift = down(VK_SHIFT);
-    in.alt = down(VK_MENU);
-    in.rightAlt = down(VK_RMENU);
+    in.ctrl = keyDown(VK_CONTROL);
+    in.shift = keyDown(VK_SHIFT);
+    in.alt = keyDown(VK_MENU);
+    in.rightAlt = keyDown(VK_RMENU);
     in.mode = theApp.settings.keyMode;
     in.hasTab = t != nullptr;
     in.table = t && t->d->Table;
@@ -200,7 +193,7 @@ void KeyRouter::mouseButton(const MSG& msg) {
         theApp.chrome.invalidate();
     }
     Tab* t = theApp.activeTab();
-    if (msg.message != WM_LBUTTONDOWN || !t || msg.hwnd != documentView(*t)) return;
+    if (msg.message != WM_LBUTTONDOWN || !t || msg.hwnd != t->documentView()) return;
     if (!held_.Prefix().empty()) resetBindingPrefix();
     if (theApp.settings.keyMode == settings::KeyMode::Emacs) {
         theApp.emacsMode.reset(*t);
@@ -242,6 +235,10 @@ void KeyRouter::emacsSearchFindChanged() {
 
 void KeyRouter::endIncrementalSearch() {
     theApp.emacsMode.endSearch();
+}
+
+void KeyRouter::tabCreated(Tab& t) {
+    resetKeyboardStates(t);
 }
 
 }  // namespace tamsor::shell

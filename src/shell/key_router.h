@@ -17,16 +17,18 @@
 #include "routing/held_keys.h"
 #include "routing/key_engine.h"
 #include "settings/settings.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
-
-struct Tab;
 
 /// The engine of a tab for a keyboard mode, or none (the mode's engine is not there).
 using EngineProvider = std::function<routing::KeyEngine*(Tab&, settings::KeyMode)>;
 
-class KeyRouter {
+class KeyRouter : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void tabCreated(Tab& t) override;
+
     /// Reads the key-binding file (start-up). A broken file leaves the defaults in force and the
     /// file as it is; its error is kept for the binding editor to show.
     void loadBindings();

@@ -9,11 +9,12 @@
 #include "document/document.h"
 #include "keybind/notation.h"
 #include "platform/platform.h"
+#include "shell/winapi.h"
 
 namespace tamsor::shell {
 
 std::string bindingStrokeName(unsigned vk, bool ctrl, bool shift, bool alt) {
-    const bool rightAltDown = ctrl && alt && (GetKeyState(VK_RMENU) & 0x8000) != 0;
+    const bool rightAltDown = ctrl && alt && keyDown(VK_RMENU);
     std::u16string chars;
     if (!rightAltDown && keybind::KeyUsesLayout(vk)) {
         // Only Shift goes into the state, so that Ctrl with the 1 key still yields "1".

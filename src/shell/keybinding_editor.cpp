@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -37,39 +36,6 @@ COLORREF roleColor(chrome::Role role) {
     return chrome::roleColor(chrome::chromeColors(theApp.settings.dark), role).colorref();
 }
 
-bool down(int vk) {
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
-
-#ifdef TAMSOR_TEST_HOOKS
-// Test builds only: the same private message the main window answers by failing, so that the
-// end-to-end tests can watch this window's guard. wParam 0 throws, 1 writes through null.
-UINT testFaultMessage() {
-    static const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
-    return msg;
-}
-
-[[noreturn]] __attribute__((noinline)) void failForTest(WPARAM kind) {
-    if (kind == 1) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
-    throw std::runtime_error("test fault requested through TamsorEditorTestFault");
-}
-#endif
-
-LRESULT dispatch(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (KeyBindingEditor* self = windowObject<KeyBindingEditor>(w, msg, lp)) {
-        return self->handle(w, msg, wp, lp);
-    }
-    return DefWindowProcW(w, msg, wp, lp);
-}
-
-// kbWndProc: every message under the failure guard, reported as "Keybindings".
-LRESULT CALLBACK kbWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    return guardedCall("Keybindings", dispatch, w, msg, wp, lp);
-}
-
 void place(HWND w, const model::Box& b) {
     move(w, b.x, b.y, b.width, b.height);
 }
@@ -84,7 +50,7 @@ bool KeyBindingEditor::registerClass() {
     if (registered_) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = kbWndProc;
+    wc.lpfnWndProc = guardedObjectProc<KeyBindingEditor>;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(kIconResource));
@@ -250,8 +216,9 @@ void KeyBindingEditor::kbEndRecord() {
 }
 
 void KeyBindingEditor::recordKey(const MSG& msg) {
-    const std::string stroke = bindingStrokeName(static_cast<unsigned>(msg.wParam),
-                                                 down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU));
+    const std::string stroke =
+        bindingStrokeName(static_cast<unsigned>(msg.wParam), keyDown(VK_CONTROL), keyDown(VK_SHIFT),
+                          keyDown(VK_MENU));
     const bool repeat = (msg.lParam & (1L << 30)) != 0;
     if (!recorder_.key(stroke, repeat)) return;
     const std::wstring shown = wide(recorder_.text());
@@ -322,8 +289,9 @@ bool KeyBindingEditor::keybindingWindowMessage(MSG& msg) {
     if (recorder_.full() && msg.hwnd == key_ &&
         (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)) {
         // After four recorded strokes a fifth key is not typed over them.
-        const std::string stroke = bindingStrokeName(
-            static_cast<unsigned>(msg.wParam), down(VK_CONTROL), down(VK_SHIFT), down(VK_MENU));
+        const std::string stroke =
+            bindingStrokeName(static_cast<unsigned>(msg.wParam), keyDown(VK_CONTROL),
+                              keyDown(VK_SHIFT), keyDown(VK_MENU));
         if (recorder_.swallows(stroke)) return true;
     }
     if (IsDialogMessageW(hwnd_, &msg)) return true;
@@ -441,10 +409,15 @@ LRESULT KeyBindingEditor::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             break;
     }
-#ifdef TAMSOR_TEST_HOOKS
-    if (msg == testFaultMessage()) failForTest(wp);
-#endif
     return DefWindowProcW(w, msg, wp, lp);
+}
+
+void KeyBindingEditor::themeChanged() {
+    kbRefreshTheme();
+}
+
+void KeyBindingEditor::fontsChanged() {
+    kbRefreshTheme();
 }
 
 }  // namespace tamsor::shell

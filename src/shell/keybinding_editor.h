@@ -16,11 +16,18 @@
 #include "keybind/editor_model.h"
 #include "keybind/map.h"
 #include "shell/handles.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
-class KeyBindingEditor {
+class KeyBindingEditor : public WorkspaceListener {
 public:
+    /// What the failure guard calls this window in the error log.
+    static constexpr char kGuardName[] = "Keybindings";
+    // What it hears of the workspace.
+    void themeChanged() override;
+    void fontsChanged() override;
+
     /// Opens the window, or brings the open one to the front.
     void showKeybindings();
     /// Offered every message of the loop first; true when the editor dealt with it fully (a
@@ -30,7 +37,7 @@ public:
     /// Takes the colours of the current theme (nothing while the window is closed).
     void kbRefreshTheme();
 
-    /// The window procedure's work, under the failure guard (see kbWndProc).
+    /// The window procedure's work, under the failure guard (guardedObjectProc).
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
     // Control identifiers; the scope buttons are kScopeButton plus the scope's index.

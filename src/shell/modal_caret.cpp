@@ -38,14 +38,10 @@ private:
     HWND edit_;
 };
 
-HWND documentView(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
-
 /// The active tab when `edit` is its document view outside table mode.
 Tab* owner(HWND edit) {
     Tab* t = theApp.activeTab();
-    if (!t || t->d->Table || documentView(*t) != edit) return nullptr;
+    if (!t || t->d->Table || t->documentView() != edit) return nullptr;
     return t;
 }
 
@@ -64,7 +60,8 @@ void ModalCaret::Imm::Attach(Handle control, Handle context) {
 }
 
 void ModalCaret::installModalEditor(HWND edit) {
-    if (edit) SetWindowSubclass(edit, modalEditProc, kSubclassId, 0);
+    if (edit)
+        SetWindowSubclass(edit, modalEditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void ModalCaret::updateModalIME(HWND edit, const Tab& t) {
@@ -76,7 +73,7 @@ void ModalCaret::updateModalIME(HWND edit, const Tab& t) {
 void ModalCaret::refresh() {
     const Tab* t = theApp.activeTab();
     if (!t) return;
-    HWND view = documentView(*t);
+    HWND view = t->documentView();
     updateModalIME(view, *t);
     if (vimKeys() || caretDrawn_.count(view)) {
         InvalidateRect(view, nullptr, FALSE);
@@ -119,8 +116,8 @@ void ModalCaret::drawModalCaret(HWND edit, HDC dc, vim::VimState& state, Tab& t)
 }
 
 LRESULT CALLBACK ModalCaret::modalEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                           DWORD_PTR) {
-    ModalCaret& self = theApp.modalCaret;
+                                           DWORD_PTR ref) {
+    ModalCaret& self = *reinterpret_cast<ModalCaret*>(ref);
     if (msg == WM_NCDESTROY) {
         self.ime_.Forget(reinterpret_cast<vim::ImeBackend::Handle>(edit));
         self.caretDrawn_.erase(edit);
@@ -177,6 +174,11 @@ LRESULT CALLBACK ModalCaret::modalEditProc(HWND edit, UINT msg, WPARAM wp, LPARA
             break;
     }
     return result;
+}
+
+void ModalCaret::tabCreated(Tab& t) {
+    installModalEditor(t.edit);
+    installModalEditor(t.visual);
 }
 
 }  // namespace tamsor::shell

@@ -9,15 +9,17 @@
 
 #include <set>
 
+#include "shell/workspace.h"
 #include "vim/engine.h"
 #include "vim/modal.h"
 
 namespace tamsor::shell {
 
-struct Tab;
-
-class ModalCaret {
+class ModalCaret : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void tabCreated(Tab& t) override;
+
     ModalCaret() : ime_(imm_) {}
     /// Subclasses a newly created text view (nothing for none).
     void installModalEditor(HWND edit);

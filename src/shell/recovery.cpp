@@ -16,6 +16,8 @@
 #include "shell/appearance.h"
 #include "shell/disk_watch.h"
 #include "shell/failure_log.h"
+#include "shell/guard.h"
+#include "shell/richedit.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
 #include "shell/window_object.h"
@@ -129,6 +131,12 @@ bool Recovery::prepare() {
 bool Recovery::write(Tab& t) {
     auto& d = *t.d;
     if (!d.Dirty) return false;
+    // A text sure to be over the limit is not read (a large document's copy would cost a
+    // whole-text read every period for nothing).
+    if (!d.Table && !d.Visual &&
+        !app::RecoveryMayFit(static_cast<std::size_t>(textLength(t.edit)))) {
+        return false;
+    }
     if (d.Table || d.Visual) {
         syncTab(t);
     } else {
@@ -204,7 +212,7 @@ void Recovery::offer() {
     static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = objectWindowProc<Recovery>;
+        wc.lpfnWndProc = guardedObjectProc<Recovery>;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kRecoveryClass;

@@ -25,6 +25,8 @@ struct Tab;
 
 class Recovery {
 public:
+    /// What the failure guard calls this window in the error log.
+    static constexpr char kGuardName[] = "recovery window";
     /// Takes this editor's instance id (its lock in the recovery folder comes with the first
     /// copy it writes).
     void start();

@@ -323,11 +323,11 @@ bool wordMove(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
         return true;
     }
     // Every other key goes straight on to the control.
-    if (msg != WM_KEYDOWN || (wp != VK_RIGHT && wp != VK_DELETE) || GetKeyState(VK_CONTROL) >= 0 ||
-        GetKeyState(VK_MENU) < 0) {
+    if (msg != WM_KEYDOWN || (wp != VK_RIGHT && wp != VK_DELETE) || !keyDown(VK_CONTROL) ||
+        keyDown(VK_MENU)) {
         return false;
     }
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool shift = keyDown(VK_SHIFT);
     const auto [a, b] = currentRange(edit);
     const long len = textLength(edit);
     if (wp == VK_RIGHT) {

@@ -43,11 +43,6 @@ bool isDelimited(const document::Document& d) {
     return d.Language == "CSV" || d.Language == "TSV";
 }
 
-// The text view a tab shows (the visual view in visual mode, else the source view).
-HWND textView(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
-
 int openIndexOf(const std::string& path) {
     std::vector<std::string> paths;
     for (const auto& t : theApp.tabs) paths.push_back(t->d->Path);
@@ -187,7 +182,7 @@ void SessionKeeper::putPlace(Tab& t, const app::SessionTab& saved, bool unchange
         ListView_EnsureVisible(t.table, row, FALSE);
         return;
     }
-    const HWND w = textView(t);
+    const HWND w = t.documentView();
     const std::u16string text = app::ControlText(getDocumentText(w));
     const app::RestoredPlace p = app::PlaceToRestore(saved, unchanged, text);
     selectRange(w, static_cast<long>(p.anchor), static_cast<long>(p.caret));
@@ -213,7 +208,7 @@ app::SessionTab SessionKeeper::capture(const Tab& t) const {
         s.firstLine = std::max(ListView_GetTopIndex(t.table), 0);
         return s;
     }
-    const HWND w = textView(t);
+    const HWND w = t.documentView();
     const auto [a, b] = currentRange(w);
     s.anchor = a;
     s.caret = b;

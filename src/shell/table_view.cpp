@@ -123,9 +123,13 @@ LRESULT drawHeader(NMCUSTOMDRAW& cd) {
     }
 }
 
+}  // namespace
+
 // The cell editor's notifications reach the list view, its parent; the one that matters,
 // EN_KILLFOCUS (commit), goes on to the main window. The header's drawing is ours too.
-LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK TableView::listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                     DWORD_PTR ref) {
+    TableView& self = *reinterpret_cast<TableView*>(ref);
     if (msg == WM_NOTIFY) {
         auto* nm = reinterpret_cast<NMHDR*>(lp);
         if (nm->code == static_cast<UINT>(NM_CUSTOMDRAW) &&
@@ -137,14 +141,16 @@ LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWOR
         if (HIWORD(wp) == EN_KILLFOCUS) SendMessageW(theApp.hwnd, WM_COMMAND, wp, lp);
         return 0;
     }
-    if (msg == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(lp) == theApp.tableView.cellEditor()) {
-        if (HBRUSH b = theApp.tableView.cellColors(reinterpret_cast<HDC>(wp))) {
+    if (msg == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(lp) == self.cellEditor()) {
+        if (HBRUSH b = self.cellColors(reinterpret_cast<HDC>(wp))) {
             return reinterpret_cast<LRESULT>(b);
         }
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(w, listProc, kListSubclass);
     return DefSubclassProc(w, msg, wp, lp);
 }
+
+namespace {
 
 // The grid's colours by the theme: the dark ones, or the system's window colours (so a grid
 // built in the dark theme turns light again).
@@ -171,7 +177,7 @@ void TableView::refreshTheme() {
 
 void TableView::install(HWND list) {
     if (!list) return;
-    SetWindowSubclass(list, listProc, kListSubclass, 0);
+    SetWindowSubclass(list, listProc, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
     applyColors(list);
 }
 
@@ -367,7 +373,7 @@ void TableView::openCellEditor(Tab& t, int item, int subItem) {
                              .parent = list,
                              .id = kIdCellEditor});
     if (!cell) return;
-    SetWindowSubclass(list, listProc, kListSubclass, 0);
+    SetWindowSubclass(list, listProc, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
     theApp.wheel.install(cell, WheelKind::CellEditor, list);
     row_ = item;
     col_ = subItem;
@@ -472,6 +478,22 @@ void TableView::positionEditor(HWND list) {
     if (row_ < top) r.top = -(height + 1);  // scrolled out upward: above the visible area
     SetWindowPos(cell_, nullptr, r.left, r.top, std::max<int>(1, r.right - r.left), height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TableView::tabCreated(Tab& t) {
+    install(t.table);
+}
+
+void TableView::themeChanged() {
+    refreshTheme();
+}
+
+void TableView::fontsChanged() {
+    resizeFonts(theApp.settings.zoom);
+}
+
+void TableView::zoomChanged(int oldZoom) {
+    resizeFonts(oldZoom);
 }
 
 }  // namespace tamsor::shell

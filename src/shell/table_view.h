@@ -12,17 +12,22 @@
 
 #include "base/error.h"
 #include "shell/handles.h"
+#include "shell/workspace.h"
 #include "table/table.h"
 
 namespace tamsor::shell {
 
-struct Tab;
-
 /// Control id of the cell editor.
 inline constexpr int kIdCellEditor = 711;
 
-class TableView {
+class TableView : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void tabCreated(Tab& t) override;
+    void themeChanged() override;
+    void fontsChanged() override;
+    void zoomChanged(int oldZoom) override;
+
     /// Reads the tab's text (line breaks as LF) into its rows and where they lie; the reader's
     /// error, with no rows, when the text has too many rows.
     Status load(Tab& t);
@@ -64,6 +69,10 @@ public:
     HWND cellEditor() const { return cell_; }
 
 private:
+    /// The grid's subclass (its object in the subclass data): the header drawn in the chrome's
+    /// colours, the cell editor's colours and focus loss.
+    static LRESULT CALLBACK listProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR ref);
     void setCell(Tab& t, std::size_t row);
 
     UniqueFont font_;

@@ -152,21 +152,17 @@ void addTab(std::unique_ptr<document::Document> doc) {
     };
     tab->edit = view(MSFTEDIT_CLASS, kEditStyle);
     installWordMoves(tab->edit);
-    theApp.wheel.install(tab->edit, WheelKind::Text);
     setTextLimit(tab->edit, kTextLimit);
     setEventMask(tab->edit, kEventMask);
     applyWrap(tab->edit);
     tab->visual = view(MSFTEDIT_CLASS, kVisualStyle);
     installWordMoves(tab->visual);
-    theApp.wheel.install(tab->visual, WheelKind::Text);
     setTextLimit(tab->visual, kTextLimit);
-    theApp.modalCaret.installModalEditor(tab->edit);
-    theApp.modalCaret.installModalEditor(tab->visual);
     setEventMask(tab->visual, kEventMask);
     tab->table = view(WC_LISTVIEWW, kTableStyle);
-    theApp.wheel.install(tab->table, WheelKind::Table);
     SendMessageW(tab->table, LVM_SETEXTENDEDLISTVIEWSTYLE, kTableExStyle, kTableExStyle);
-    theApp.tableView.install(tab->table);
+    // The features put their subclasses on the views and reset their states for the tab.
+    theApp.announceTabCreated(*tab);
 
     Tab& t = *tab;
     theApp.tabs.push_back(std::move(tab));
@@ -180,7 +176,6 @@ void addTab(std::unique_ptr<document::Document> doc) {
 
     applyTheme(t);
     // Active and laid out while still empty, so the control has its final size.
-    theApp.keys.resetKeyboardStates(t);
     switchTab(index);
     d.Text = std::move(text);
     if (d.Table) theApp.tableView.fill(t);
@@ -366,7 +361,7 @@ void switchTab(int i) {
     theApp.chrome.ensureActiveVisible();
     layout();
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
-    SetFocus(activeView(*theApp.tabs[static_cast<std::size_t>(i)]));
+    SetFocus(theApp.tabs[static_cast<std::size_t>(i)]->activeView());
     titleBar();
     theApp.session.changed();
 }

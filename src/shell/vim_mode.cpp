@@ -4,16 +4,9 @@
 #include "shell/app_state.h"
 
 namespace tamsor::shell {
-namespace {
-
-HWND documentView(const Tab& t) {
-    return t.d->Visual ? t.visual : t.edit;
-}
-
-}  // namespace
 
 VimTab& VimMode::of(Tab& t) {
-    HWND view = documentView(t);
+    HWND view = t.documentView();
     if (!t.vim.port || t.vim.port->window() != view) {
         // Another view: its text is another text, and the old state does not apply.
         t.vim.state = vim::VimState{};
@@ -30,7 +23,7 @@ routing::KeyEngine* VimMode::engine(Tab& t) {
 }
 
 void VimMode::reset(Tab& t) {
-    if (t.vim.port && t.vim.port->window() == documentView(t)) {
+    if (t.vim.port && t.vim.port->window() == t.documentView()) {
         vim::resetVim(t.vim.state, *t.vim.port);
     } else {
         t.vim.state = vim::VimState{};

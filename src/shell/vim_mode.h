@@ -11,18 +11,11 @@
 #include "routing/key_engine.h"
 #include "shell/richedit_port.h"
 #include "shell/services.h"
+#include "shell/tab.h"
 #include "vim/engine.h"
 #include "vim/key_engine.h"
 
 namespace tamsor::shell {
-
-struct Tab;
-
-/// A tab's Vim state (vimState) and the port of the view it was last used on.
-struct VimTab {
-    vim::VimState state;
-    std::unique_ptr<RichEditPort> port;
-};
 
 class VimMode {
 public:

@@ -181,4 +181,8 @@ void VisualView::formatHeadings(Tab& t) {
     }
 }
 
+void VisualView::zoomChanged(int /*oldZoom*/) {
+    for (auto& t : theApp.tabs) restyle(*t);
+}
+
 }  // namespace tamsor::shell

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include "shell/workspace.h"
+
 namespace tamsor::shell {
 
-struct Tab;
-
-class VisualView {
+class VisualView : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void zoomChanged(int oldZoom) override;
+
     /// Switches the active tab between its Markdown source and the visual view
     /// (`toggleMarkdown`). Leaving merges the visual view's edits into the source view.
     void toggle();

@@ -164,4 +164,10 @@ void Wheel::scrollTableRows(HWND list, int rows) {
     SendMessageW(list, LVM_SCROLL, 0, static_cast<LPARAM>(rows) * h);
 }
 
+void Wheel::tabCreated(Tab& t) {
+    install(t.edit, WheelKind::Text);
+    install(t.visual, WheelKind::Text);
+    install(t.table, WheelKind::Table);
+}
+
 }  // namespace tamsor::shell

@@ -7,6 +7,7 @@
 
 #include <unordered_map>
 
+#include "shell/workspace.h"
 #include "view/wheel.h"
 
 namespace tamsor::shell {
@@ -18,8 +19,11 @@ enum class WheelKind {
     CellEditor = 3,  ///< the table's cell editor (scrolls its list view, `parent`)
 };
 
-class Wheel {
+class Wheel : public WorkspaceListener {
 public:
+    // What it hears of the workspace.
+    void tabCreated(Tab& t) override;
+
     /// Takes over the wheel of a newly created view (installWheel).
     void install(HWND w, WheelKind kind, HWND parent = nullptr);
     /// A WM_MOUSEWHEEL with Ctrl held, taken from the message loop: zoom steps (wheelZoom).

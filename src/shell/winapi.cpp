@@ -114,4 +114,8 @@ int editorDPI(HWND w) {
     return dpi >= kMinDPI && dpi <= kMaxDPI ? dpi : kDefaultDPI;
 }
 
+bool keyDown(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
+
 }  // namespace tamsor::shell

@@ -12,6 +12,9 @@ namespace tamsor::shell {
 std::wstring wide(std::string_view utf8);
 std::string utf8(std::wstring_view units);
 
+/// Whether key `vk` is held down, as the message being handled saw the keyboard.
+bool keyDown(int vk);
+
 /// MessageBoxW with UTF-8 texts; returns the button pressed.
 int mbox(HWND owner, std::string_view text, std::string_view caption, UINT flags);
 /// A failure message: caption "Tamsor Editor", MB_ICONERROR.

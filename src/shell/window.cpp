@@ -6,8 +6,6 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <stdexcept>
-
 #include "app/layout.h"
 #include "shell/app_state.h"
 #include "shell/appearance.h"
@@ -26,15 +24,14 @@ namespace tamsor::shell {
 
 App theApp;
 
-Tab* App::activeTab() {
-    if (active < 0 || active >= static_cast<int>(tabs.size())) return nullptr;
-    return tabs[static_cast<std::size_t>(active)].get();
-}
-
-HWND activeView(const Tab& t) {
-    if (t.d->Table) return t.table;
-    if (t.d->Visual) return t.visual;
-    return t.edit;
+App::App() {
+    // The order in which features hear each event: the wheel's subclass goes on a new view
+    // before the modal caret's and the table view's.
+    for (WorkspaceListener* l : std::initializer_list<WorkspaceListener*>{
+             &wheel, &modalCaret, &keys, &chrome, &gutter, &tableView, &visualView, &aiPanel,
+             &keyBindingEditor}) {
+        listen(*l);
+    }
 }
 
 void initUI() {
@@ -120,23 +117,6 @@ void layout() {
 }
 
 namespace {
-
-#ifdef TAMSOR_TEST_HOOKS
-// Test builds only: a private message that makes the procedure fail, so that the end-to-end
-// tests can watch the guard. wParam 0 throws a C++ exception, 1 writes through a null pointer.
-UINT testFaultMessage() {
-    static const UINT msg = RegisterWindowMessageW(L"TamsorEditorTestFault");
-    return msg;
-}
-
-[[noreturn]] __attribute__((noinline)) void failForTest(WPARAM kind) {
-    if (kind == 1) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
-    throw std::runtime_error("test fault requested through TamsorEditorTestFault");
-}
-#endif
 
 Tab* tabOfView(App& self, HWND w) {
     for (auto& t : self.tabs) {
@@ -227,7 +207,7 @@ void restoreFocus(App& self, HWND hwnd) {
     if (last && IsWindow(last) && IsChild(hwnd, last) && IsWindowVisible(last)) {
         SetFocus(last);
     } else if (const Tab* t = self.activeTab()) {
-        SetFocus(activeView(*t));
+        SetFocus(t->activeView());
     }
 }
 
@@ -235,7 +215,7 @@ void restoreFocus(App& self, HWND hwnd) {
 LRESULT onMouseWheel(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     Tab* t = self.activeTab();
     if (!t) return DefWindowProcW(hwnd, WM_MOUSEWHEEL, wp, lp);
-    HWND target = activeView(*t);
+    HWND target = t->activeView();
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     RECT r;
     GetWindowRect(target, &r);
@@ -344,9 +324,6 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             break;
     }
-#ifdef TAMSOR_TEST_HOOKS
-    if (msg == testFaultMessage()) failForTest(wp);
-#endif
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

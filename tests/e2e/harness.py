@@ -11,9 +11,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import wine_env  # noqa: E402  (the one place that makes the Wine environment)
 
 TITLE_SUFFIX = " — Tamsor Editor"
 APP = "Tamsor Editor"
@@ -26,14 +30,7 @@ def _need(name):
     return value
 
 
-def winpath(path):
-    """The Windows form of an absolute Linux path (Wine maps drive Z: to /)."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def _read(path):
-    with open(path, "rb") as f:
-        return f.read()
+winpath = wine_env.winpath
 
 
 def file_bytes(path):
@@ -76,46 +73,14 @@ class WineDesktop:
         self.hooks = os.environ.get("TAMSOR_TEST_HOOKS", "1") == "1"
         self.artifacts = os.environ.get("TAMSOR_E2E_ARTIFACTS") or tempfile.mkdtemp(prefix="tamsor-e2e-shots-")
         os.makedirs(self.artifacts, exist_ok=True)
-        for tool in ("wine", "wineserver", "Xvfb", "xdotool", "import"):
-            if not shutil.which(tool):
-                raise unittest.SkipTest(f"{tool} is not installed (scripts/setup installs it)")
-        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.env.pop("DISPLAY", None)
+        missing = wine_env.missing_tools(("wine", "wineserver", "Xvfb", "xdotool", "import"))
+        if missing:
+            raise unittest.SkipTest(f"{missing[0]} is not installed (scripts/setup installs it)")
+        self.env = wine_env.environment(self.prefix)
         self.xvfb = None
-        self._prepare_prefix()
-        # A Wine server run that serves another display (or none, like the unit tests') would
-        # size our windows for the wrong screen: wait until it has ended.
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        self._start_display()
-        # Start this run's desktop before any editor, so the first window knows the screen.
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=120,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def _prepare_prefix(self):
-        # The marker holds the font file the prefix was given: a changed file is applied again.
-        marker = os.path.join(self.prefix, ".tamsor-fonts")
-        fonts = os.environ.get("TAMSOR_FONTS_REG")
-        wanted = _read(fonts) if fonts else b""
-        if os.path.exists(marker) and _read(marker) == wanted:
-            return
-        subprocess.run(["wineboot", "-i"], env=self.env, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if fonts:
-            subprocess.run(["wine", "regedit", "/S", winpath(fonts)], env=self.env, timeout=120,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        with open(marker, "wb") as f:
-            f.write(wanted)
-
-    def _start_display(self):
-        n = 100 + os.getpid() % 400
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1440x960x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.env["DISPLAY"] = f":{n}"
-        wait_for("the Xvfb display", lambda: os.path.exists(f"/tmp/.X11-unix/X{n}"), 10, 0.05)
+        wine_env.prepare_prefix(self.env, os.environ.get("TAMSOR_FONTS_REG"))
+        self.xvfb = wine_env.start_display(self.env, 100 + os.getpid() % 400)
+        wine_env.start_desktop(self.env)
 
     def close(self):
         if self.xvfb and self.xvfb.poll() is None:

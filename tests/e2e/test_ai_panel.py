@@ -6,11 +6,12 @@ import os
 import subprocess
 import unittest
 
+import command_ids as ids
 from harness import Editor, file_bytes, winpath, wait_for, TITLE_SUFFIX
 
-AI_PANEL_COMMAND = 121
-SAVE_COMMAND = 102
-THEME_COMMAND = 119
+AI_PANEL_COMMAND = ids.kCmdAIPanel
+SAVE_COMMAND = ids.kCmdSave
+THEME_COMMAND = ids.kCmdToggleTheme
 # Control ids of the panel.
 COMMAND, RUN, STOP, PROMPT, RESULT, INSERT, NEW_TAB = 9101, 9102, 9103, 9104, 9105, 9106, 9107
 PANEL_TITLE = "Local AI — Tamsor Editor"

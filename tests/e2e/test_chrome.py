@@ -7,10 +7,11 @@ tab and footer font sizes (11 points): menu strip 46 high, tab strip down to 82,
 """
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, wait_for, winpath
 from test_commands import CMD_THEME, CommandCase, wait_setting
 
-CMD_SAVE = 102
+CMD_SAVE = ids.kCmdSave
 MENU_BOTTOM = 46
 TAB_BOTTOM = 82
 FOOTER_HEIGHT = 29

@@ -3,17 +3,19 @@ zoom, theme, wrap, keyboard mode, about box and help; the settings file they wri
 import os
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, file_bytes, wait_for, winpath
 
 
 SETTINGS = "tamsor-editor.ini"
 
 # Command ids of the menus and pop-up menus.
-CMD_NEW, CMD_SAVE, CMD_CLOSE_TAB = 100, 102, 104
-CMD_WRAP, CMD_THEME, CMD_KEYS, CMD_HELP, CMD_ABOUT = 118, 119, 120, 123, 128
-CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_RESET = 124, 125, 126
-LANGUAGE_PLAIN_TEXT, LANGUAGE_CSV = 400, 402
-NEWLINE_CRLF, NEWLINE_LF = 1400, 1401
+CMD_NEW, CMD_SAVE, CMD_CLOSE_TAB = ids.kCmdNew, ids.kCmdSave, ids.kCmdCloseTab
+CMD_WRAP, CMD_THEME, CMD_KEYS = ids.kCmdToggleWrap, ids.kCmdToggleTheme, ids.kCmdToggleKeys
+CMD_HELP, CMD_ABOUT = ids.kCmdHelp, ids.kCmdAbout
+CMD_ZOOM_IN, CMD_ZOOM_OUT, CMD_ZOOM_RESET = ids.kCmdZoomIn, ids.kCmdZoomOut, ids.kCmdZoomReset
+LANGUAGE_PLAIN_TEXT, LANGUAGE_CSV = ids.kCmdLanguageFirst, ids.kCmdLanguageFirst + 2
+NEWLINE_CRLF, NEWLINE_LF = ids.kCmdNewlineCRLF, ids.kCmdNewlineLF
 
 
 def zoom_to(percent):

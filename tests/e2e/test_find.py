@@ -4,11 +4,12 @@ and a broken key-binding file."""
 import subprocess
 import unittest
 
+import command_ids as ids
 from harness import start_on_file as start, wait_for
 
 # Control ids of the find bar.
 FIND_EDIT, REPLACE_EDIT, REPLACE_ALL = 705, 706, 709
-KEY_BINDINGS_COMMAND = 127
+KEY_BINDINGS_COMMAND = ids.kCmdKeyBindings
 
 
 

@@ -6,11 +6,12 @@ import json
 import re
 import unittest
 
+import command_ids as ids
 from harness import APP, start_on_file as start, wait_for
 
 APPLY, CLOSE, PREVIOUS, NEXT = 9201, 9202, 9203, 9204
-CLOSE_TAB = 104
-LANGUAGE_PLAIN_TEXT = 400
+CLOSE_TAB = ids.kCmdCloseTab
+LANGUAGE_PLAIN_TEXT = ids.kCmdLanguageFirst
 EDITOR = 0  # the format window's editor has no control id of its own
 JSON_TITLE = "Tamsor Editor · JSON整形編集"
 

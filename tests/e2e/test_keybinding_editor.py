@@ -8,10 +8,11 @@ import re
 import time
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, WineDesktop, start_on_file, wait_for
 
-KEY_BINDINGS = 127
-TOGGLE_THEME = 119
+KEY_BINDINGS = ids.kCmdKeyBindings
+TOGGLE_THEME = ids.kCmdToggleTheme
 # The window background of the dark and the light theme.
 DARK_BACKGROUND = (24, 26, 29)
 LIGHT_BACKGROUND = (248, 247, 243)

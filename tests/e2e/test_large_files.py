@@ -5,9 +5,10 @@ import sys
 import time
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
-SAVE = 102  # the save command, as the pop-up menu posts it
+SAVE = ids.kCmdSave  # the save command, as the pop-up menu posts it
 STRIP = (30, 32, 35)  # the chrome's strip colour in the dark theme
 
 

@@ -5,12 +5,13 @@ by two spellings of its path."""
 import os
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 from test_chrome import DARK, footer_buttons
 
 # Ids of the encoding menu's items: reopen as, and save in, encoding k of UTF-8, UTF-8 BOM,
 # UTF-16 LE, UTF-16 BE, Shift-JIS, EUC-JP, JIS.
-REOPEN_AS, CONVERT_TO = 1410, 1420
+REOPEN_AS, CONVERT_TO = ids.kCmdReopenAsFirst, ids.kCmdConvertToFirst
 SHIFT_JIS, UTF8 = 4, 0
 # "吾輩は猫である。" and a second line, in EUC-JP.
 EUC_TEXT = "吾輩は猫である。\r\n名前はまだ無い。\r\n"

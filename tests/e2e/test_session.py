@@ -8,12 +8,13 @@ import json
 import os
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, file_bytes, wait_for, winpath
 
 SESSION = "tamsor-session.json"
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
-CMD_TOGGLE_VISUAL = 117
-CMD_RECENT_FIRST = 2100
+CMD_TOGGLE_VISUAL = ids.kCmdToggleVisual
+CMD_RECENT_FIRST = ids.kCmdRecentFirst
 MENU_BOTTOM = 46
 FILE_LABEL = (40, MENU_BOTTOM // 2)
 

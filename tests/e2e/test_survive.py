@@ -5,11 +5,12 @@ import shutil
 import time
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, start_on_file, wait_for, winpath
 
 RECOVERY_WINDOW = "未保存の文書の復元"
 SETTINGS = b"key_mode=Windows\n"
-CLOSE_TAB = 104
+CLOSE_TAB = ids.kCmdCloseTab
 
 
 def copies(ed):

@@ -3,10 +3,11 @@ editor, Enter, Tab and Esc commit, move on and discard, and Ctrl+S saves the tex
 edited cells and every other byte as it was; F6 switches between the grid and the text."""
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
-CMD_THEME = 119
+CMD_THEME = ids.kCmdToggleTheme
 DARK_GRID = (27, 30, 34)
 # The chrome's strip and pressed colours, which the header and the selection bar take.
 DARK_STRIP, LIGHT_STRIP = (30, 32, 35), (238, 237, 232)

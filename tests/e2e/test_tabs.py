@@ -4,10 +4,12 @@ cancelling the close of the window."""
 import os
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, wait_for, winpath
 
-CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_CLOSE_TAB = 100, 101, 102, 103, 104
-LANGUAGE_JSON = 404
+CMD_NEW, CMD_OPEN, CMD_SAVE = ids.kCmdNew, ids.kCmdOpen, ids.kCmdSave
+CMD_SAVE_AS, CMD_CLOSE_TAB = ids.kCmdSaveAs, ids.kCmdCloseTab
+LANGUAGE_JSON = ids.kCmdLanguageFirst + 4
 
 # The file shortcuts Ctrl+N, Ctrl+S and Ctrl+W belong to the Windows and Vim modes; Emacs mode
 # (the default) binds those keys itself.

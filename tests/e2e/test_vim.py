@@ -4,10 +4,11 @@ visual-block rectangle on screen, and the caret gone in insert mode, with the fi
 and after switching to Emacs mode."""
 import unittest
 
+import command_ids as ids
 from harness import TITLE_SUFFIX, start_on_file, wait_for, winpath
 
 SETTINGS = b"[editor]\nkey_mode=Vim\ndark=true\n"
-FIND_COMMAND = 112
+FIND_COMMAND = ids.kCmdFind
 # The accent colour of the dark theme, in which the block caret is outlined.
 ACCENT = (217, 171, 99)
 

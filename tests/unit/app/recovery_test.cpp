@@ -29,6 +29,9 @@ TEST(Recovery, OnlyDirtyTextsUpToTwoMebibytes) {
     EXPECT_TRUE(WantsRecovery(true, 2097152));
     EXPECT_FALSE(WantsRecovery(true, 2097153));
     EXPECT_FALSE(WantsRecovery(true, 3000000));
+    // The length check before the text is read: a unit is at least one byte.
+    EXPECT_TRUE(RecoveryMayFit(2097152));
+    EXPECT_FALSE(RecoveryMayFit(2097153));
 }
 
 TEST(ErrorLog, Rfc3339WithZone) {

@@ -182,7 +182,12 @@ TEST(ColourLimit, ExactlyAtTheBoundary) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WithinColourLimit(Utf8Length(c.text)), c.coloured) << c.text.size() << " units";
+        // The check on the length alone never refuses a text that would be coloured.
+        if (c.coloured) {
+            EXPECT_TRUE(MayBeWithinColourLimit(c.text.size())) << c.text.size();
+        }
     }
+    EXPECT_FALSE(MayBeWithinColourLimit(ascii.size() + 1));
 }
 
 struct OccurrenceCase {
