@@ -34,6 +34,9 @@
 //   probe kbitem N       scrolls list entry N into view and prints the screen point at its centre
 //   probe kbfault KIND   posts the test-only fault message to the key binding window
 //   probe formattext     prints the whole text of the format window's editor
+//   probe fifchild ID    the find-in-files window's child ID: "x y\tenabled|disabled\tchecked|-\t
+//                        text" (screen centre, whether it takes input, a check box's state)
+//   probe fifset ID TEXT puts TEXT into that child (WM_SETTEXT)
 //   probe formatcenter ID  the same as center for a visible child of the format window,
 //                        followed by "enabled" or "disabled"
 //   probe grid [N]       prints the visible table: "rows\tcolumns\ttop row", the column
@@ -578,6 +581,33 @@ HWND formatWindow() {
     return found.empty() ? nullptr : found.front();
 }
 
+HWND findInFilesChild(int id) {
+    for (HWND w : topLevel(L"TamsorFindInFilesWindow")) {
+        if (HWND c = GetDlgItem(w, id)) return c;
+    }
+    return nullptr;
+}
+
+int findInFilesChild(int id, const wchar_t* text) {
+    HWND c = findInFilesChild(id);
+    if (!c) return 1;
+    if (text) return SendMessageW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+    RECT r;
+    GetWindowRect(c, &r);
+    const bool box = (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX &&
+                     _wcsicmp(classOf(c).c_str(), L"Button") == 0;
+    const char* state = !box                                                ? "-"
+                        : SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked"
+                                                                            : "unchecked";
+    const std::string s = std::to_string((r.left + r.right) / 2) + " " +
+                          std::to_string((r.top + r.bottom) / 2) + "\t" +
+                          (IsWindowEnabled(c) ? "enabled" : "disabled") + "\t" + state + "\t" +
+                          utf8(controlText(c)) + "\n";
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
 int formatText() {
     HWND w = formatWindow();
     HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
@@ -846,6 +876,10 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"center" && argc > 2)
         return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"formattext") return formatText();
+    if (cmd == L"fifchild" && argc > 2)
+        return findInFilesChild(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), nullptr);
+    if (cmd == L"fifset" && argc > 3)
+        return findInFilesChild(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), argv[3]);
     if (cmd == L"formatcenter" && argc > 2)
         return formatCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"grid")
