@@ -300,6 +300,9 @@ void FindInFiles::showResults(const std::string& text) {
         setTabText(t, text);
         switchTab(index);
     }
+    // The window, owned by the main window, would cover the results: it steps aside, keeping its
+    // fields and the summary for the next Ctrl+Shift+F.
+    ShowWindow(hwnd_, SW_HIDE);
     SetForegroundWindow(theApp.hwnd);
     SetFocus(resultsTab_->edit);
 }
