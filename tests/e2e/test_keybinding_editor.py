@@ -124,8 +124,10 @@ class EmacsScope(unittest.TestCase):
         self.assertEqual(st["title"], TITLE)
         self.assertEqual(len(st["items"]), 85)
         self.assertEqual(st["items"][0], "一文字進む\tCtrl+F")
-        # Reopening a closed tab is listed without a key, for the user to bind.
-        self.assertTrue(st["items"][-1].startswith("閉じたタブを開き直す\t"), st["items"][-1])
+        # Reopening a closed tab and finding in files are listed without a key, for the user to
+        # bind.
+        self.assertTrue(st["items"][-2].startswith("閉じたタブを開き直す\t"), st["items"][-2])
+        self.assertEqual(st["items"][-1], "フォルダー内を検索\t—")
         self.assertIn("保存\tCtrl+X Ctrl+S", st["items"])
         self.assertEqual(st["selected"], "0")
         self.assertEqual(st["detail"], "一文字進む    ·    既定  Ctrl+F")
