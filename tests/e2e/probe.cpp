@@ -37,6 +37,8 @@
 //   probe fifchild ID    the find-in-files window's child ID: "x y\tenabled|disabled\tchecked|-\t
 //                        text" (screen centre, whether it takes input, a check box's state)
 //   probe fifset ID TEXT puts TEXT into that child (WM_SETTEXT)
+//   probe charpoint N    prints the screen point "x y" a little inside character N of the
+//                        visible text view (where a click on it lands)
 //   probe formatcenter ID  the same as center for a visible child of the format window,
 //                        followed by "enabled" or "disabled"
 //   probe grid [N]       prints the visible table: "rows\tcolumns\ttop row", the column
@@ -756,6 +758,24 @@ int cellEdit() {
     return 0;
 }
 
+int charPoint(long index) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        Remote mem(v, sizeof(POINTL));
+        if (!mem) return 1;
+        POINTL at{};
+        mem.put(0, &at, sizeof at);
+        SendMessageW(v, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(mem.at(0)), index);
+        mem.get(0, &at, sizeof at);
+        POINT p{at.x + 3, at.y + 6};
+        ClientToScreen(v, &p);
+        std::printf("%ld %ld\n", p.x, p.y);
+        return 0;
+    }
+    return 1;
+}
+
 int textView() {
     for (HWND w : topLevel(L"TamsorEditorWindow")) {
         HWND v = visibleView(w);
@@ -890,6 +910,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (cmd == L"celledit") return cellEdit();
     if (cmd == L"textview") return textView();
+    if (cmd == L"charpoint" && argc > 2) return charPoint(std::wcstol(argv[2], nullptr, 10));
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;

@@ -363,6 +363,18 @@ class FindOptions(unittest.TestCase):
         ed.key("ctrl+Home", "Return")
         self.assertEqual(ed.text(), want)
         self.assertEqual(ed.tabs(), tabs)
+        # A double click on the UTF-8 hit opens it too.
+        # (Every character here is one UTF-16 unit; the control holds one CR per break.)
+        shown = want.replace("\r\n", "\r")
+        line_start = shown.rfind("\r", 0, shown.index("a.txt:2:6")) + 1
+        code, out = ed.wine.probe("charpoint", str(line_start + 2))
+        self.assertEqual(code, 0)
+        x, y = out.split()
+        ed.focus()
+        ed.wine.xdotool("mousemove", x, y)
+        ed.wine.xdotool("click", "--repeat", "2", "1")
+        wait_for("the UTF-8 file open", lambda: ed.text() == "first\r\nneko tama1 here\r\n", 10)
+        wait_for("its match selected", lambda: self.selection(ed) == "11,16", 10)
         # Ctrl+Shift+F again: the window with its fields and the last summary; Esc closes it.
         ed.key("ctrl+shift+f")
         wait_for("the window again", lambda: child(FIF_PROGRESS) is not None, 10)
