@@ -54,6 +54,8 @@ Decoded DecodeCommand(CommandId id) {
             return {Action::GoToLine};
         case kCmdGoToLineJump:
             return {Action::GoToLineJump};
+        case kCmdFindInFiles:
+            return {Action::FindInFiles};
         case kCmdToggleTable:
             return {Action::ToggleTable};
         case kCmdFormat:

@@ -31,6 +31,9 @@ inline constexpr CommandId kCmdSelectAll = 111;
 inline constexpr CommandId kCmdFind = 112;
 inline constexpr CommandId kCmdReplace = 113;
 inline constexpr CommandId kCmdFindNext = 114;
+/// Find in files: the window that searches the files of a folder (Ctrl+Shift+F in the Windows
+/// mode).
+inline constexpr CommandId kCmdFindInFiles = 152;
 // View menu.
 inline constexpr CommandId kCmdToggleTable = 115;
 inline constexpr CommandId kCmdFormat = 116;
@@ -174,6 +177,7 @@ enum class Action {
     FindOption,    ///< value: 0 match case, 1 whole word, 2 regular expression (toggles it)
     GoToLine,      ///< opens the go-to-line field
     GoToLineJump,  ///< jumps to the field's line
+    FindInFiles,   ///< opens the find-in-files window
     ReopenClosedTab,
     ToggleRestoreSession,
     RecentFile,  ///< value: index into the recent list

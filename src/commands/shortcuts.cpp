@@ -43,6 +43,7 @@ CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::Key
                 if (shift && keyMode == settings::KeyMode::Windows) return kCmdReopenClosedTab;
                 break;
             case 'F':
+                if (shift && keyMode == settings::KeyMode::Windows) return kCmdFindInFiles;
                 if (notEmacs) return kCmdFind;
                 break;
             case 'H':

@@ -25,6 +25,7 @@ namespace tamsor::commands {
 /// Ctrl+0 | kCmdUndo, kCmdZoomReset | | Ctrl with plus or keypad add, minus or keypad subtract |
 /// kCmdZoomIn, kCmdZoomOut | | Alt+Z | kCmdToggleWrap |
 /// | Ctrl+G (Windows mode only) | kCmdGoToLine |
+/// | Ctrl+Shift+F (Windows mode only) | kCmdFindInFiles |
 CommandId ProgramShortcut(int vk, bool ctrl, bool shift, bool alt, settings::KeyMode keyMode);
 
 }  // namespace tamsor::commands

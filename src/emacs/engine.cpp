@@ -96,6 +96,7 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"point-to-register", Command::PointToRegister},
         {"jump-to-register", Command::JumpToRegister},
         {"reopen-closed-tab", Command::ReopenClosedTab},
+        {"find-in-files", Command::FindInFiles},
     };
     return table;
 }
@@ -204,6 +205,7 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::PointToRegister, &State::readChar);
         put(Command::JumpToRegister, &State::readChar);
         put(Command::ReopenClosedTab, &State::application);
+        put(Command::FindInFiles, &State::application);
         return t;
     }();
     return table[static_cast<std::size_t>(command)];
@@ -644,6 +646,9 @@ void State::application(Context&, Step& s) {
             break;
         case Command::ReopenClosedTab:
             s.effect.command = kCmdReopenClosedTab;
+            break;
+        case Command::FindInFiles:
+            s.effect.command = kCmdFindInFiles;
             break;
         default:
             break;

@@ -107,6 +107,7 @@ enum class Command : std::uint8_t {
     PointToRegister,
     JumpToRegister,
     ReopenClosedTab,
+    FindInFiles,
     Kill,  ///< `last` after a kill that put text into the ring (copy-region excepted)
 };
 

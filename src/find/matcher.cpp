@@ -320,6 +320,26 @@ const std::vector<bool>& lowersToAscii() {
     return table;
 }
 
+// The plain characters a pattern starts with that every match must start with: ASCII letters,
+// digits, spaces and underscores up to the first other character, stopping before one a
+// quantifier makes optional or repeats ('*', '?', '{') and after one '+' repeats. A pattern
+// with an alternative anywhere has none.
+std::u16string requiredPrefix(std::u32string_view p, bool fold) {
+    std::u16string out;
+    if (p.find(U'|') != std::u32string_view::npos) return out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char32_t c = p[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ' ' || c == '_';
+        if (!plain) break;
+        const char32_t next = i + 1 < p.size() ? p[i + 1] : 0;
+        if (next == '*' || next == '?' || next == '{') break;
+        out.push_back(static_cast<char16_t>(fold ? lower(c) : c));
+        if (next == '+') break;
+    }
+    return out;
+}
+
 std::size_t pairStart(std::u16string_view s, std::size_t p) {
     return p > 0 && p < s.size() && isLow(s[p]) && isHigh(s[p - 1]) ? p - 1 : p;
 }
@@ -368,6 +388,31 @@ Matcher::Matcher(std::u16string_view searchText, Options options)
         return;
     }
     regex_ = std::move(compiled);
+    prefix_ = requiredPrefix(pattern, !options_.matchCase);
+}
+
+std::size_t Matcher::prefixFrom(std::u16string_view h, std::size_t p) const {
+    const std::size_t n = prefix_.size();
+    if (options_.matchCase) {
+        const std::size_t at = h.find(prefix_, p);
+        return at;
+    }
+    // Letter case ignored as the expression ignores it: a unit whose simple lower case is the
+    // prefix's character (KELVIN SIGN is a 'k').
+    const std::vector<bool>& toAscii = lowersToAscii();
+    const auto same = [&](char16_t u, char16_t want) {
+        return u < 0x80 ? lower(u) == want : toAscii[u] && lower(u) == want;
+    };
+    const char16_t first = prefix_[0];
+    const char16_t upper = first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
+    for (; p + n <= h.size(); ++p) {
+        const char16_t u = h[p];
+        if (u != first && u != upper && (u < 0x80 || !same(u, first))) continue;
+        std::size_t k = 1;
+        while (k < n && same(h[p + k], prefix_[k])) ++k;
+        if (k == n) return p;
+    }
+    return std::u16string_view::npos;
 }
 
 Matcher::~Matcher() = default;
@@ -414,9 +459,19 @@ Outcome Matcher::First(std::u16string_view h, Pos16 from, Groups& out) const {
         boost::match_results<CodePoints> m;
         try {
             const BudgetScope scope;
-            if (!boost::regex_search(CodePoints(b + p, b, e), CodePoints(e, b, e), m, regex_->re,
-                                     boost::match_default, CodePoints(b, b, e))) {
-                return Outcome::None;
+            // With a required prefix, the expression is tried only where the prefix stands,
+            // anchored there; without, it searches on its own.
+            for (;; ++p) {
+                if (!prefix_.empty() && (p = prefixFrom(h, p)) == std::u16string_view::npos) {
+                    return Outcome::None;
+                }
+                const auto flags = prefix_.empty() ? boost::match_default
+                                                   : boost::match_default | boost::match_continuous;
+                if (boost::regex_search(CodePoints(b + p, b, e), CodePoints(e, b, e), m, regex_->re,
+                                        flags, CodePoints(b, b, e))) {
+                    break;
+                }
+                if (prefix_.empty()) return Outcome::None;
             }
         } catch (...) {
             // Boost's complexity or memory bound, or the time bound.

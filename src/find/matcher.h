@@ -70,9 +70,14 @@ private:
     std::vector<char32_t> folded_;  // the literal needle, folded when letter case is ignored
     std::unique_ptr<Regex> regex_;
     std::string error_;
+    /// ASCII letters, digits, spaces and underscores every match of the regular expression
+    /// starts with (folded when letter case is ignored); empty when the pattern has none.
+    std::u16string prefix_;
 
     Pos16 literalAt(std::u16string_view text, std::size_t p) const;
     bool wordBounded(std::u16string_view text, Pos16 start, Pos16 end) const;
+    /// The first position at or after `p` where `prefix_` stands; npos when none.
+    std::size_t prefixFrom(std::u16string_view text, std::size_t p) const;
 };
 
 /// "正規表現が複雑すぎるため検索を中止しました" and friends.

@@ -104,6 +104,7 @@ constexpr Row kRows[] = {
     {"point-to-register", "レジスタに位置を保存", "Ctrl+X R Space"},
     {"jump-to-register", "レジスタの位置へ移動", "Ctrl+X R J"},
     {"reopen-closed-tab", "閉じたタブを開き直す", ""},
+    {"find-in-files", "フォルダー内を検索", ""},
 };
 
 }  // namespace

@@ -79,6 +79,7 @@ constexpr Row kTableC[] = {
     {"delete-prev", "前の文字を削除", "Shift+X"},
     {"substitute", "文字を置き換える", "S"},
     {"reopen-closed-tab", "閉じたタブを開き直す", ""},
+    {"find-in-files", "フォルダー内を検索", ""},
 };
 
 // In "insert" only.

@@ -17,6 +17,7 @@
 #include "shell/disk_watch.h"
 #include "shell/emacs_mode.h"
 #include "shell/find_bar.h"
+#include "shell/find_in_files.h"
 #include "shell/format_window.h"
 #include "shell/gutter.h"
 #include "shell/handles.h"
@@ -50,6 +51,7 @@ struct App : Workspace {
     Gutter gutter;
     Wheel wheel;
     FindBar findBar;
+    FindInFiles findInFiles;
     TableView tableView;
     VisualView visualView;
     FormatWindow formatWindow;

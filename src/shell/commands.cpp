@@ -119,6 +119,9 @@ void appCommand(commands::CommandId id) {
         case Action::GoToLineJump:
             theApp.findBar.goToLine();
             break;
+        case Action::FindInFiles:
+            theApp.findInFiles.show();
+            break;
         case Action::CellNext:
             theApp.tableView.nextCell();
             break;

@@ -119,6 +119,7 @@ int run() {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
         if (theApp.keyBindingEditor.keybindingWindowMessage(msg)) continue;
+        if (theApp.findInFiles.windowMessage(msg)) continue;
         theApp.keys.mouseButton(msg);
         if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             theApp.keys.handleKey(msg.hwnd, msg.wParam)) {

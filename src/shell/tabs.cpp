@@ -206,6 +206,22 @@ void newUnsavedTab(std::string_view text, std::string_view title) {
     titleBar();
 }
 
+void setTabText(Tab& t, std::string_view text) {
+    t.d->Text = std::string(text);
+    t.d->Original = t.d->Text;
+    t.d->Dirty = false;
+    putText(t.edit, t.d->Text);
+    setModify(t.edit, false);
+    selectRange(t.edit, 0, 0);
+    updateTabTitle(t);
+    if (&t == theApp.activeTab()) {
+        titleBar();
+        updateFooter();
+        theApp.gutter.repaint();
+        theApp.chrome.invalidate();
+    }
+}
+
 // Opens a file in a new tab, or switches to the tab that has it; false with nothing changed
 // when it cannot be opened, and then the failure is shown unless `quiet`.
 bool openFile(std::string_view path, bool quiet) {
@@ -457,6 +473,7 @@ bool closeTab(int i) {
     theApp.session.tabClosing(t, i);
     theApp.tableView.forgetTab(t);
     theApp.formatWindow.forgetTab(t);
+    theApp.findInFiles.forgetTab(t);
     for (HWND w : {t.edit, t.visual, t.table}) {
         if (w) DestroyWindow(w);
     }

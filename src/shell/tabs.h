@@ -19,6 +19,9 @@ void newTab(std::string_view text, std::string_view title);
 /// A new tab for text that exists nowhere on disk (an AI answer): marked unsaved from the
 /// start, so that closing it asks and the recovery copies keep it.
 void newUnsavedTab(std::string_view text, std::string_view title);
+/// Replaces a tab's whole text with one that exists nowhere on disk (the results of a search):
+/// the document holds it unmodified, the caret at its start.
+void setTabText(Tab& t, std::string_view text);
 /// Opens a file into a new tab, or switches to the tab that already has this path.
 void openPath(std::string_view path);
 /// openPath without a message when the file cannot be opened; true when it is open now (in a new

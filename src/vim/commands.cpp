@@ -55,6 +55,7 @@ constexpr CommandRow kRows[] = {
     {"quit", C::Quit, K::App},
     {"write-quit", C::WriteQuit, K::App},
     {"reopen-closed-tab", C::ReopenClosedTab, K::App},
+    {"find-in-files", C::FindInFiles, K::App},
     {"insert", C::Insert, K::Mode},
     {"append", C::Append, K::Mode},
     {"insert-first", C::InsertFirst, K::Mode},

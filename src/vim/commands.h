@@ -68,6 +68,7 @@ enum class CommandId {
     InsertWordBack,
     InsertClear,
     ReopenClosedTab,
+    FindInFiles,
     // Repeat, character search, text objects and the edits of one key.
     Repeat,
     FindForward,

@@ -709,6 +709,9 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         case CommandId::ReopenClosedTab:
             done(s);
             return {true, {commands::kCmdReopenClosedTab}};
+        case CommandId::FindInFiles:
+            done(s);
+            return {true, {commands::kCmdFindInFiles}};
         case CommandId::Quit:
             done(s);
             return {true, {c.tabs == 1 ? commands::kCmdExit : commands::kCmdCloseTab}};

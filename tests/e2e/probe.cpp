@@ -34,6 +34,11 @@
 //   probe kbitem N       scrolls list entry N into view and prints the screen point at its centre
 //   probe kbfault KIND   posts the test-only fault message to the key binding window
 //   probe formattext     prints the whole text of the format window's editor
+//   probe fifchild ID    the find-in-files window's child ID: "x y\tenabled|disabled\tchecked|-\t
+//                        text" (screen centre, whether it takes input, a check box's state)
+//   probe fifset ID TEXT puts TEXT into that child (WM_SETTEXT)
+//   probe charpoint N    prints the screen point "x y" a little inside character N of the
+//                        visible text view (where a click on it lands)
 //   probe formatcenter ID  the same as center for a visible child of the format window,
 //                        followed by "enabled" or "disabled"
 //   probe grid [N]       prints the visible table: "rows\tcolumns\ttop row", the column
@@ -578,6 +583,33 @@ HWND formatWindow() {
     return found.empty() ? nullptr : found.front();
 }
 
+HWND findInFilesChild(int id) {
+    for (HWND w : topLevel(L"TamsorFindInFilesWindow")) {
+        if (HWND c = GetDlgItem(w, id)) return c;
+    }
+    return nullptr;
+}
+
+int findInFilesChild(int id, const wchar_t* text) {
+    HWND c = findInFilesChild(id);
+    if (!c) return 1;
+    if (text) return SendMessageW(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+    RECT r;
+    GetWindowRect(c, &r);
+    const bool box = (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX &&
+                     _wcsicmp(classOf(c).c_str(), L"Button") == 0;
+    const char* state = !box                                                ? "-"
+                        : SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked"
+                                                                            : "unchecked";
+    const std::string s = std::to_string((r.left + r.right) / 2) + " " +
+                          std::to_string((r.top + r.bottom) / 2) + "\t" +
+                          (IsWindowEnabled(c) ? "enabled" : "disabled") + "\t" + state + "\t" +
+                          utf8(controlText(c)) + "\n";
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    return 0;
+}
+
 int formatText() {
     HWND w = formatWindow();
     HWND editor = w ? FindWindowExW(w, nullptr, L"RICHEDIT50W", nullptr) : nullptr;
@@ -726,6 +758,24 @@ int cellEdit() {
     return 0;
 }
 
+int charPoint(long index) {
+    for (HWND w : topLevel(L"TamsorEditorWindow")) {
+        HWND v = visibleView(w);
+        if (!v || _wcsicmp(classOf(v).c_str(), L"RICHEDIT50W") != 0) continue;
+        Remote mem(v, sizeof(POINTL));
+        if (!mem) return 1;
+        POINTL at{};
+        mem.put(0, &at, sizeof at);
+        SendMessageW(v, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(mem.at(0)), index);
+        mem.get(0, &at, sizeof at);
+        POINT p{at.x + 3, at.y + 6};
+        ClientToScreen(v, &p);
+        std::printf("%ld %ld\n", p.x, p.y);
+        return 0;
+    }
+    return 1;
+}
+
 int textView() {
     for (HWND w : topLevel(L"TamsorEditorWindow")) {
         HWND v = visibleView(w);
@@ -846,6 +896,10 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"center" && argc > 2)
         return center(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"formattext") return formatText();
+    if (cmd == L"fifchild" && argc > 2)
+        return findInFilesChild(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), nullptr);
+    if (cmd == L"fifset" && argc > 3)
+        return findInFilesChild(static_cast<int>(std::wcstol(argv[2], nullptr, 10)), argv[3]);
     if (cmd == L"formatcenter" && argc > 2)
         return formatCenter(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     if (cmd == L"grid")
@@ -856,6 +910,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (cmd == L"celledit") return cellEdit();
     if (cmd == L"textview") return textView();
+    if (cmd == L"charpoint" && argc > 2) return charPoint(std::wcstol(argv[2], nullptr, 10));
     if (cmd == L"filecancel") {
         HWND dlg = fileDialogWindow();
         if (!dlg) return 1;

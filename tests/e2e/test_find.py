@@ -1,11 +1,12 @@
 """The find bar and key routing typed into the editor: replace all as one undo step, Enter in the
 two fields, finding with wrap-around both ways, Esc; in Emacs mode the footer's pending prefix
 and a broken key-binding file."""
+import os
 import subprocess
 import unittest
 
 import command_ids as ids
-from harness import start_on_file as start, wait_for
+from harness import start_on_file as start, wait_for, winpath
 
 # Control ids of the find bar.
 FIND_EDIT, REPLACE_EDIT, REPLACE_ALL = 705, 706, 709
@@ -166,6 +167,9 @@ class FindBar(unittest.TestCase):
 
 # The option toggles, the count label and the go-to-line field.
 MATCH_CASE, WHOLE_WORD, REGEX, GOTO_EDIT, COUNT_LABEL = 711, 712, 713, 715, 716
+# The find-in-files window's children.
+FIF_SEARCH, FIF_FOLDER, FIF_PATTERNS, FIF_SUBFOLDERS, FIF_CASE = 9501, 9502, 9503, 9504, 9505
+FIF_REGEX, FIF_PROGRESS, FIF_START, FIF_CANCEL = 9507, 9508, 9509, 9510
 
 
 class FindOptions(unittest.TestCase):
@@ -261,6 +265,127 @@ class FindOptions(unittest.TestCase):
         ed.type("99")
         ed.key("Return")
         wait_for("the caret on the last line", lambda: self.selection(ed) == "22,22", 10)
+
+        self.find_in_files(ed)
+
+    def find_in_files(self, ed):
+        """Ctrl+Shift+F: the folder search over files in UTF-8, Shift-JIS, EUC-JP and UTF-16
+        (with the regular expression option the bar has on), its results tab, and Enter on a
+        hit opening the file with the match selected."""
+        tree = ed.path("tree")
+        files = {
+            "a.txt": "first\nneko tama1 here\n".encode(),
+            "sjis.txt": "一行目\n吾輩は tama2 である\n".encode("shift_jis"),
+            "euc.txt": "日本語の文章です。\n名前は tama3 と申します。\n".encode("euc_jp"),
+            os.path.join("sub", "u16.txt"): "行\n  猫 tama4\n".encode("utf-16"),
+            "bin.txt": b"tama5\x00\x01\x02",  # binary: skipped and counted
+            "note.md": b"tama6\n",  # not a *.txt name
+        }
+        for name, data in files.items():
+            os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+            with open(os.path.join(tree, name), "wb") as f:
+                f.write(data)
+
+        def child(control):
+            code, out = ed.wine.probe("fifchild", str(control))
+            return out.rstrip("\n").split("\t") if code == 0 else None
+
+        def fif_set(control, text):
+            self.assertEqual(ed.wine.probe("fifset", str(control), text)[0], 0)
+
+        def fif_click(control):
+            x, y = child(control)[0].split()
+            ed.wine.xdotool("mousemove", x, y)
+            ed.wine.xdotool("click", "1")
+
+        ed.key("ctrl+shift+f")
+        wait_for("the find-in-files window active",
+                 lambda: "active=TamsorFindInFilesWindow" in focus_class(ed), 10)
+        # The options come from the bar: regular expressions on, the others off.
+        self.assertEqual(child(FIF_REGEX)[2], "checked")
+        self.assertEqual(child(FIF_CASE)[2], "unchecked")
+        self.assertEqual(child(FIF_SUBFOLDERS)[2], "checked")
+        # The folder starts as the open file's; one that does not exist is refused by name.
+        self.assertEqual(child(FIF_FOLDER)[3], winpath(os.path.dirname(ed.path("opts.txt"))))
+        fif_set(FIF_FOLDER, winpath(tree) + "\\none")
+        fif_set(FIF_SEARCH, "tama\\d")
+        fif_click(FIF_START)
+        wait_for("the missing folder said", lambda: child(FIF_PROGRESS)[3]
+                 == "フォルダーが見つかりません: " + winpath(tree) + "\\none", 10)
+
+        fif_set(FIF_FOLDER, winpath(tree))
+        fif_set(FIF_PATTERNS, "*.txt")
+        fif_click(FIF_SEARCH)
+        ed.wine.xdotool("key", "--clearmodifiers", "ctrl+a")
+        ed.wine.xdotool("type", "--delay", "30", "tama\\d")
+        wait_for("the typed search text", lambda: child(FIF_SEARCH)[3] == "tama\\d", 10)
+        ed.screenshot("find-in-files-window")
+        ed.wine.xdotool("key", "--clearmodifiers", "Return")
+
+        def hit(name, line, column, text):
+            return f"{winpath(os.path.join(tree, name))}:{line}:{column}: {text}\r\n"
+
+        want = (f"「tama\\d」 {winpath(tree)} (*.txt): 4件、4ファイルを検索\r\n"
+                "\r\n" + hit("a.txt", 2, 6, "neko tama1 here")
+                + "\r\n" + hit("euc.txt", 2, 5, "名前は tama3 と申します。")
+                + "\r\n" + hit("sjis.txt", 2, 5, "吾輩は tama2 である")
+                + "\r\n" + hit(os.path.join("sub", "u16.txt"), 2, 5, "  猫 tama4")
+                + "\r\nバイナリファイル 1件を除外\r\n")
+        wait_for("the results tab", lambda: ed.title().startswith("検索結果"), 20)
+        self.assertEqual(ed.text(), want)
+        # The window steps aside for the results.
+        wait_for("the window hidden", lambda: child(FIF_PROGRESS) is None, 10)
+        ed.screenshot("find-in-files-results")
+
+        def to_results():
+            """Ctrl+Shift+Tab until the results tab is the active one."""
+            for _ in range(ed.tabs()):
+                title = ed.title()
+                if title.startswith("検索結果"):
+                    return
+                ed.key("ctrl+shift+Tab")
+                wait_for("another tab", lambda: ed.title() != title, 10)
+            self.fail("no results tab")
+
+        # Enter on the Shift-JIS hit: its file opens with the match selected.
+        ed.wait_text_focus()
+        ed.key("ctrl+Home", *["Down"] * 6, "Return")
+        wait_for("the Shift-JIS file open", lambda: ed.text() == "一行目\r\n吾輩は tama2 である\r\n", 10)
+        self.assertIn("sjis.txt", ed.title())
+        wait_for("its match selected", lambda: self.selection(ed) == "8,13", 10)
+        # Back in the results, Enter on the UTF-16 hit in the subfolder.
+        to_results()
+        ed.key("ctrl+Home", *["Down"] * 8, "Return")
+        wait_for("the UTF-16 file open", lambda: ed.text() == "行\r\n  猫 tama4\r\n", 10)
+        wait_for("its match selected", lambda: self.selection(ed) == "6,11", 10)
+        # Enter on the heading opens nothing.
+        to_results()
+        tabs = ed.tabs()
+        ed.key("ctrl+Home", "Return")
+        self.assertEqual(ed.text(), want)
+        self.assertEqual(ed.tabs(), tabs)
+        # A double click on the UTF-8 hit opens it too.
+        # (Every character here is one UTF-16 unit; the control holds one CR per break.)
+        shown = want.replace("\r\n", "\r")
+        line_start = shown.rfind("\r", 0, shown.index("a.txt:2:6")) + 1
+        code, out = ed.wine.probe("charpoint", str(line_start + 2))
+        self.assertEqual(code, 0)
+        x, y = out.split()
+        ed.focus()
+        ed.wine.xdotool("mousemove", x, y)
+        ed.wine.xdotool("click", "--repeat", "2", "1")
+        wait_for("the UTF-8 file open", lambda: ed.text() == "first\r\nneko tama1 here\r\n", 10)
+        wait_for("its match selected", lambda: self.selection(ed) == "11,16", 10)
+        # Ctrl+Shift+F again: the window with its fields and the last summary; Esc closes it.
+        ed.key("ctrl+shift+f")
+        wait_for("the window again", lambda: child(FIF_PROGRESS) is not None, 10)
+        self.assertEqual(child(FIF_PROGRESS)[3], "4件、4ファイルを検索")
+        self.assertEqual(child(FIF_FOLDER)[3], winpath(tree))
+        self.assertEqual(child(FIF_CANCEL)[1:], ["enabled", "-", "閉じる"])
+        wait_for("the find-in-files window active",
+                 lambda: "active=TamsorFindInFilesWindow" in focus_class(ed), 10)
+        ed.wine.xdotool("key", "--clearmodifiers", "Escape")
+        wait_for("the window closed", lambda: child(FIF_PROGRESS) is None, 10)
 
 
 class EmacsPrefix(unittest.TestCase):

@@ -58,6 +58,10 @@ TEST(ProgramShortcut, FollowsTheTableInOrder) {
         {'T', true, true, false, kEmacs, kCmdNone},
         {'F', true, false, false, kWindows, kCmdFind},
         {'F', true, false, false, kEmacs, kCmdNone},
+        // Find in files: Ctrl+Shift+F in the Windows mode only (Vim keeps Ctrl+Shift+F as find).
+        {'F', true, true, false, kWindows, kCmdFindInFiles},
+        {'F', true, true, false, kVim, kCmdFind},
+        {'F', true, true, false, kEmacs, kCmdNone},
         {'H', true, false, false, kVim, kCmdReplace},
         // Go to line only in the Windows mode: Vim and Emacs have their own Ctrl+G.
         {'G', true, false, false, kWindows, kCmdGoToLine},

@@ -141,6 +141,7 @@ TEST(EmacsEngine, ApplicationCommandsComeBackAsIds) {
         {"exit", commands::kCmdExit},
         {"describe-bindings", commands::kCmdKeyBindings},
         {"reopen-closed-tab", commands::kCmdReopenClosedTab},
+        {"find-in-files", commands::kCmdFindInFiles},
         {"switch-buffer", commands::kCmdEmacsBufferMenu},
         {"list-buffers", commands::kCmdEmacsBufferMenu},
         {"search-forward", commands::kCmdEmacsSearch},

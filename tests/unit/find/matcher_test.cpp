@@ -86,6 +86,22 @@ TEST(FindMatcher, OptionsOverATableOfTexts) {
         {u"ÄBC äbc", u"äbc", kRe, "0-3 4-7"},
         {u"ÄBC äbc", u"äbc", kReCase, "4-7"},
         {u"1 \u212A k", u"k", kRe, "2-3 4-5"},
+        // A pattern's leading plain characters are looked for before the expression runs:
+        // quantifiers, alternatives, letter case and the unit that lowers to ASCII keep their
+        // meaning.
+        {en, u"cat+", kRe, "0-3 4-7 11-14 15-18 21-24"},
+        {u"ac abc abbc", u"ab?c", kRe, "0-2 3-6"},
+        {u"ac abc abbc", u"ab*c", kRe, "0-2 3-6 7-11"},
+        {u"ac abc abbc", u"ab{2}c", kRe, "7-11"},
+        {u"ac abc abbc", u"ab+c", kRe, "3-6 7-11"},
+        {u"xy ab", u"ab|xy", kRe, "0-2 3-5"},
+        {u"xab ab", u"ab", kReWord, "4-6"},
+        {u"Ab aB \u212Ab", u"kb", kRe, "6-8"},
+        {u"Ab aB \u212Ab", u"ab", kRe, "0-2 3-5"},
+        {u"AB ab", u"ab", kReCase, "3-5"},
+        {u"aab", u"ab", kRe, "1-3"},
+        {u"a  b a b", u"a b", kRe, "5-8"},
+        {u"ab_1 ab_", u"ab_\\d", kRe, "0-4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(u8(c.search) + " in " + u8(c.text) + " case " +

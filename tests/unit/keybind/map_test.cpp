@@ -35,16 +35,16 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(vimBindingDefaults().size(), 174u);
-    ASSERT_EQ(DefaultBindings().size(), 84u);
+    ASSERT_EQ(vimBindingDefaults().size(), 175u);
+    ASSERT_EQ(DefaultBindings().size(), 85u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 90);
+    EXPECT_EQ(perScope["normal"], 91);
     EXPECT_EQ(perScope["visual"], 76);
     EXPECT_EQ(perScope["insert"], 8);
-    EXPECT_EQ(perScope["emacs"], 84);
+    EXPECT_EQ(perScope["emacs"], 85);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
     // F visual, G normal, H visual, I insert, Emacs.
@@ -57,16 +57,16 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {0, 40, "normal", "normal", "prev-match"},
         {40, 40, "visual", "normal", "prev-match"},
         {80, 7, "insert", "normal", "insert-quote"},
-        {87, 15, "normal", "write", "reopen-closed-tab"},
-        {102, 3, "visual", "swap-ends", "block-append"},
-        {105, 30, "normal", "find-forward", "jump-mark"},
-        {135, 30, "visual", "find-forward", "jump-mark"},
-        {165, 5, "normal", "repeat", "set-mark"},
-        {170, 3, "visual", "object-inner", "visual-upper"},
-        {173, 1, "insert", "insert-register", "insert-register"},
-        {174, 46, "emacs", "forward-char", "describe-bindings"},
+        {87, 16, "normal", "write", "find-in-files"},
+        {103, 3, "visual", "swap-ends", "block-append"},
+        {106, 30, "normal", "find-forward", "jump-mark"},
+        {136, 30, "visual", "find-forward", "jump-mark"},
+        {166, 5, "normal", "repeat", "set-mark"},
+        {171, 3, "visual", "object-inner", "visual-upper"},
+        {174, 1, "insert", "insert-register", "insert-register"},
+        {175, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {220, 38, "emacs", "upcase-word", "reopen-closed-tab"},
+        {221, 39, "emacs", "upcase-word", "find-in-files"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -77,7 +77,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[174].Label, "一文字進む");
+    EXPECT_EQ(rows[175].Label, "一文字進む");
     EXPECT_EQ(rows[87].Default, ": W Enter");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
@@ -97,7 +97,8 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
         // A row without a default key waits for the user's key: reopening a closed tab, and the
         // Vim rows reached through the goto prefix (g J, g u...).
         if (active.empty()) {
-            EXPECT_TRUE(c.ID == "reopen-closed-tab" || c.Label.find("（g ") != std::string::npos)
+            EXPECT_TRUE(c.ID == "reopen-closed-tab" || c.ID == "find-in-files" ||
+                        c.Label.find("（g ") != std::string::npos)
                 << c.ID;
             continue;
         }
