@@ -2,7 +2,6 @@
 // files submenu and the closed tabs.
 #include "shell/session.h"
 
-#include <commctrl.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -29,8 +28,8 @@ constexpr UINT_PTR kTimerSession = 0x5E55;
 constexpr UINT kSessionDelay = 1000;
 // Closes the restored tabs whose file could not be read when they were first shown.
 constexpr UINT_PTR kTimerUnreadable = 0x5E56;
-// Room left of a missing recent file's text in its menu item (where a check mark would go).
-constexpr int kMenuTextMargin = 8;
+// Room beside a missing recent file's text in its menu item (besides the check mark's).
+constexpr int kMenuTextMargin = 6;
 // A session file larger than this is not one this editor wrote.
 constexpr std::size_t kMaxSessionBytes = 16 * 1024 * 1024;
 
@@ -248,16 +247,7 @@ void SessionKeeper::showSaved(Tab& t, const app::SessionTab& saved, bool unchang
 
 void SessionKeeper::putPlace(Tab& t, const app::SessionTab& saved, bool unchanged) {
     if (t.d->Table) {
-        const int rows = ListView_GetItemCount(t.table);
-        if (rows <= 0) return;
-        const int row = static_cast<int>(std::clamp<long long>(saved.caret, 0, rows - 1));
-        ListView_SetItemState(t.table, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_SetItemState(t.table, row, LVIS_SELECTED | LVIS_FOCUSED,
-                              LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(t.table, rows - 1, FALSE);
-        ListView_EnsureVisible(
-            t.table, static_cast<int>(std::clamp<long long>(saved.firstLine, 0, rows - 1)), FALSE);
-        ListView_EnsureVisible(t.table, row, FALSE);
+        theApp.tableView.showRow(t, saved.caret, saved.firstLine);
         return;
     }
     const HWND w = textView(t);
@@ -283,9 +273,9 @@ app::SessionTab SessionKeeper::capture(const Tab& t) const {
         s.modified = t.disk.known->modified;
     }
     if (d.Table) {
-        const int row = ListView_GetNextItem(t.table, -1, LVNI_SELECTED);
-        s.caret = s.anchor = s.caretLine = std::max(row, 0);
-        s.firstLine = std::max(ListView_GetTopIndex(t.table), 0);
+        const TableView::Place p = theApp.tableView.place(t);
+        s.caret = s.anchor = s.caretLine = p.row;
+        s.firstLine = p.top;
         return s;
     }
     const auto [anchor, b] = ends(t);
@@ -425,7 +415,8 @@ bool SessionKeeper::drawItem(const DRAWITEMSTRUCT& d) const {
     SetBkMode(d.hDC, TRANSPARENT);
     SetTextColor(d.hDC, GetSysColor(COLOR_GRAYTEXT));
     RECT r = d.rcItem;
-    r.left += kMenuTextMargin;
+    // Where the other items' texts start: after the room for a check mark.
+    r.left += GetSystemMetrics(SM_CXMENUCHECK) + kMenuTextMargin;
     DrawTextW(d.hDC, text.c_str(), static_cast<int>(text.size()), &r,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     return true;
