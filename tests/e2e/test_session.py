@@ -2,8 +2,10 @@
 with their carets placed come back after the editor was closed and started again without
 arguments (tabs, views, carets, the active tab); a file deleted in between is skipped (footer
 note, screenshot `session-restored`); the recent files submenu (screenshot `recent-menu`)
-reopens a closed file and drops a deleted one with a message; Ctrl+Shift+T reopens a closed tab
-at its place."""
+reopens a closed file and drops a deleted one, chosen in the menu, with a message; Ctrl+Shift+T
+reopens a closed tab at its place. A file reopened in a chosen encoding comes back in it, a
+backward selection comes back the same way round, and a restored tab whose file went away after
+the start closes when first shown."""
 import json
 import os
 import unittest
@@ -165,18 +167,19 @@ class Session(unittest.TestCase):
         ed.write(SESSION, b'{"format": "tamsor-session 1", "tabs": [')
         doc = ed.write("x.txt", TEXT)
         sjis = ed.write("sjis.txt", SJIS_AS_UTF8)
+        gone = ed.write("y.txt", TEXT)
         ed.start()
         ed.main_window()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         wait_for("the broken file kept aside", lambda: os.path.exists(ed.path(SESSION + ".broken")), 10)
         self.assertEqual(ed.read(SESSION + ".broken"), b'{"format": "tamsor-session 1", "tabs": [')
-        ed.drop(sjis, doc)
-        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
-        s = self.session(ed, lambda s: len(s["tabs"]) == 2, "a new session file")
-        self.assertEqual([base(t["path"]) for t in s["tabs"]], ["sjis.txt", "x.txt"])
+        ed.drop(sjis, doc, gone)
+        ed.wait_title(winpath(gone) + TITLE_SUFFIX)
+        s = self.session(ed, lambda s: len(s["tabs"]) == 3, "a new session file")
+        self.assertEqual([base(t["path"]) for t in s["tabs"]], ["sjis.txt", "x.txt", "y.txt"])
 
         # sjis.txt reopened as Shift-JIS from the encoding menu.
-        ed.key("ctrl+shift+Tab")
+        ed.key("ctrl+shift+Tab", "ctrl+shift+Tab")
         ed.wait_title(winpath(sjis) + TITLE_SUFFIX)
         self.assertEqual(ed.text(), "é\r\n")
         ed.command(REOPEN_AS + SHIFT_JIS)
@@ -185,7 +188,7 @@ class Session(unittest.TestCase):
         self.assertEqual(ed.wait_exit(), 0)
         s = self.session(ed)
         self.assertEqual([(base(t["path"]), t.get("encoding", "")) for t in s["tabs"]],
-                         [("sjis.txt", "Shift-JIS"), ("x.txt", "")])
+                         [("sjis.txt", "Shift-JIS"), ("x.txt", ""), ("y.txt", "")])
 
         # x.txt left with a selection made backwards: "two" of the second line, the caret
         # before it (the anchor after it).
@@ -193,14 +196,20 @@ class Session(unittest.TestCase):
         ed.write(SESSION, json.dumps(s, ensure_ascii=False).encode("utf-8"))
 
         # Started again: sjis.txt is read as Shift-JIS; x.txt has its selection, which the
-        # session keeps the same way round.
+        # session keeps the same way round. y.txt, deleted once the editor has started, closes
+        # when first shown, with the footer's note.
         ed.start()
         ed.main_window()
-        self.wait_tabs(ed, ["sjis.txt", "x.txt"], "sjis.txt")
+        self.wait_tabs(ed, ["sjis.txt", "x.txt", "y.txt"], "sjis.txt")
         wait_for("sjis.txt read as Shift-JIS", lambda: ed.text() == "ﾃｩ\r\n", 10)
+        os.remove(gone)
         ed.key("ctrl+Tab")
         ed.wait_title(winpath(doc) + TITLE_SUFFIX)
         wait_for("the selection back", lambda: self.selection(ed) == ("text", "14", "17"), 10)
+        ed.key("ctrl+Tab")
+        self.wait_tabs(ed, ["sjis.txt", "x.txt"], "x.txt")
+        wait_for("the footer's note", lambda: "1 個のファイルが見つかりませんでした" in ed.wine.probe("footer")[1], 10)
+        self.assertEqual(self.selection(ed), ("text", "14", "17"))
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
         s = self.session(ed)
