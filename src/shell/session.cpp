@@ -311,7 +311,8 @@ void SessionKeeper::write() {
     if (keepTabs_) {
         for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
             const Tab& t = *theApp.tabs[i];
-            if (t.d->Path.empty()) continue;  // unsaved work is the recovery copies' business
+            // Unsaved work is the recovery copies' business; an unreadable tab is about to go.
+            if (t.d->Path.empty() || t.unreadable) continue;
             if (static_cast<int>(i) <= theApp.active) s.active = static_cast<int>(s.tabs.size());
             s.tabs.push_back(capture(t));
         }
