@@ -87,7 +87,8 @@ void DiskWatch::check() {
             }
             return false;
         };
-        if (!alive() || t->d->Path.empty()) continue;
+        // A restored tab not shown yet reads its file when shown: nothing of it to compare.
+        if (!alive() || t->d->Path.empty() || t->waiting || t->unreadable) continue;
         Result<std::optional<platform::FileStamp>> now = platform::StampFile(t->d->Path);
         if (!now) continue;
         const app::DiskChange change = settle(*t, now.value());

@@ -399,4 +399,9 @@ void selectAll(HWND edit) {
     send(edit, EM_SETSEL, 0, -1);
 }
 
+void selectEnds(HWND edit, long anchor, long caret) {
+    send(edit, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
+    send(edit, EM_SCROLLCARET);
+}
+
 }  // namespace tamsor::shell

@@ -20,6 +20,9 @@ namespace tamsor::shell {
 void selectRange(HWND edit, long a, long b);
 /// EM_EXGETSEL: (start, end).
 std::pair<long, long> currentRange(HWND edit);
+/// EM_SETSEL with the anchor and the caret (which may come first: a backward selection), then
+/// EM_SCROLLCARET. (Wine's rich edit puts its caret at the end of any selection set so.)
+void selectEnds(HWND edit, long anchor, long caret);
 /// The text's length in UTF-16 units (line breaks as one unit, as positions count them).
 long textLength(HWND edit);
 /// Selects a..b and replaces it by nothing, undoably.

@@ -2,7 +2,6 @@
 // files submenu and the closed tabs.
 #include "shell/session.h"
 
-#include <commctrl.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -27,6 +26,10 @@ namespace {
 // A callback timer of the main window; an id of its own so that it never replaces another.
 constexpr UINT_PTR kTimerSession = 0x5E55;
 constexpr UINT kSessionDelay = 1000;
+// Closes the restored tabs whose file could not be read when they were first shown.
+constexpr UINT_PTR kTimerUnreadable = 0x5E56;
+// Room beside a missing recent file's text in its menu item (besides the check mark's).
+constexpr int kMenuTextMargin = 6;
 // A session file larger than this is not one this editor wrote.
 constexpr std::size_t kMaxSessionBytes = 16 * 1024 * 1024;
 
@@ -41,6 +44,18 @@ bool knownEncoding(std::string_view name) {
 
 bool isDelimited(const document::Document& d) {
     return d.Language == "CSV" || d.Language == "TSV";
+}
+
+// The text view's selection as (anchor, caret): the ends the session put back while the view
+// still has that range, else from start to end (the control tells only its range, and under
+// Wine its caret stands where a selection began, not at its moving end).
+std::pair<long, long> ends(const Tab& t) {
+    const auto [a, b] = currentRange(t.documentView());
+    if (const auto& known = t.selectionEnds; known && std::min(known->first, known->second) == a &&
+                                             std::max(known->first, known->second) == b) {
+        return *known;
+    }
+    return {a, b};
 }
 
 int openIndexOf(const std::string& path) {
@@ -60,6 +75,21 @@ LRESULT timerHandler(HWND hwnd, UINT, WPARAM, LPARAM) {
     KillTimer(hwnd, kTimerSession);
     theApp.session.writeNow();
     return 0;
+}
+
+LRESULT unreadableHandler(HWND hwnd, UINT, WPARAM, LPARAM) {
+    KillTimer(hwnd, kTimerUnreadable);
+    theApp.session.closeUnreadable();
+    return 0;
+}
+
+// The encoding a saved tab names, when the user chose one.
+std::optional<document::Encoding> chosenEncoding(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    for (const document::Encoding e : document::kEncodings) {
+        if (document::EncodingString(e) == name) return e;
+    }
+    return std::nullopt;
 }
 
 // Menu texts show "&" as an access key marker: a path's own "&" is doubled.
@@ -118,8 +148,10 @@ void SessionKeeper::restore(bool hadArguments) {
             blank = &t;
         }
     }
+    // Only the active tab reads its file now; the others read theirs when first shown.
     int missing = 0;
     const Tab* active = nullptr;
+    const Tab* last = nullptr;
     for (std::size_t i = 0; i < loaded_.tabs.size(); ++i) {
         const app::SessionTab& saved = loaded_.tabs[i];
         // What the recovery window reopened is not opened twice.
@@ -128,19 +160,60 @@ void SessionKeeper::restore(bool hadArguments) {
                 active = theApp.tabs[static_cast<std::size_t>(open)].get();
             continue;
         }
-        if (!reopen(saved)) {
+        Result<std::optional<platform::FileStamp>> stamp = platform::StampFile(saved.path);
+        if (!stamp || !stamp.value()) {
             ++missing;
             continue;
         }
-        if (static_cast<int>(i) == loaded_.active) active = theApp.activeTab();
+        Tab& t = addWaitingTab(saved.path);
+        t.waiting = saved;
+        last = &t;
+        if (static_cast<int>(i) == loaded_.active) active = &t;
     }
-    if (blank && theApp.tabs.size() > 1) closeTab(indexOfTab(blank));
+    if (!active) active = last;
     if (const int k = indexOfTab(active); k >= 0) switchTab(k);
+    if (blank && theApp.tabs.size() > 1) closeTab(indexOfTab(blank));
     restoring_ = false;
     if (missing > 0) {
         const std::string missingNote = app::MissingFilesNote(missing);
         note_ = note_.empty() ? missingNote : note_ + "  " + missingNote;
     }
+    noteTab_ = theApp.activeTab();
+    theApp.chrome.invalidate();
+}
+
+void SessionKeeper::bringIn(Tab& t) {
+    if (!t.waiting) return;
+    const app::SessionTab saved = std::move(*t.waiting);
+    t.waiting.reset();
+    Result<std::optional<platform::FileStamp>> stamp = platform::StampFile(saved.path);
+    const std::optional<document::Encoding> as = chosenEncoding(saved.encoding);
+    if (!stamp || !stamp.value() || !readWaitingTab(t, as, saved.view == app::SessionView::Table)) {
+        // Closed once the switch that showed it is over (its callers still hold its index).
+        t.unreadable = true;
+        if (theApp.hwnd && SetTimer(theApp.hwnd, kTimerUnreadable, 0, onUnreadable) == 0) {
+            logFailure("session", "SetTimer failed");
+        }
+        return;
+    }
+    if (as) t.encodingChosen = true;
+    showSaved(t, saved, app::SameStamp(saved, *stamp.value()));
+}
+
+void CALLBACK SessionKeeper::onUnreadable(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
+    guardedCall("session", unreadableHandler, hwnd, msg, id, 0);
+}
+
+void SessionKeeper::closeUnreadable() {
+    int closed = 0;
+    for (int i = static_cast<int>(theApp.tabs.size()) - 1; i >= 0; --i) {
+        Tab& t = *theApp.tabs[static_cast<std::size_t>(i)];
+        if (!t.unreadable) continue;
+        t.d->Path.clear();  // nothing of it is kept: not in the session, not as a closed tab
+        if (closeTab(i)) ++closed;
+    }
+    if (closed == 0) return;
+    note_ = app::MissingFilesNote(closed);
     noteTab_ = theApp.activeTab();
     theApp.chrome.invalidate();
 }
@@ -151,46 +224,38 @@ bool SessionKeeper::reopen(const app::SessionTab& saved) {
     if (!openPathQuietly(saved.path)) return false;
     Tab* t = theApp.activeTab();
     if (!t) return false;
-    if (!saved.encoding.empty()) {
+    if (const std::optional<document::Encoding> e = chosenEncoding(saved.encoding)) {
         // Read again in the encoding the user chose for it last time.
-        for (const document::Encoding e : document::kEncodings) {
-            if (document::EncodingString(e) != saved.encoding) continue;
-            if (e == t->d->Encoding || reloadTab(*t, e)) t->encodingChosen = true;
-            break;
-        }
+        if (*e == t->d->Encoding || reloadTab(*t, *e)) t->encodingChosen = true;
     }
     const bool wantTable = saved.view == app::SessionView::Table && isDelimited(*t->d);
     if (t->d->Table != wantTable) theApp.tableView.toggle();
-    if (saved.view == app::SessionView::Visual && !t->d->Visual && t->d->Language == "Markdown")
-        theApp.visualView.toggle();
-    const bool unchanged = app::SameStamp(saved, *stamp.value());
-    putPlace(*t, saved, unchanged);
+    showSaved(*t, saved, app::SameStamp(saved, *stamp.value()));
     return true;
+}
+
+void SessionKeeper::showSaved(Tab& t, const app::SessionTab& saved, bool unchanged) {
+    if (saved.view == app::SessionView::Visual && !t.d->Visual && t.d->Language == "Markdown")
+        theApp.visualView.toggle();
+    putPlace(t, saved, unchanged);
 }
 
 void SessionKeeper::putPlace(Tab& t, const app::SessionTab& saved, bool unchanged) {
     if (t.d->Table) {
-        const int rows = ListView_GetItemCount(t.table);
-        if (rows <= 0) return;
-        const int row = static_cast<int>(std::clamp<long long>(saved.caret, 0, rows - 1));
-        ListView_SetItemState(t.table, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_SetItemState(t.table, row, LVIS_SELECTED | LVIS_FOCUSED,
-                              LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(t.table, rows - 1, FALSE);
-        ListView_EnsureVisible(
-            t.table, static_cast<int>(std::clamp<long long>(saved.firstLine, 0, rows - 1)), FALSE);
-        ListView_EnsureVisible(t.table, row, FALSE);
+        theApp.tableView.showRow(t, saved.caret, saved.firstLine);
         return;
     }
     const HWND w = t.documentView();
     const std::u16string text = app::ControlText(getDocumentText(w));
     const app::RestoredPlace p = app::PlaceToRestore(saved, unchanged, text);
-    selectRange(w, static_cast<long>(p.anchor), static_cast<long>(p.caret));
+    selectEnds(w, static_cast<long>(p.anchor), static_cast<long>(p.caret));
+    t.selectionEnds = {static_cast<long>(p.anchor), static_cast<long>(p.caret)};
     const auto first = static_cast<long long>(SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0));
     SendMessageW(w, EM_LINESCROLL, 0, static_cast<LPARAM>(p.firstLine - first));
 }
 
 app::SessionTab SessionKeeper::capture(const Tab& t) const {
+    if (t.waiting) return *t.waiting;  // not shown since the start: as it was saved
     app::SessionTab s;
     const document::Document& d = *t.d;
     s.path = d.Path;
@@ -203,15 +268,15 @@ app::SessionTab SessionKeeper::capture(const Tab& t) const {
         s.modified = t.disk.known->modified;
     }
     if (d.Table) {
-        const int row = ListView_GetNextItem(t.table, -1, LVNI_SELECTED);
-        s.caret = s.anchor = s.caretLine = std::max(row, 0);
-        s.firstLine = std::max(ListView_GetTopIndex(t.table), 0);
+        const TableView::Place p = theApp.tableView.place(t);
+        s.caret = s.anchor = s.caretLine = p.row;
+        s.firstLine = p.top;
         return s;
     }
-    const HWND w = t.documentView();
-    const auto [a, b] = currentRange(w);
-    s.anchor = a;
+    const auto [anchor, b] = ends(t);
+    s.anchor = anchor;
     s.caret = b;
+    const HWND w = t.documentView();
     const std::wstring before = selectedString(w, 0, b);
     s.caretLine = std::count(before.begin(), before.end(), L'\r');
     s.firstLine = std::max<long long>(SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
@@ -241,7 +306,8 @@ void SessionKeeper::write() {
     if (keepTabs_) {
         for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {
             const Tab& t = *theApp.tabs[i];
-            if (t.d->Path.empty()) continue;  // unsaved work is the recovery copies' business
+            // Unsaved work is the recovery copies' business; an unreadable tab is about to go.
+            if (t.d->Path.empty() || t.unreadable) continue;
             if (static_cast<int>(i) <= theApp.active) s.active = static_cast<int>(s.tabs.size());
             s.tabs.push_back(capture(t));
         }
@@ -300,10 +366,56 @@ void SessionKeeper::fillRecentMenu(HMENU fileMenu) {
         return;
     }
     for (std::size_t k = 0; k < recent_.size() && k < app::kMaxRecentFiles; ++k) {
-        const bool there = GetFileAttributesW(wide(recent_[k]).c_str()) != INVALID_FILE_ATTRIBUTES;
-        appendMenu(sub, MF_STRING | (there ? 0 : MF_GRAYED), commands::kCmdRecentFirst + k,
-                   menuLabel(recent_[k]));
+        const UINT_PTR id = commands::kCmdRecentFirst + k;
+        if (GetFileAttributesW(wide(recent_[k]).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            appendMenu(sub, MF_STRING, id, menuLabel(recent_[k]));
+            continue;
+        }
+        // A missing file is drawn grey but stays a command: choosing it takes it off the list
+        // (a disabled item could not be chosen).
+        AppendMenuW(sub, MF_OWNERDRAW, id, reinterpret_cast<LPCWSTR>(k));
     }
+}
+
+bool SessionKeeper::measureItem(MEASUREITEMSTRUCT& m) const {
+    if (m.CtlType != ODT_MENU || m.itemID < commands::kCmdRecentFirst ||
+        m.itemID > commands::kCmdRecentLast || m.itemData >= recent_.size()) {
+        return false;
+    }
+    const std::wstring text = wide(recent_[m.itemData]);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const UniqueFont font(CreateFontIndirectW(&metrics.lfMenuFont));
+    const HDC dc = GetDC(theApp.hwnd);
+    const HGDIOBJ old = SelectObject(dc, font.get());
+    RECT r{};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(theApp.hwnd, dc);
+    m.itemWidth = static_cast<UINT>(r.right - r.left + 2 * kMenuTextMargin);
+    m.itemHeight = static_cast<UINT>(
+        std::max<LONG>(r.bottom - r.top + kMenuTextMargin, GetSystemMetrics(SM_CYMENU)));
+    return true;
+}
+
+bool SessionKeeper::drawItem(const DRAWITEMSTRUCT& d) const {
+    if (d.CtlType != ODT_MENU || d.itemID < commands::kCmdRecentFirst ||
+        d.itemID > commands::kCmdRecentLast || d.itemData >= recent_.size()) {
+        return false;
+    }
+    const std::wstring text = wide(recent_[d.itemData]);
+    const bool hot = (d.itemState & ODS_SELECTED) != 0;
+    FillRect(d.hDC, &d.rcItem, GetSysColorBrush(hot ? COLOR_HIGHLIGHT : COLOR_MENU));
+    SetBkMode(d.hDC, TRANSPARENT);
+    SetTextColor(d.hDC, GetSysColor(COLOR_GRAYTEXT));
+    RECT r = d.rcItem;
+    // Where the other items' texts start: after the room for a check mark.
+    r.left += GetSystemMetrics(SM_CXMENUCHECK) + kMenuTextMargin;
+    DrawTextW(d.hDC, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return true;
 }
 
 void SessionKeeper::openRecent(int index) {

@@ -32,10 +32,20 @@ public:
     void noteRecent(const std::string& path);
     /// A tab is about to close at `index`: a tab with a path can be reopened later.
     void tabClosing(const Tab& t, int index);
+    /// A tab restored from the session is shown for the first time (it is active and laid out):
+    /// its file is read with its encoding, view and place. A file that cannot be read any more
+    /// closes its tab right after, named in the footer.
+    void bringIn(Tab& t);
+    /// Closes the restored tabs found unreadable when first shown.
+    void closeUnreadable();
     /// Reopens the last closed tab at its place (Ctrl+Shift+T, the menu, a bindable command).
     void reopenClosed();
     /// Fills the 最近使ったファイル submenu of the ファイル menu, which is about to open.
     void fillRecentMenu(HMENU fileMenu);
+    /// The size and the drawing of a missing recent file's item (grey, still a command):
+    /// WM_MEASUREITEM and WM_DRAWITEM of the main window; true when the item was one of them.
+    bool measureItem(MEASUREITEMSTRUCT& m) const;
+    bool drawItem(const DRAWITEMSTRUCT& d) const;
     /// Opens recent file `index` (newest first); a file that is gone leaves the list with a
     /// message.
     void openRecent(int index);
@@ -49,11 +59,15 @@ public:
 
     /// The timer that writes the file (a callback timer of the main window).
     static void CALLBACK onTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+    /// The timer that closes unreadable restored tabs, once the switch that found them is over.
+    static void CALLBACK onUnreadable(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
 
 private:
     app::SessionTab capture(const Tab& t) const;
     /// Opens one saved tab with its view and place; false when its file cannot be read.
     bool reopen(const app::SessionTab& saved);
+    /// The saved view (visual) and place of a tab whose file was just read.
+    void showSaved(Tab& t, const app::SessionTab& saved, bool unchanged);
     void putPlace(Tab& t, const app::SessionTab& saved, bool unchanged);
     void write();
 

@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/disk_change.h"
+#include "app/session.h"
 #include "document/document.h"
 #include "emacs/engine.h"
 #include "highlight/highlight.h"
@@ -77,6 +80,14 @@ struct Tab {
     /// The user reopened the file in an encoding of their choice (the footer's menu): the
     /// session remembers it, so that the next start reads the file the same way.
     bool encodingChosen = false;
+    /// A tab the session restored and the user has not shown yet: its file, view and place,
+    /// read when the tab is first shown (`SessionKeeper::bringIn`). Its views are empty till then.
+    std::optional<app::SessionTab> waiting;
+    /// Its file could not be read when it was first shown: the tab closes at once.
+    bool unreadable = false;
+    /// The text view's selection as (anchor, caret) as the session put it back: kept in the
+    /// session while the view has that range (the control reports only the range).
+    std::optional<std::pair<long, long>> selectionEnds;
     /// The recovery copy this tab was opened from, while it is still needed (until the tab's
     /// own copy is written, a save, or the user's choice not to save).
     std::string recoveredCopy;

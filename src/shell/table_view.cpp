@@ -348,6 +348,25 @@ void TableView::toggle() {
     updateFooter();
 }
 
+TableView::Place TableView::place(const Tab& t) const {
+    return {std::max(ListView_GetNextItem(t.table, -1, LVNI_SELECTED), 0),
+            std::max(ListView_GetTopIndex(t.table), 0)};
+}
+
+void TableView::showRow(Tab& t, long long row, long long top) {
+    const int rows = ListView_GetItemCount(t.table);
+    if (rows <= 0) return;
+    const int selected = static_cast<int>(std::clamp<long long>(row, 0, rows - 1));
+    ListView_SetItemState(t.table, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(t.table, selected, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+    // Scrolled to the end first, so that the row wanted at the top comes in at the top.
+    ListView_EnsureVisible(t.table, rows - 1, FALSE);
+    ListView_EnsureVisible(t.table, static_cast<int>(std::clamp<long long>(top, 0, rows - 1)),
+                           FALSE);
+    ListView_EnsureVisible(t.table, selected, FALSE);
+}
+
 void TableView::openCellEditor(Tab& t, int item, int subItem) {
     if (item < 0 || subItem < 0) return;
     if (static_cast<std::size_t>(item) >= t.d->Data.size() ||

@@ -46,6 +46,15 @@ public:
     LRESULT customDraw(NMLVCUSTOMDRAW& cd) const;
     /// Colours of the cell editor (WM_CTLCOLOREDIT): the dark theme's, or none for the system's.
     HBRUSH cellColors(HDC dc);
+    /// Where a tab's grid is: its selected row (0 when none) and the first row it shows.
+    struct Place {
+        int row = 0;
+        int top = 0;
+    };
+    Place place(const Tab& t) const;
+    /// Selects `row` of the tab's grid and scrolls `top` to the top (both clamped to its rows),
+    /// keeping the selected row in view.
+    void showRow(Tab& t, long long row, long long top);
     /// Switches the active tab between the table and its text (toggleTable).
     void toggle();
     /// Opens the cell editor on an item and sub-item (startEditCell; also a double click).

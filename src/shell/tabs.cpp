@@ -130,19 +130,10 @@ Error nulError() {
     return Error("このファイルにはエディターで表示できないNUL文字(U+0000)が含まれています");
 }
 
-// Makes a tab for a document and shows it. The text goes into the control last, when the
-// control already has its final size, fonts, colours, line height, zoom and wrap, and the
-// scroll bars a long text is sure to need: Wine's rich edit lays the whole text out again on
-// each of those changes after the text is in (seconds per MiB), and once more when a scroll bar
-// appears.
-void addTab(std::unique_ptr<document::Document> doc) {
+// Makes a tab with its views (still empty and hidden) at the end of the strip.
+Tab& makeTab(std::unique_ptr<document::Document> doc) {
     auto tab = std::make_unique<Tab>();
     tab->d = std::move(doc);
-    auto& d = *tab->d;
-    // The text is kept aside until the control has taken everything else.
-    std::string text = std::move(d.Text);
-    d.Text.clear();
-
     const auto view = [](const wchar_t* cls, DWORD style) {
         return createChild({.cls = cls,
                             .style = style,
@@ -167,7 +158,7 @@ void addTab(std::unique_ptr<document::Document> doc) {
     Tab& t = *tab;
     theApp.tabs.push_back(std::move(tab));
     const int index = static_cast<int>(theApp.tabs.size()) - 1;
-    std::wstring itemText = wide(d.Title);
+    std::wstring itemText = wide(t.d->Title);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = itemText.data();
@@ -175,13 +166,31 @@ void addTab(std::unique_ptr<document::Document> doc) {
                  reinterpret_cast<LPARAM>(&item));
 
     applyTheme(t);
-    // Active and laid out while still empty, so the control has its final size.
-    switchTab(index);
-    d.Text = std::move(text);
-    if (d.Table) theApp.tableView.fill(t);
+    return t;
+}
+
+// Puts the document's text into the views of the active tab, which is laid out already.
+void showText(Tab& t) {
+    if (t.d->Table) theApp.tableView.fill(t);
     loadText(t);
     setModify(t.edit, false);
     updateFooter();
+}
+
+// Makes a tab for a document and shows it. The text goes into the control last, when the
+// control already has its final size, fonts, colours, line height, zoom and wrap, and the
+// scroll bars a long text is sure to need: Wine's rich edit lays the whole text out again on
+// each of those changes after the text is in (seconds per MiB), and once more when a scroll bar
+// appears.
+void addTab(std::unique_ptr<document::Document> doc) {
+    // The text is kept aside until the control has taken everything else.
+    std::string text = std::move(doc->Text);
+    doc->Text.clear();
+    Tab& t = makeTab(std::move(doc));
+    // Active and laid out while still empty, so the control has its final size.
+    switchTab(indexOf(t));
+    t.d->Text = std::move(text);
+    showText(t);
 }
 
 }  // namespace
@@ -263,6 +272,30 @@ void openPath(std::string_view path) {
 
 bool openPathQuietly(std::string_view path) {
     return openFile(path, true);
+}
+
+Tab& addWaitingTab(const std::string& path) {
+    auto d = std::make_unique<document::Document>();
+    d->Path = path;
+    d->Title = platform::BaseName(path);
+    d->Language = document::LanguageForPath(path);
+    return makeTab(std::move(d));
+}
+
+bool readWaitingTab(Tab& t, std::optional<document::Encoding> as, bool table) {
+    auto opened = as ? document::OpenAs(t.d->Path, *as, platform::decodeSJIS)
+                     : document::Open(t.d->Path, platform::decodeSJIS);
+    if (!opened || app::ContainsNul(opened.value().Text)) return false;
+    opened.value().Title = t.d->Title;
+    // The grid is built only for a tab shown as a table (the rows stay for a later toggle).
+    opened.value().Table = opened.value().Table && table;
+    *t.d = std::move(opened.value());
+    theApp.diskWatch.remember(t);
+    showText(t);
+    // The tab was shown as text while it was empty.
+    if (t.d->Table) activateView(t);
+    startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
+    return true;
 }
 
 void moveTab(int from, int to) {
@@ -377,8 +410,11 @@ void switchTab(int i) {
     theApp.chrome.ensureActiveVisible();
     layout();
     startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
-    SetFocus(theApp.tabs[static_cast<std::size_t>(i)]->activeView());
+    Tab& shown = *theApp.tabs[static_cast<std::size_t>(i)];
+    SetFocus(shown.activeView());
     titleBar();
+    // A tab the session restored reads its file when it is first shown, laid out already.
+    if (shown.waiting) theApp.session.bringIn(shown);
     theApp.session.changed();
 }
 

@@ -27,6 +27,13 @@ void openPath(std::string_view path);
 /// openPath without a message when the file cannot be opened; true when it is open now (in a new
 /// tab, or the tab that already had it, which becomes active).
 bool openPathQuietly(std::string_view path);
+/// A tab for a file that is read only when the tab is first shown (a tab the session restores):
+/// its title and views, at the end of the strip, not active.
+Tab& addWaitingTab(const std::string& path);
+/// Reads the file of such a tab into it, now the active tab and laid out: in encoding `as` when
+/// given, in the table view when `table` and the file is CSV or TSV. False, with the tab left
+/// empty, when the file cannot be read or shown.
+bool readWaitingTab(Tab& t, std::optional<document::Encoding> as, bool table);
 /// Moves a tab to another place in the strip; it becomes the active tab.
 void moveTab(int from, int to);
 void switchTab(int index);

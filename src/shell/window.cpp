@@ -285,8 +285,14 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETFOCUS:
             restoreFocus(self, hwnd);
             return 0;
+        case WM_MEASUREITEM:
+            if (self.session.measureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp))) return 1;
+            return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_DRAWITEM:
-            if (self.chrome.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return 1;
+            if (self.chrome.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ||
+                self.session.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) {
+                return 1;
+            }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_NOTIFY:
             return onNotify(self, hwnd, wp, lp);

@@ -2,8 +2,10 @@
 with their carets placed come back after the editor was closed and started again without
 arguments (tabs, views, carets, the active tab); a file deleted in between is skipped (footer
 note, screenshot `session-restored`); the recent files submenu (screenshot `recent-menu`)
-reopens a closed file and drops a deleted one with a message; Ctrl+Shift+T reopens a closed tab
-at its place."""
+reopens a closed file and drops a deleted one, chosen in the menu, with a message; Ctrl+Shift+T
+reopens a closed tab at its place. A file reopened in a chosen encoding comes back in it, a
+backward selection comes back the same way round, and a restored tab whose file went away after
+the start closes when first shown."""
 import json
 import os
 import unittest
@@ -21,6 +23,10 @@ FILE_LABEL = (40, MENU_BOTTOM // 2)
 CSV = b"name,qty\napple,1\npear,2\nplum,3\nfig,4\n"
 MARKDOWN = b"# Title\n\nfirst paragraph\n\nsecond paragraph\n"
 TEXT = b"line one\nline two\nline three\nline four\n"
+# "é" in UTF-8, which read as Shift-JIS is "ﾃｩ".
+SJIS_AS_UTF8 = b"\xc3\xa9\r\n"
+# The encoding menu's "reopen as" items, and Shift-JIS's place among them.
+REOPEN_AS, SHIFT_JIS = 1410, 4
 
 
 def base(path):
@@ -132,15 +138,21 @@ class Session(unittest.TestCase):
         ed.wait_no_menu()
 
         # e.txt chosen from the recent files opens it; the deleted d.txt goes with a message.
-        # The reopened b.md heads the list now (read once the file says so).
+        # The reopened b.md heads the list now (read once the file says so); restoring the
+        # session opened nothing of the user's, so the others keep their order.
         recent = [base(p) for p in
                   self.session(ed, lambda s: base(s["recent"][0]) == "b.md", "b.md first")["recent"]]
-        self.assertEqual(recent, ["b.md", "c.txt", "a.csv", "e.txt", "d.txt"])
+        self.assertEqual(recent, ["b.md", "e.txt", "d.txt", "c.txt", "a.csv"])
         ed.command(CMD_RECENT_FIRST + recent.index("e.txt"))
         self.wait_tabs(ed, names[:3] + ["e.txt"], "e.txt")
         recent = [base(p) for p in
                   self.session(ed, lambda s: base(s["recent"][0]) == "e.txt", "e.txt first")["recent"]]
-        ed.command(CMD_RECENT_FIRST + recent.index("d.txt"))
+        # The greyed item is chosen as a user would: through the menu, with the keyboard.
+        ed.click_at(*FILE_LABEL)
+        ed.wait_menu("the File menu", lambda r: abs(r[1] - (cy + MENU_BOTTOM)) <= 3)
+        ed.key("Down", "Down", "Down", "Right")
+        wait_for("the recent files submenu", lambda: ed.menu_rect() and ed.menu_rect()[0] > cx + 100, 10)
+        ed.key(*["Down"] * recent.index("d.txt"), "Return")
         caption, text = ed.wait_dialog()
         self.assertIn("最近使ったファイルから削除しました", text)
         self.assertIn("d.txt", text)
@@ -150,21 +162,60 @@ class Session(unittest.TestCase):
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
 
-    def test_a_broken_session_file_is_put_aside_and_the_editor_starts(self):
+    def test_a_broken_session_file_then_a_chosen_encoding_and_a_backward_selection(self):
         ed = Editor(self)
+        ed.write("tamsor-editor.ini", WINDOWS_KEYS)
         ed.write(SESSION, b'{"format": "tamsor-session 1", "tabs": [')
         doc = ed.write("x.txt", TEXT)
+        sjis = ed.write("sjis.txt", SJIS_AS_UTF8)
+        gone = ed.write("y.txt", TEXT)
         ed.start()
         ed.main_window()
         ed.wait_title("Untitled-1" + TITLE_SUFFIX)
         wait_for("the broken file kept aside", lambda: os.path.exists(ed.path(SESSION + ".broken")), 10)
         self.assertEqual(ed.read(SESSION + ".broken"), b'{"format": "tamsor-session 1", "tabs": [')
-        ed.drop(doc)
-        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
-        s = self.session(ed, lambda s: s["tabs"], "a new session file")
-        self.assertEqual([base(t["path"]) for t in s["tabs"]], ["x.txt"])
+        ed.drop(sjis, doc, gone)
+        ed.wait_title(winpath(gone) + TITLE_SUFFIX)
+        s = self.session(ed, lambda s: len(s["tabs"]) == 3, "a new session file")
+        self.assertEqual([base(t["path"]) for t in s["tabs"]], ["sjis.txt", "x.txt", "y.txt"])
+
+        # sjis.txt reopened as Shift-JIS from the encoding menu.
+        ed.key("ctrl+shift+Tab", "ctrl+shift+Tab")
+        ed.wait_title(winpath(sjis) + TITLE_SUFFIX)
+        self.assertEqual(ed.text(), "é\r\n")
+        ed.command(REOPEN_AS + SHIFT_JIS)
+        wait_for("the text read as Shift-JIS", lambda: ed.text() == "ﾃｩ\r\n", 10)
         ed.close()
         self.assertEqual(ed.wait_exit(), 0)
+        s = self.session(ed)
+        self.assertEqual([(base(t["path"]), t.get("encoding", "")) for t in s["tabs"]],
+                         [("sjis.txt", "Shift-JIS"), ("x.txt", ""), ("y.txt", "")])
+
+        # x.txt left with a selection made backwards: "two" of the second line, the caret
+        # before it (the anchor after it).
+        s["tabs"][1].update(anchor=17, caret=14, caret_line=1)
+        ed.write(SESSION, json.dumps(s, ensure_ascii=False).encode("utf-8"))
+
+        # Started again: sjis.txt is read as Shift-JIS; x.txt has its selection, which the
+        # session keeps the same way round. y.txt, deleted once the editor has started, closes
+        # when first shown, with the footer's note.
+        ed.start()
+        ed.main_window()
+        self.wait_tabs(ed, ["sjis.txt", "x.txt", "y.txt"], "sjis.txt")
+        wait_for("sjis.txt read as Shift-JIS", lambda: ed.text() == "ﾃｩ\r\n", 10)
+        os.remove(gone)
+        ed.key("ctrl+Tab")
+        ed.wait_title(winpath(doc) + TITLE_SUFFIX)
+        wait_for("the selection back", lambda: self.selection(ed) == ("text", "14", "17"), 10)
+        ed.key("ctrl+Tab")
+        self.wait_tabs(ed, ["sjis.txt", "x.txt"], "x.txt")
+        wait_for("the footer's note", lambda: "1 個のファイルが見つかりませんでした" in ed.wine.probe("footer")[1], 10)
+        self.assertEqual(self.selection(ed), ("text", "14", "17"))
+        ed.close()
+        self.assertEqual(ed.wait_exit(), 0)
+        s = self.session(ed)
+        self.assertEqual([(base(t["path"]), t.get("encoding", ""), t["anchor"], t["caret"]) for t in s["tabs"]],
+                         [("sjis.txt", "Shift-JIS", 0, 0), ("x.txt", "", 17, 14)])
 
 
 if __name__ == "__main__":
