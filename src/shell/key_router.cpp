@@ -139,6 +139,12 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
 
 std::string KeyRouter::footerKeys() const {
     if (!held_.Prefix().empty()) return held_.Prefix();
+    // The Vim command line, its last message or the macro being recorded.
+    const Tab* t = theApp.activeTab();
+    if (t && theApp.settings.keyMode == settings::KeyMode::Vim) {
+        std::string status = vim::vimStatus(t->vim.state);
+        if (!status.empty()) return status;
+    }
     std::string prompt = theApp.emacsMode.minibufferPrompt();
     return prompt.empty() ? notice_ : prompt;
 }
