@@ -2,12 +2,15 @@
 // carried out.
 #include "shell/key_router.h"
 
+#include <filesystem>
+
 #include "chrome/layout.h"
 #include "keybind/resolver.h"
 #include "routing/router.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/keybind_windows.h"
+#include "shell/recovery.h"
 #include "shell/richedit.h"
 #include "shell/tabs.h"
 
@@ -27,12 +30,44 @@ HWND documentView(const Tab& t) {
 
 /// Runs commands in order; a save that fails or is cancelled stops the rest (":wq" closes only
 /// a saved document).
+/// The file a Vim ":e path" or ":w path" names: a relative path from the document's folder
+/// (the working folder for an unsaved document).
+std::string vimExPath(const Tab& t) {
+    std::filesystem::path p = std::filesystem::u8path(t.vim.state.exPath);
+    if (p.is_relative() && !t.d->Path.empty()) {
+        p = std::filesystem::u8path(t.d->Path).parent_path() / p;
+    }
+    const std::u8string s = std::filesystem::absolute(p).lexically_normal().u8string();
+    return std::string(s.begin(), s.end());
+}
+
+/// ":q!": the changes are given up, then the tab (the window on the last tab) closes.
+void closeWithoutSaving() {
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    removeRecovery(*t);
+    t->d->Dirty = false;
+    setModify(t->edit, false);
+    if (theApp.tabs.size() == 1) {
+        appCommand(commands::kCmdExit);
+    } else {
+        (void)closeTab(theApp.active);
+    }
+}
+
 void runCommands(commands::CommandId first, const std::vector<commands::CommandId>& then) {
     std::vector<commands::CommandId> all{first};
     all.insert(all.end(), then.begin(), then.end());
     for (const commands::CommandId id : all) {
+        Tab* t = theApp.activeTab();
         if (id == commands::kCmdSave) {
-            if (!theApp.activeTab() || !saveCurrent(false)) return;
+            if (!t || !saveCurrent(false)) return;
+        } else if (id == commands::kCmdVimWriteTo) {
+            if (!t || !saveCurrent(true, vimExPath(*t))) return;
+        } else if (id == commands::kCmdVimEdit) {
+            if (t) openPath(vimExPath(*t));
+        } else if (id == commands::kCmdVimQuitDiscard) {
+            closeWithoutSaving();
         } else {
             appCommand(id);
         }

@@ -160,12 +160,14 @@ struct VimState {
     std::int64_t playCount = 0;
     char32_t lastMacro = 0;
     int playing = 0;
+    std::int64_t playBudget = 0;  ///< keys a macro may still play before it is stopped
     bool failed = false;
 
     // The command line (":") being typed, the application commands an Ex command asks for
     // (taken by KeyEngine), and a message the footer shows until the next key.
     std::string commandLine;
     std::vector<commands::CommandId> requests;
+    std::string exPath;  ///< the file of ":e path" and ":w path" (kCmdVimEdit, kCmdVimWriteTo)
     std::string message;
 
     // Replace mode: what each typed character replaced, most recent last (empty for a
@@ -238,7 +240,8 @@ std::int64_t vimPageRows(const port::TextPort& port);
 /// Ex command, or "recording @a" while a macro is recorded; empty for nothing.
 std::string vimStatus(const VimState& s);
 
-/// Runs a command line (without its ":"): ranges, ":N", ":s", ":w", ":q", ":wq", ":x", ":q!".
+/// Runs a command line (without its ":"): ranges, ":N", ":s", ":w", ":q", ":wq", ":x", ":q!",
+/// ":e path", ":w path".
 Outcome vimExCommand(VimState& s, Context& c, std::string_view line);
 
 /// Replace mode: the key's character replaces the one under the caret (Enter breaks the row,

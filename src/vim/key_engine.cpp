@@ -14,8 +14,10 @@ public:
     std::uint64_t NowMs() const override { return 0; }
 };
 
-/// The deepest a macro may call macros (a macro that plays itself stops there).
+/// The deepest a macro may call macros (a macro that plays itself stops there), and the most
+/// keys one @ plays with its count and the macros it calls.
 constexpr int kMaxMacroDepth = 20;
+constexpr std::int64_t kMaxMacroKeys = 1000000;
 
 }  // namespace
 
@@ -81,7 +83,10 @@ void KeyEngine::add(routing::EngineAnswer& a, commands::CommandId id) {
 routing::EngineAnswer KeyEngine::finish(routing::EngineAnswer a) {
     for (const commands::CommandId id : s_.requests) add(a, id);
     s_.requests.clear();
-    if (s_.playMacro != 0 && s_.playing == 0) play(a);
+    if (s_.playMacro != 0 && s_.playing == 0) {
+        s_.playBudget = kMaxMacroKeys;
+        play(a);
+    }
     return a;
 }
 
@@ -100,6 +105,8 @@ void KeyEngine::play(routing::EngineAnswer& a) {
         routing::HeldKeys held(clock);
         for (std::int64_t i = 0; i < count && !s_.failed; ++i) {
             for (const MacroKey& k : keys) {
+                if (--s_.playBudget < 0) s_.failed = true;
+                if (s_.failed) break;
                 playKey(a, held, k);
                 // @ inside the macro: that one plays at once, in its place.
                 if (s_.playMacro != 0 && !s_.failed) play(a);
