@@ -1100,6 +1100,9 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
     }
     if (s.await == Await::CommandLine) {
         if (stroke.empty() && typed.empty()) return true;
+        // A command line is no change "." repeats; what it runs records its own.
+        s.recording = false;
+        s.steps.clear();
         if (stroke == "Esc" || stroke == "Ctrl+[" || stroke == "Ctrl+C") {
             s.await = Await::None;
             s.commandLine.clear();
@@ -1182,6 +1185,9 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
         // q{a-z} begins recording ("A"–"Z" append); @{a-z} plays, @@ the last played again.
         const bool record = s.await == Await::Record;
         s.await = Await::None;
+        // q and @ are no change "." repeats; the commands a macro plays record their own.
+        s.recording = false;
+        s.steps.clear();
         char32_t name = ch;
         if (!record && name == U'@') name = s.lastMacro;
         const int slot = registerSlot(name);
