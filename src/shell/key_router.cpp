@@ -13,6 +13,7 @@
 #include "shell/recovery.h"
 #include "shell/richedit.h"
 #include "shell/tabs.h"
+#include "shell/winapi.h"
 
 namespace tamsor::shell {
 namespace {
@@ -33,12 +34,12 @@ HWND documentView(const Tab& t) {
 /// The file a Vim ":e path" or ":w path" names: a relative path from the document's folder
 /// (the working folder for an unsaved document).
 std::string vimExPath(const Tab& t) {
-    std::filesystem::path p = std::filesystem::u8path(t.vim.state.exPath);
-    if (p.is_relative() && !t.d->Path.empty()) {
-        p = std::filesystem::u8path(t.d->Path).parent_path() / p;
-    }
-    const std::u8string s = std::filesystem::absolute(p).lexically_normal().u8string();
-    return std::string(s.begin(), s.end());
+    std::filesystem::path p(wide(t.vim.state.exPath));
+    if (p.is_relative() && !t.d->Path.empty())
+        p = std::filesystem::path(wide(t.d->Path)).parent_path() / p;
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(p, failed);
+    return utf8((failed ? p : whole).lexically_normal().wstring());
 }
 
 /// ":q!": the changes are given up, then the tab (the window on the last tab) closes.

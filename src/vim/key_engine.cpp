@@ -17,7 +17,7 @@ public:
 /// The deepest a macro may call macros (a macro that plays itself stops there), and the most
 /// keys one @ plays with its count and the macros it calls.
 constexpr int kMaxMacroDepth = 20;
-constexpr std::int64_t kMaxMacroKeys = 1000000;
+constexpr std::int64_t kMaxMacroKeys = 100000;
 
 }  // namespace
 
