@@ -173,16 +173,16 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     return o.consume;
 }
 
-std::string KeyRouter::footerKeys() const {
-    if (!held_.Prefix().empty()) return held_.Prefix();
+const std::string& KeyRouter::footerKeys() const {
+    footerKeys_ = held_.Prefix();
     // The Vim command line, its last message or the macro being recorded.
     const Tab* t = theApp.activeTab();
-    if (t && theApp.settings.keyMode == settings::KeyMode::Vim) {
-        std::string status = vim::vimStatus(t->vim.state);
-        if (!status.empty()) return status;
+    if (footerKeys_.empty() && t && theApp.settings.keyMode == settings::KeyMode::Vim) {
+        footerKeys_ = vim::vimStatus(t->vim.state);
     }
-    std::string prompt = theApp.emacsMode.minibufferPrompt();
-    return prompt.empty() ? notice_ : prompt;
+    if (footerKeys_.empty()) footerKeys_ = theApp.emacsMode.minibufferPrompt();
+    if (footerKeys_.empty()) footerKeys_ = notice_;
+    return footerKeys_;
 }
 
 void KeyRouter::showNotice(std::string text) {

@@ -87,8 +87,10 @@ class VimEditing(unittest.TestCase):
         step(["q2@a"], lines, "2@a playing the macro twice")
 
         # :%s/o/0/g changes every row as one step; u takes all of it back.
-        step([":%s/o/0/g", "<Return>"], [line.replace("o", "0") for line in lines],
-             ":%s replacing every o")
+        # The command line shows in the footer while it is typed.
+        step([":%s/o/0/g"], lines, "the command line typed")
+        ed.screenshot("command-line")
+        step(["<Return>"], [line.replace("o", "0") for line in lines], ":%s replacing every o")
         step(["u"], lines, "u undoing the whole substitution")
 
         # :wq on the only tab saves and closes the window.
