@@ -326,6 +326,15 @@ void MacroOf100Changes(benchmark::State& state) {
 }
 BENCHMARK(MacroOf100Changes)->Unit(benchmark::kMillisecond);
 
+// The same 100 changes typed key by key, for comparison.
+void TypedOf100Changes(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) Keys(e, {{"X", "x"}, {"J", "j"}});
+    }
+}
+BENCHMARK(TypedOf100Changes)->Unit(benchmark::kMillisecond);
+
 // The in-memory port's own share of every command above: placing the caret, which finds the
 // caret's line by counting line breaks from the start (a rich edit control knows its lines).
 void PortSelect(benchmark::State& state) {
