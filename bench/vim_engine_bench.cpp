@@ -1,7 +1,9 @@
 // Cost of single Vim commands on a 32 MiB document through the in-memory port, after the first
 // command has built the snapshot: a motion, x, dd, p, a rectangle change, and ., text objects,
-// f, J, >>, gUU, Ctrl+A, % and a named register. Each must stay
+// f, J, >>, gUU, Ctrl+A, % and a named register, *, replace mode. Each must stay
 // under 16 ms; the engine patches its snapshot with its own edits instead of rebuilding it.
+// Over the whole text: :%s on every match (goal under 0.5 s) and a macro of 100 changes
+// (under 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "keybind/map.h"
+#include "keybind/notation.h"
 #include "keybind/resolver.h"
 #include "port/memory_port.h"
 #include "port/services.h"
@@ -66,7 +69,12 @@ struct Editor {
     NoServices services;
     vim::Register reg;
     vim::VimState state;
-    vim::Context context{port, services, reg, 1};
+    vim::Context context{port, services, reg, 1, &Map()};
+
+    static const keybind::Map& Map() {
+        static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
+        return map;
+    }
 
     explicit Editor(bool firstCommand = true) {
         port.Select(port.Length() / 2, port.Length() / 2);
@@ -78,12 +86,11 @@ struct Editor {
     /// A key through the whole pipeline; a key passed on in insert mode is typed as the
     /// control would.
     void Key(const char* stroke, const char* typed) {
-        static const keybind::Map map = keybind::Map::New(keybind::ApplicationCommands()).value();
         vim::KeyEngine engine(state, context);
         const routing::Decision d{routing::Outcome::OfferEngine, commands::kCmdNone,
                                   vim::BindingScope(state.mode)};
         const routing::KeyOutcome o = routing::OfferToEngine(
-            d, {stroke, typed, 1}, &engine, held, &map,
+            d, {stroke, typed, 1}, &engine, held, &Map(),
             [this](const routing::HeldText& h) { port.Type(text::Utf8ToUtf16(h.text)); });
         if (!o.consume) port.Type(text::Utf8ToUtf16(typed));
     }
@@ -272,6 +279,61 @@ void NamedYankAndPut(benchmark::State& state) {
     }
 }
 BENCHMARK(NamedYankAndPut)->Unit(benchmark::kMillisecond);
+
+// * on the word under the caret: the next whole-word match, a few rows on.
+void WordSearch(benchmark::State& state) {
+    Editor e;
+    e.Run({"word-next"});
+    for (auto _ : state) e.Key("*", "*");
+}
+BENCHMARK(WordSearch)->Unit(benchmark::kMillisecond);
+
+// R, two characters replaced, Esc.
+void ReplaceMode(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) Keys(e, {{"Shift+R", "R"}, {"X", "x"}, {"Y", "y"}, {"Esc", ""}});
+}
+BENCHMARK(ReplaceMode)->Unit(benchmark::kMillisecond);
+
+// :%s/a/b/g over the whole text (one replacement and one undo step); the counter gives the
+// matches.
+void SubstituteAll(benchmark::State& state) {
+    std::int64_t matches = 0;
+    for (const char16_t c : Document()) matches += c == u'a' ? 1 : 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<Editor>();
+        state.ResumeTiming();
+        for (const char* k : {":", "%", "S", "/", "A", "/", "B", "/", "G"}) {
+            e->Key(k, keybind::Literal(k).text.c_str());
+        }
+        e->Key("Enter", "");
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(SubstituteAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100@a of a macro that deletes a character and goes down a row: 100 changes.
+void MacroOf100Changes(benchmark::State& state) {
+    Editor e;
+    Keys(e, {{"Q", "q"}, {"A", "a"}, {"X", "x"}, {"J", "j"}, {"Q", "q"}});
+    for (auto _ : state) {
+        Keys(e, {{"1", "1"}, {"0", "0"}, {"0", "0"}, {"@", "@"}, {"A", "a"}});
+    }
+}
+BENCHMARK(MacroOf100Changes)->Unit(benchmark::kMillisecond);
+
+// The same 100 changes typed key by key, for comparison.
+void TypedOf100Changes(benchmark::State& state) {
+    Editor e;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) Keys(e, {{"X", "x"}, {"J", "j"}});
+    }
+}
+BENCHMARK(TypedOf100Changes)->Unit(benchmark::kMillisecond);
 
 // The in-memory port's own share of every command above: placing the caret, which finds the
 // caret's line by counting line breaks from the start (a rich edit control knows its lines).

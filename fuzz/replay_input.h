@@ -24,6 +24,8 @@ inline const std::vector<std::string>& Strokes() {
             "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "N", "O", "P", "Q", "R",
             "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "9", "$", "^",
             "/", ":", "-", "Space", "Enter", "Tab", "Backspace", "Delete", "Esc",
+            // Vim's searches for the word, macros, ranges and replace mode.
+            "*", "#", "?", "@", "%", ",", "!", "Shift+R",
             // Moves.
             "Left", "Right", "Up", "Down", "Home", "End", "PageUp", "PageDown", "Ctrl+Home",
             "Ctrl+End",

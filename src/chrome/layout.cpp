@@ -142,7 +142,8 @@ std::string modeLabel(const ModeState& m) {
 
 ModeColors modeLabelColors(const ModeState& m) {
     if (m.hasTab && !m.table && m.keyMode == "Vim") {
-        if (m.vimMode == "insert") return {Role::Accent, Role::WindowBackground};
+        if (m.vimMode == "insert" || m.vimMode == "replace")
+            return {Role::Accent, Role::WindowBackground};
         if (isVisualVimMode(m.vimMode)) return {Role::Pressed, Role::PrimaryText};
     }
     return {Role::ControlFill, Role::Accent};

@@ -116,6 +116,12 @@ inline constexpr CommandId kCmdEmacsMinibuffer = 3012;
 // Go to line: open the find bar's "行番号" field (Ctrl+G in the Windows mode), and Enter in it.
 inline constexpr CommandId kCmdGoToLine = 3013;
 inline constexpr CommandId kCmdGoToLineJump = 3014;
+// Asked for by the Vim command line: ":q!" closes the tab (the window on the last one) without
+// saving; ":e path" opens the file and ":w path" saves the document as that file, the path kept
+// in the tab's Vim state (VimState::exPath).
+inline constexpr CommandId kCmdVimQuitDiscard = 3015;
+inline constexpr CommandId kCmdVimEdit = 3016;
+inline constexpr CommandId kCmdVimWriteTo = 3017;
 
 /// The message that carries a command id (first parameter) to the main window: pop-up menus
 /// post it with the chosen id (WM_APP + 9; the shell checks the value against WM_APP).

@@ -86,6 +86,7 @@ std::string Resolver::Reset() {
 std::string BindingScope(std::string_view mode) {
     if (mode.empty()) return "normal";
     if (mode.substr(0, 6) == "visual") return "visual";
+    if (mode == "replace") return "insert";  // replace mode types, as insert mode does
     return std::string(mode);
 }
 

@@ -45,8 +45,8 @@ private:
     std::string buffered_;
 };
 
-/// The scope in which a mode's keys are resolved: the three visual modes share "visual", and
-/// the empty Vim mode is "normal".
+/// The scope in which a mode's keys are resolved: the three visual modes share "visual",
+/// replace mode is "insert", and the empty Vim mode is "normal".
 std::string BindingScope(std::string_view mode);
 
 /// What a stroke types once Caps Lock is applied, the way the edit control itself would type

@@ -64,9 +64,10 @@ constexpr Row kTableB[] = {
 
 // In "normal" only.
 constexpr Row kTableC[] = {
-    {"write", "保存（:w）", ": W Enter"},
-    {"quit", "閉じる（:q）", ": Q Enter"},
-    {"write-quit", "保存して閉じる（:wq）", ": W Q Enter"},
+    // Reached through the command line (":w", ":q", ":wq"); a key of their own is the user's.
+    {"write", "保存（:w）", ""},
+    {"quit", "閉じる（:q）", ""},
+    {"write-quit", "保存して閉じる（:wq）", ""},
     {"insert", "カーソルの前で挿入", "I"},
     {"append", "カーソルの後で挿入", "A"},
     {"insert-first", "行頭で挿入", "Shift+I"},
@@ -152,6 +153,22 @@ constexpr Row kTableI[] = {
     {"insert-register", "レジスタの内容を入力", "Ctrl+R"},
 };
 
+// Searches for the word under the caret, backward search and the command line. In "normal"
+// and "visual".
+constexpr Row kTableJ[] = {
+    {"word-search-forward", "カーソル位置の単語を前方検索（*）", "*"},
+    {"word-search-backward", "カーソル位置の単語を後方検索（#）", "#"},
+    {"search-backward", "後方検索（?）", "?"},
+    {"command-line", "コマンドライン（:）", ":"},
+};
+
+// Macros and replace mode. In "normal" only.
+constexpr Row kTableK[] = {
+    {"record-macro", "マクロの記録を開始・終了（q）", "Q"},
+    {"play-macro", "マクロを実行（@）", "@"},
+    {"replace-mode", "置換モード（R）", "Shift+R"},
+};
+
 template <std::size_t N>
 void append(Commands& out, const char* scope, const Row (&rows)[N], bool yields = false) {
     for (const Row& r : rows) out.push_back({scope, r.id, r.label, r.keys, yields});
@@ -161,7 +178,7 @@ void append(Commands& out, const char* scope, const Row (&rows)[N], bool yields 
 
 Commands vimBindingDefaults() {
     Commands out;
-    out.reserve(180);
+    out.reserve(190);
     // The order is the order of the binding editor's list, and an earlier row keeps a
     // contested sequence.
     for (const char* scope : {"normal", "visual", "insert"}) {
@@ -180,6 +197,9 @@ Commands vimBindingDefaults() {
     append(out, "normal", kTableG, true);
     append(out, "visual", kTableH, true);
     append(out, "insert", kTableI, true);
+    append(out, "normal", kTableJ, true);
+    append(out, "visual", kTableJ, true);
+    append(out, "normal", kTableK, true);
     return out;
 }
 

@@ -17,6 +17,8 @@
 //   expect-message=TEXT      a message shown to the user
 //   expect-commands=IDS      application command ids asked for, comma-separated
 //   expect-undo-depth=N      undo steps on the port
+//   expect-status=TEXT       what the footer shows beside the mode (the command line, an Ex
+//                            command's message, "recording @a")
 #include "replay/vim_runner.h"
 
 #include <optional>
@@ -51,7 +53,7 @@ void VimReplay::Key(std::string_view stroke) {
     const routing::Decision d = routing::Decide(in);
     bool consumed = false;
     if (d.outcome == routing::Outcome::OfferEngine) {
-        vim::KeyEngine engine(state, vim::Context{port, services, reg, tabs});
+        vim::KeyEngine engine(state, vim::Context{port, services, reg, tabs, &defaultMap()});
         const routing::KeyOutcome o = routing::OfferToEngine(
             d, {stroke, typed, 1}, &engine, held, &defaultMap(),
             [this](const routing::HeldText& h) { port.Type(text::Utf8ToUtf16(h.text)); });
@@ -194,7 +196,8 @@ Outcome VimRunner::Run(const port::EditingCase& c) {
         << vim::SelectionKindName(s.reg.Mode) << "): [" << joined(s.reg)
         << "]\ncommands: " << commands << "\nmessages:";
     for (const std::string& m : s.services.messages) log << " [" << m << ']';
-    log << "\nundo depth: " << s.port.UndoDepth() << '\n';
+    log << "\nundo depth: " << s.port.UndoDepth() << "\nstatus: " << vim::vimStatus(s.state)
+        << '\n';
     out.log = log.str();
 
     const auto expect = [&out](const std::string& what, const std::string& want,
@@ -218,6 +221,7 @@ Outcome VimRunner::Run(const port::EditingCase& c) {
     expect("beeps", "0", std::to_string(s.services.beeps));
     expect("clipboard writes", "0", std::to_string(s.services.clipboardWrites));
     expect("commands", setup("expect-commands").value_or(""), commands);
+    expect("status", setup("expect-status").value_or(""), vim::vimStatus(s.state));
     if (const auto v = setup("expect-undo-depth")) {
         expect("undo depth", *v, std::to_string(s.port.UndoDepth()));
     }

@@ -2,12 +2,15 @@
 // carried out.
 #include "shell/key_router.h"
 
+#include <filesystem>
+
 #include "chrome/layout.h"
 #include "keybind/resolver.h"
 #include "routing/router.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
 #include "shell/keybind_windows.h"
+#include "shell/recovery.h"
 #include "shell/richedit.h"
 #include "shell/tabs.h"
 #include "shell/winapi.h"
@@ -20,12 +23,44 @@ using routing::Role;
 
 /// Runs commands in order; a save that fails or is cancelled stops the rest (":wq" closes only
 /// a saved document).
+/// The file a Vim ":e path" or ":w path" names: a relative path from the document's folder
+/// (the working folder for an unsaved document).
+std::string vimExPath(const Tab& t) {
+    std::filesystem::path p(wide(t.vim.state.exPath));
+    if (p.is_relative() && !t.d->Path.empty())
+        p = std::filesystem::path(wide(t.d->Path)).parent_path() / p;
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(p, failed);
+    return utf8((failed ? p : whole).lexically_normal().wstring());
+}
+
+/// ":q!": the changes are given up, then the tab (the window on the last tab) closes.
+void closeWithoutSaving() {
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    removeRecovery(*t);
+    t->d->Dirty = false;
+    setModify(t->edit, false);
+    if (theApp.tabs.size() == 1) {
+        appCommand(commands::kCmdExit);
+    } else {
+        (void)closeTab(theApp.active);
+    }
+}
+
 void runCommands(commands::CommandId first, const std::vector<commands::CommandId>& then) {
     std::vector<commands::CommandId> all{first};
     all.insert(all.end(), then.begin(), then.end());
     for (const commands::CommandId id : all) {
+        Tab* t = theApp.activeTab();
         if (id == commands::kCmdSave) {
-            if (!theApp.activeTab() || !saveCurrent(false)) return;
+            if (!t || !saveCurrent(false)) return;
+        } else if (id == commands::kCmdVimWriteTo) {
+            if (!t || !saveCurrent(true, vimExPath(*t))) return;
+        } else if (id == commands::kCmdVimEdit) {
+            if (t) openPath(vimExPath(*t));
+        } else if (id == commands::kCmdVimQuitDiscard) {
+            closeWithoutSaving();
         } else {
             appCommand(id);
         }
@@ -130,10 +165,16 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     return o.consume;
 }
 
-std::string KeyRouter::footerKeys() const {
-    if (!held_.Prefix().empty()) return held_.Prefix();
-    std::string prompt = theApp.emacsMode.minibufferPrompt();
-    return prompt.empty() ? notice_ : prompt;
+const std::string& KeyRouter::footerKeys() const {
+    footerKeys_ = held_.Prefix();
+    // The Vim command line, its last message or the macro being recorded.
+    const Tab* t = theApp.activeTab();
+    if (footerKeys_.empty() && t && theApp.settings.keyMode == settings::KeyMode::Vim) {
+        footerKeys_ = vim::vimStatus(t->vim.state);
+    }
+    if (footerKeys_.empty()) footerKeys_ = theApp.emacsMode.minibufferPrompt();
+    if (footerKeys_.empty()) footerKeys_ = notice_;
+    return footerKeys_;
 }
 
 void KeyRouter::showNotice(std::string text) {

@@ -52,11 +52,12 @@ public:
 
     /// The footer's mode label, with two blanks and the pending prefix when there is one.
     std::string modeLabel() const;
-    /// What the footer shows after the mode: the pending key prefix ("Ctrl+X"), else the notice
-    /// of a sequence that was just swallowed ("Ctrl+X Q は未定義です"), else nothing.
-    /// What the footer shows beside the mode: the pending prefix, else the prompt of the Emacs
-    /// minibuffer, else the last notice.
-    std::string footerKeys() const;
+    /// What the footer shows beside the mode: the pending key prefix ("Ctrl+X"), else the Vim
+    /// status (the command line, an Ex message, "recording @a"), else the prompt of the Emacs
+    /// minibuffer, else the notice of a sequence that was just swallowed ("Ctrl+X Q は未定義
+    /// です"). Kept until the next call, so that the footer's views of it stay valid while it
+    /// paints.
+    const std::string& footerKeys() const;
     /// A notice for the footer until the next key in the document view or click.
     void showNotice(std::string text);
 
@@ -93,6 +94,7 @@ private:
     UINT_PTR timer_ = 0;
     EngineProvider engines_;
     std::string notice_;  // the swallowed sequence's notice, until the next key or click
+    mutable std::string footerKeys_;  // the last text footerKeys gave
 };
 
 }  // namespace tamsor::shell

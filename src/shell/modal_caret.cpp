@@ -67,7 +67,9 @@ void ModalCaret::installModalEditor(HWND edit) {
 void ModalCaret::updateModalIME(HWND edit, const Tab& t) {
     if (!edit) return;
     ime_.Update(reinterpret_cast<vim::ImeBackend::Handle>(edit),
-                vim::ModalImeOff(vimKeys(), t.d->Table, t.vim.state.mode == vim::Mode::Insert));
+                vim::ModalImeOff(vimKeys(), t.d->Table,
+                                 t.vim.state.mode == vim::Mode::Insert ||
+                                     t.vim.state.mode == vim::Mode::Replace));
 }
 
 void ModalCaret::refresh() {

@@ -600,7 +600,7 @@ std::string chooseFile(bool save, std::string_view proposed) {
     return {};
 }
 
-bool saveCurrent(bool saveAs) {
+bool saveCurrent(bool saveAs, std::string_view to) {
     if (theApp.saving) return false;
     const ScopedFlag saving(theApp.saving);
     Tab* t = theApp.activeTab();
@@ -611,11 +611,13 @@ bool saveCurrent(bool saveAs) {
     writeRecovery(*t);
     if (visualChanges) putText(t->edit, d.Text);
 
-    std::string target = d.Path;
-    if (saveAs || d.Path.empty()) {
+    std::string target = to.empty() ? d.Path : std::string(to);
+    if (to.empty() && (saveAs || d.Path.empty())) {
         target =
             chooseFile(true, app::SaveAsProposal(d.Title, document::SaveAsExtension(d.Language)));
         if (target.empty()) return false;
+    }
+    if (target != d.Path) {
         // Two tabs saving into one file would silently overwrite each other's edits.
         std::vector<std::string> others = openPaths();
         others[static_cast<std::size_t>(theApp.active)].clear();

@@ -70,6 +70,6 @@ void handleDrop(HDROP drop);
 /// The open or save dialog; the chosen path, or empty.
 std::string chooseFile(bool save, std::string_view proposed);
 /// Saves the active tab (asking for a name when it has none or for Save As); true when saved.
-bool saveCurrent(bool saveAs);
+bool saveCurrent(bool saveAs, std::string_view to = {});
 
 }  // namespace tamsor::shell

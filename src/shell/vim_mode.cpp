@@ -18,7 +18,8 @@ VimTab& VimMode::of(Tab& t) {
 routing::KeyEngine* VimMode::engine(Tab& t) {
     VimTab& v = of(t);
     engine_.emplace(v.state,
-                    vim::Context{*v.port, services_, reg_, static_cast<int>(theApp.tabs.size())});
+                    vim::Context{*v.port, services_, reg_, static_cast<int>(theApp.tabs.size()),
+                                 theApp.keys.bindingMap()});
     return &*engine_;
 }
 

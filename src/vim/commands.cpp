@@ -108,6 +108,13 @@ constexpr CommandRow kRows[] = {
     {"set-mark", C::SetMark, K::Mode},
     {"jump-mark-line", C::JumpMarkLine, K::Mode},
     {"jump-mark", C::JumpMark, K::Mode},
+    {"word-search-forward", C::WordSearchForward, K::Motion, M::Left, T::Exclusive},
+    {"word-search-backward", C::WordSearchBackward, K::Motion, M::Left, T::Exclusive},
+    {"search-backward", C::SearchBackward, K::App},
+    {"record-macro", C::RecordMacro, K::Mode},
+    {"play-macro", C::PlayMacro, K::Edit},
+    {"command-line", C::CommandLine, K::Mode},
+    {"replace-mode", C::ReplaceMode, K::Mode},
 };
 
 const std::unordered_map<std::string, const CommandRow*>& table() {

@@ -111,6 +111,15 @@ enum class CommandId {
     SetMark,
     JumpMarkLine,
     JumpMark,
+    // Searches for the word under the caret, backward search, macros, the command line and
+    // replace mode.
+    WordSearchForward,
+    WordSearchBackward,
+    SearchBackward,
+    RecordMacro,
+    PlayMacro,
+    CommandLine,
+    ReplaceMode,
 };
 
 struct CommandRow {

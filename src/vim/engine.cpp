@@ -86,6 +86,7 @@ void operate(VimState& s, Context& c, Operator op, SelectionKind kind,
 
 /// A motion or an object that could not be made: the pending operator and count are dropped.
 Outcome fail(VimState& s) {
+    s.failed = true;
     s.clearPrefix();
     s.registerName = 0;
     s.recording = false;
@@ -217,6 +218,23 @@ Outcome extraMotion(VimState& s, Context& c, const Snapshot& t, Cp p, CommandId 
                 q = matchPair(t, p);
             }
             break;
+        case CommandId::WordSearchForward:
+        case CommandId::WordSearchBackward: {
+            const std::optional<CpSpan> word = keywordAt(t, p);
+            if (!word) return fail(s);
+            s.searchWord = t.Slice(word->start, word->end);
+            s.searchBackward = cmd == CommandId::WordSearchBackward;
+            // From the start of the word: the word itself is found last.
+            q = findWord(t, word->start, s.searchWord, s.searchBackward, count);
+            exclusiveRule = true;
+            break;
+        }
+        case CommandId::NextMatch:
+        case CommandId::PrevMatch:
+            q = findWord(t, p, s.searchWord, s.searchBackward != (cmd == CommandId::PrevMatch),
+                         count);
+            exclusiveRule = true;
+            break;
         case CommandId::ScreenTop:
         case CommandId::ScreenMiddle:
         case CommandId::ScreenBottom: {
@@ -235,7 +253,9 @@ Outcome extraMotion(VimState& s, Context& c, const Snapshot& t, Cp p, CommandId 
     }
     if (!q) return fail(s);
     if (cmd == CommandId::MatchPair || cmd == CommandId::ParagraphNext ||
-        cmd == CommandId::ParagraphPrev || cmd == CommandId::ScreenTop ||
+        cmd == CommandId::ParagraphPrev || cmd == CommandId::WordSearchForward ||
+        cmd == CommandId::WordSearchBackward || cmd == CommandId::NextMatch ||
+        cmd == CommandId::PrevMatch || cmd == CommandId::ScreenTop ||
         cmd == CommandId::ScreenMiddle || cmd == CommandId::ScreenBottom) {
         s.jumpFrom = p;
         s.hasJump = true;
@@ -300,6 +320,8 @@ std::string_view ModeName(Mode mode) {
             return "visual-line";
         case Mode::VisualBlock:
             return "visual-block";
+        case Mode::Replace:
+            return "replace";
         case Mode::Normal:
             break;
     }
@@ -420,7 +442,7 @@ std::int64_t vimPageRows(const port::TextPort& port) {
 }
 
 bool vimTextKey(VimState& s, std::string_view stroke) {
-    if (s.mode == Mode::Insert) return false;
+    if (s.mode == Mode::Insert || s.mode == Mode::Replace) return false;
     const Stroke k = splitStroke(stroke);
     if (k.ctrl && !k.alt &&
         (k.key == "V" || k.key == "X" || k.key == "Backspace" || k.key == "Delete")) {
@@ -533,7 +555,16 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         s.quote = false;
         const Snapshot* t = &vimBuffer(s, port);
         Cp p;
-        if (s.mode == Mode::Insert) {
+        if (s.mode == Mode::Replace) {
+            p = t->Index(port.GetSelection().start());
+            const Cp from = t->Index(s.insertStart);
+            s.typedText = from <= p ? t->Slice(from, p) : std::u32string();
+            s.replaced.clear();
+            s.insertCount = 1;
+            s.lastInsert = t->ToUtf16(t->Clamp(p));
+            s.hasLastInsert = true;
+            if (p > t->RowStart(t->Row(p))) p = t->Prev(p);
+        } else if (s.mode == Mode::Insert) {
             p = t->Index(port.GetSelection().start());
             if (s.blockInsert) {
                 const BlockInsert b = *s.blockInsert;
@@ -570,7 +601,9 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         setVimCursor(s, port, *t, t->Normal(p));
         return {true, {}};
     }
-    if (s.mode == Mode::Insert) return {vimInsertCommand(s, c, row->id), {}};
+    if (s.mode == Mode::Insert || s.mode == Mode::Replace) {
+        return {vimInsertCommand(s, c, row->id), {}};
+    }
     if (row->kind == CommandKind::Insert) return {false, {}};
 
     // Counts and prefixes. The 0 key and Home are digits while a count is being typed.
@@ -594,6 +627,10 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
     const Cp rowEnd = t.RowEnd(r);
     const std::int64_t lastRowOfCount = std::clamp<std::int64_t>(r + count - 1, 0, t.LastRow());
 
+    // n and N after * or #: the word again, as a motion.
+    if ((cmd == CommandId::NextMatch || cmd == CommandId::PrevMatch) && !s.searchWord.empty()) {
+        return extraMotion(s, c, t, p, cmd, MotionType::Exclusive, count, typed);
+    }
     if (row->kind == CommandKind::Motion && cmd != CommandId::Motion && cmd != CommandId::PageUp &&
         cmd != CommandId::PageDown && cmd != CommandId::GotoPrefix) {
         return extraMotion(s, c, t, p, cmd, row->type, count, typed);
@@ -721,6 +758,10 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
                 true,
                 {commands::kCmdSave, c.tabs == 1 ? commands::kCmdExit : commands::kCmdCloseTab}};
         case CommandId::Search:
+        case CommandId::SearchBackward:
+            // The find bar searches; n and N then follow the direction of / or ?.
+            s.searchWord.clear();
+            s.searchBackward = cmd == CommandId::SearchBackward;
             s.mode = Mode::Normal;
             done(s);
             return {true, {commands::kCmdFind}};
@@ -728,9 +769,58 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
         case CommandId::PrevMatch:
             s.mode = Mode::Normal;
             done(s);
-            return {true,
-                    {cmd == CommandId::NextMatch ? commands::kCmdFindNext
-                                                 : commands::kCmdFindPrevious}};
+            return {
+                true,
+                {(cmd == CommandId::NextMatch) != s.searchBackward ? commands::kCmdFindNext
+                                                                   : commands::kCmdFindPrevious}};
+        case CommandId::RecordMacro:
+            if (s.recordingMacro != 0) {
+                // The key that ends the recording is not part of it.
+                if (!s.macroKeys.empty()) s.macroKeys.pop_back();
+                const int slot = registerSlot(s.recordingMacro);
+                if (c.reg.Macros.size() < 26) c.reg.Macros.resize(26);
+                std::vector<MacroKey>& m = c.reg.Macros[static_cast<std::size_t>(slot)];
+                if (s.recordingMacro < U'a') {
+                    m.insert(m.end(), s.macroKeys.begin(), s.macroKeys.end());
+                } else {
+                    m = std::move(s.macroKeys);
+                }
+                s.macroKeys.clear();
+                s.recordingMacro = 0;
+                c.services.ModeChanged();
+                return done(s);
+            }
+            if (s.visual()) return done(s);
+            s.await = Await::Record;
+            return {true, {}};
+        case CommandId::PlayMacro:
+            if (s.visual()) return done(s);
+            s.await = Await::Play;
+            return {true, {}};
+        case CommandId::CommandLine:
+            // From a visual selection the line begins with its rows; a count gives that many
+            // rows from the caret's.
+            s.commandLine.clear();
+            if (s.visual()) {
+                s.commandLine = "'<,'>";
+                s.mode = Mode::Normal;
+                setVimCursor(s, port, t, p);
+            } else if (typed) {
+                s.commandLine = count > 1 ? ".,.+" + std::to_string(count - 1) : ".";
+            }
+            s.clearPrefix();
+            s.registerName = 0;
+            s.await = Await::CommandLine;
+            c.services.ModeChanged();
+            return {true, {}};
+        case CommandId::ReplaceMode:
+            if (s.visual()) return done(s);
+            s.mode = Mode::Replace;
+            s.replaced.clear();
+            s.insertCount = 1;
+            s.insertStart = t.ToUtf16(p);
+            setVimCursor(s, port, t, p);
+            return done(s);
         case CommandId::SwapEnds:
             if (s.visual()) {
                 const Cp old = s.anchor;
@@ -937,7 +1027,9 @@ void startStep(VimState& s, Context& c, ChangeStep step) {
         s.steps.clear();
         s.recordRevision = c.port.Revision();
     }
-    if (s.recording && s.mode != Mode::Insert) s.steps.push_back(std::move(step));
+    if (s.recording && s.mode != Mode::Insert && s.mode != Mode::Replace) {
+        s.steps.push_back(std::move(step));
+    }
 }
 
 void rememberVisual(VimState& s) {
@@ -965,6 +1057,14 @@ Outcome repeatChange(VimState& s, Context& c) {
         first = false;
         vimCommand(s, c, step.id);
     }
+    if (s.mode == Mode::Replace) {
+        for (const char32_t ch : s.lastInserted) {
+            std::string one;
+            text::AppendUtf8(one, ch);
+            vimReplaceKey(s, c, ch == U'\n' ? "Enter" : one, one);
+        }
+        vimCommand(s, c, "normal");
+    }
     if (s.mode == Mode::Insert) {
         const Snapshot& t = vimBuffer(s, c.port);
         const Cp at = t.Index(c.port.GetSelection().start());
@@ -988,7 +1088,7 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
         port::UndoGroup group(c.port);
         return repeatChange(s, c);
     }
-    const bool inInsert = s.mode == Mode::Insert;
+    const bool inInsert = s.mode == Mode::Insert || s.mode == Mode::Replace;
     // The count is kept with the step (ChangeStep::arg of a command).
     startStep(s, c, {std::string(row->id), s.count > 0 ? std::to_string(s.count) : std::string()});
     Outcome o = runCommand(s, c, row);
@@ -998,7 +1098,42 @@ Outcome vimCommand(VimState& s, Context& c, std::string_view id) {
 }
 
 bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_view typed) {
-    if (s.mode == Mode::Insert && s.await != Await::InsertRegister) return false;
+    if ((s.mode == Mode::Insert || s.mode == Mode::Replace) && s.await != Await::InsertRegister) {
+        return false;
+    }
+    if (s.await == Await::CommandLine) {
+        if (stroke.empty() && typed.empty()) return true;
+        // A command line is no change "." repeats; what it runs records its own.
+        s.recording = false;
+        s.steps.clear();
+        if (stroke == "Esc" || stroke == "Ctrl+[" || stroke == "Ctrl+C") {
+            s.await = Await::None;
+            s.commandLine.clear();
+        } else if (stroke == "Enter") {
+            s.await = Await::None;
+            const std::string line = std::move(s.commandLine);
+            s.commandLine.clear();
+            Outcome o = vimExCommand(s, c, line);
+            s.requests.insert(s.requests.end(), o.commands.begin(), o.commands.end());
+        } else if (stroke == "Backspace" || stroke == "Ctrl+H") {
+            if (s.commandLine.empty()) {
+                s.await = Await::None;
+            } else {
+                // Back over one whole UTF-8 character.
+                std::size_t n = s.commandLine.size() - 1;
+                while (n > 0 && (static_cast<unsigned char>(s.commandLine[n]) & 0xC0) == 0x80) --n;
+                s.commandLine.resize(n);
+            }
+        } else if (stroke == "Tab") {
+            s.commandLine += '\t';
+        } else if (stroke == "Space") {
+            s.commandLine += ' ';
+        } else {
+            s.commandLine += typed;
+        }
+        c.services.ModeChanged();
+        return true;
+    }
     if (s.gotoPending && s.await == Await::None) {
         // The second key after the goto prefix.
         constexpr struct {
@@ -1047,6 +1182,35 @@ bool vimArgument(VimState& s, Context& c, std::string_view stroke, std::string_v
         vimReplace(s, c.port, {a, t.Index(sel.end())}, text);
         const U16 end = vimBuffer(s, c.port).ToUtf16(a + static_cast<std::int64_t>(text.size()));
         c.port.Select(end.get(), end.get());
+        return true;
+    }
+    if (s.await == Await::Record || s.await == Await::Play) {
+        // q{a-z} begins recording ("A"–"Z" append); @{a-z} plays, @@ the last played again.
+        const bool record = s.await == Await::Record;
+        s.await = Await::None;
+        // q and @ are no change "." repeats; the commands a macro plays record their own.
+        s.recording = false;
+        s.steps.clear();
+        char32_t name = ch;
+        if (!record && name == U'@') name = s.lastMacro;
+        const int slot = registerSlot(name);
+        if (slot < 0 || slot >= 26 || (name >= U'0' && name <= U'9')) {
+            fail(s);
+            return true;
+        }
+        if (record) {
+            s.recordingMacro = name;
+            s.macroKeys.clear();
+            s.clearPrefix();
+            s.registerName = 0;
+            c.services.ModeChanged();
+            return true;
+        }
+        s.playCount = effectiveCount(s);
+        s.clearPrefix();
+        s.registerName = 0;
+        s.lastMacro = name >= U'A' && name <= U'Z' ? name - U'A' + U'a' : name;
+        s.playMacro = s.lastMacro;
         return true;
     }
     if (s.await == Await::Register) {

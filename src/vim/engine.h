@@ -15,18 +15,34 @@
 #include "vim/snapshot.h"
 #include "vim/units.h"
 
+namespace tamsor::keybind {
+class Map;
+}
+
 namespace tamsor::vim {
 
-enum class Mode { Normal, Insert, Visual, VisualLine, VisualBlock };
-/// "normal", "insert", "visual", "visual-line", "visual-block" (the mode label and the
-/// binding scope are made from it).
+enum class Mode { Normal, Insert, Visual, VisualLine, VisualBlock, Replace };
+/// "normal", "insert", "visual", "visual-line", "visual-block", "replace" (the mode label and
+/// the binding scope are made from it).
 std::string_view ModeName(Mode mode);
 
 enum class Operator { None, Delete, Change, Yank, Indent, Outdent, Lower, Upper, ToggleCase };
 
 /// What the next key is taken as, whatever it is bound to: the character of f, F, t, T and r,
-/// the object after i or a, or the second key after the goto prefix.
-enum class Await { None, Find, Replace, Object, Register, InsertRegister, Mark, Jump };
+/// the object after i or a, the register of q and @, the keys of the command line.
+enum class Await {
+    None,
+    Find,
+    Replace,
+    Object,
+    Register,
+    InsertRegister,
+    Mark,
+    Jump,
+    Record,
+    Play,
+    CommandLine,
+};
 
 /// One step of a change as the engine saw it, kept to repeat the change: a command of the
 /// table, or a key taken as the argument of the step before.
@@ -52,6 +68,13 @@ struct ExpectedTyping {
     port::Pos16 lengthBefore = 0;
 };
 
+/// A key of a macro as routing saw it: the canonical stroke and what it types.
+struct MacroKey {
+    std::string stroke;
+    std::string typed;
+    friend bool operator==(const MacroKey&, const MacroKey&) = default;
+};
+
 /// The one register of the program, shared by every tab and kept only in memory.
 struct Register {
     SelectionKind Mode = SelectionKind::Character;
@@ -61,6 +84,8 @@ struct Register {
     /// The named and numbered registers: "a" to "z", "0" to "9" and "-", in that order (empty
     /// until the first is written). The register above is the unnamed one ("").
     std::vector<Register> Others;
+    /// The macros "a" to "z" as recorded keys (empty until the first is recorded).
+    std::vector<std::vector<MacroKey>> Macros;
 };
 
 /// The slot of a register name in Register::Others ("A" is "a"); -1 for the unnamed, the
@@ -121,6 +146,34 @@ struct VimState {
     Cp lastVisualAnchor;
     Cp lastVisualHead;
 
+    // Searches. The word * or # searched for, whole (n and N search it again while it is set),
+    // and the direction of the last search (? and #: n goes backward).
+    std::u32string searchWord;
+    bool searchBackward = false;
+
+    // Macros. The register being recorded (0 for none) and the keys so far; the macro to play
+    // once the key that asked for it is done (KeyEngine plays it through the routing); the
+    // last one played (@@). A command that fails sets `failed`, which stops a playing macro.
+    char32_t recordingMacro = 0;
+    std::vector<MacroKey> macroKeys;
+    char32_t playMacro = 0;
+    std::int64_t playCount = 0;
+    char32_t lastMacro = 0;
+    int playing = 0;
+    std::int64_t playBudget = 0;  ///< keys a macro may still play before it is stopped
+    bool failed = false;
+
+    // The command line (":") being typed, the application commands an Ex command asks for
+    // (taken by KeyEngine), and a message the footer shows until the next key.
+    std::string commandLine;
+    std::vector<commands::CommandId> requests;
+    std::string exPath;  ///< the file of ":e path" and ":w path" (kCmdVimEdit, kCmdVimWriteTo)
+    std::string message;
+
+    // Replace mode: what each typed character replaced, most recent last (empty for a
+    // character typed past the row's end), so that Backspace restores it.
+    std::vector<std::u32string> replaced;
+
     void clearPrefix() {
         pending = Operator::None;
         count = 0;
@@ -141,6 +194,8 @@ struct Context {
     port::Services& services;
     Register& reg;
     int tabs = 1;
+    /// The key bindings a macro is played through; without them a macro does not play.
+    const keybind::Map* map = nullptr;
 };
 
 /// What a command asked of the application: command ids run by the shell in order, stopping
@@ -180,6 +235,18 @@ void scrollVimHead(port::TextPort& port, U16 pos);
 Cp vimPosition(VimState& s, const port::TextPort& port, const Snapshot& t);
 /// Rows in half a page: 25 visible lines give 13, one gives 1.
 std::int64_t vimPageRows(const port::TextPort& port);
+
+/// What the footer shows beside the mode: the command line being typed, a message of the last
+/// Ex command, or "recording @a" while a macro is recorded; empty for nothing.
+std::string vimStatus(const VimState& s);
+
+/// Runs a command line (without its ":"): ranges, ":N", ":s", ":w", ":q", ":wq", ":x", ":q!",
+/// ":e path", ":w path".
+Outcome vimExCommand(VimState& s, Context& c, std::string_view line);
+
+/// Replace mode: the key's character replaces the one under the caret (Enter breaks the row,
+/// Backspace restores); false for a key it does not take.
+bool vimReplaceKey(VimState& s, Context& c, std::string_view stroke, std::string_view typed);
 
 // Keys that did not resolve to a command.
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "routing/held_keys.h"
 #include "routing/key_engine.h"
 #include "vim/engine.h"
 
@@ -28,6 +29,14 @@ public:
     routing::EngineAnswer Unbound(std::string_view stroke, std::string_view typed) override;
 
 private:
+    /// The application commands an Ex command asked for, and a macro asked for by the key.
+    routing::EngineAnswer finish(routing::EngineAnswer a);
+    /// Plays the macro asked for (with its count) key by key through the routing's engine step,
+    /// typing as the control would what nobody takes; stops at a command that fails.
+    void play(routing::EngineAnswer& a);
+    void playKey(routing::EngineAnswer& a, routing::HeldKeys& held, const MacroKey& k);
+    static void add(routing::EngineAnswer& a, commands::CommandId id);
+
     VimState& s_;
     Context c_;
 };

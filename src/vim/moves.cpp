@@ -233,6 +233,53 @@ int moveClass(char32_t c, bool big) {
     return big && k != 0 ? 1 : k;
 }
 
+std::optional<CpSpan> keywordAt(const Snapshot& t, Cp pos) {
+    const Cp rs = t.RowStart(t.Row(pos));
+    const Cp re = t.RowEnd(t.Row(pos));
+    for (const int wanted : {1, 2}) {
+        Cp x = pos;
+        while (x < re && wordClass(t.Char(x)) != wanted) x += 1;
+        if (x >= re) continue;
+        Cp start = x;
+        while (start > rs && wordClass(t.Char(start - 1)) == wanted) start -= 1;
+        Cp end = x;
+        while (end < re && wordClass(t.Char(end)) == wanted) end += 1;
+        return CpSpan{start, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<Cp> findWord(const Snapshot& t, Cp from, std::u32string_view word, bool backward,
+                           std::int64_t count) {
+    const std::int64_t n = t.Size().get();
+    const auto len = static_cast<std::int64_t>(word.size());
+    if (len == 0 || n == 0) return std::nullopt;
+    const bool whole = wordClass(word.front()) == 1;
+    const auto matches = [&](std::int64_t x) {
+        if (x + len > n || t.Char(Cp(x)) != word.front()) return false;
+        for (std::int64_t i = 1; i < len; ++i) {
+            if (t.Char(Cp(x + i)) != word[static_cast<std::size_t>(i)]) return false;
+        }
+        if (!whole) return true;
+        return (x == 0 || wordClass(t.Char(Cp(x - 1))) != 1) &&
+               (x + len == n || wordClass(t.Char(Cp(x + len))) != 1);
+    };
+    std::int64_t x = std::clamp<std::int64_t>(from.get(), 0, n - 1);
+    for (std::int64_t i = 0; i < count; ++i) {
+        bool found = false;
+        // Every position once, the starting one last (a single match finds itself).
+        for (std::int64_t step = 1; step <= n && !found; ++step) {
+            const std::int64_t y = backward ? ((x - step) % n + n) % n : (x + step) % n;
+            if (matches(y)) {
+                x = y;
+                found = true;
+            }
+        }
+        if (!found) return std::nullopt;
+    }
+    return Cp(x);
+}
+
 std::optional<Cp> findInRow(const Snapshot& t, Cp pos, char kind, char32_t target,
                             std::int64_t count, bool again) {
     const std::int64_t row = t.Row(pos);

@@ -29,6 +29,15 @@ Cp paragraphMove(const Snapshot& t, Cp pos, bool forward, std::int64_t count);
 /// %: the bracket matching the first bracket at or after the position in its row.
 std::optional<Cp> matchPair(const Snapshot& t, Cp pos);
 
+/// * and #: the keyword under or after the position in its row (else the run of other
+/// non-blank characters there); nothing for a row of blanks after it.
+std::optional<CpSpan> keywordAt(const Snapshot& t, Cp pos);
+
+/// The count-th whole-word `word` (a keyword not inside a longer one; a word of other
+/// characters anywhere) after (before) the position, wrapping around the text's ends.
+std::optional<Cp> findWord(const Snapshot& t, Cp from, std::u32string_view word, bool backward,
+                           std::int64_t count);
+
 /// What a text object covers: a span and whether it is whole rows.
 struct ObjectSpan {
     CpSpan span;

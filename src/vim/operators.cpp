@@ -232,10 +232,18 @@ void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit
     const Snapshot& t = vimBuffer(s, port);
     // One replacement over the whole range: the unchanged stretches between the edits go back
     // as they were, and the control sees a single edit.
-    std::u32string joined;
+    // Sized once: a replacement over the whole text (:%s) is copied no more than it must be.
+    std::size_t total = 0;
     Cp previous = edits.front().span.start;
     for (const RowEdit& e : edits) {
-        joined += t.Slice(previous, e.span.start);
+        total += static_cast<std::size_t>(e.span.start - previous) + e.text.size();
+        previous = e.span.end;
+    }
+    std::u32string joined;
+    joined.reserve(total);
+    previous = edits.front().span.start;
+    for (const RowEdit& e : edits) {
+        for (Cp x = previous; x < e.span.start; x += 1) joined.push_back(t.Char(x));
         joined += e.text;
         previous = e.span.end;
     }

@@ -261,8 +261,12 @@ class VimInsertScope(unittest.TestCase):
         st = kb.open()
         # The editor is in normal mode: the normal scope is listed.
         self.assertEqual(st["items"][0], "ノーマルモード\tEsc")
-        self.assertIn("保存（:w）\t: W Enter", st["items"])
+        # ":w" is typed on the command line; the row of ":" and the new rows are listed.
+        self.assertIn("保存（:w）\t—", st["items"])
+        self.assertIn("コマンドライン（:）\t:", st["items"])
+        self.assertIn("マクロの記録を開始・終了（q）\tQ", st["items"])
         normal_rows = len(st["items"])
+        self.assertEqual(normal_rows, 98)
         # Opening it again brings the same window to the front: still one.
         ed.command(KEY_BINDINGS)
         time.sleep(1)

@@ -46,7 +46,7 @@ PLAIN = list("abcdefghijklmnopqrstuvwxyz0123456789") + [
     "ctrl+Right", "ctrl+Home", "ctrl+End", "ctrl+a", "ctrl+b", "ctrl+d", "ctrl+e", "ctrl+f",
     "ctrl+k", "ctrl+n", "ctrl+p", "ctrl+r", "ctrl+u", "ctrl+v", "ctrl+y", "ctrl+z",
     "ctrl+space", "ctrl+slash", "alt+b", "alt+f", "alt+w", "alt+y", "ctrl+Tab",
-    "ctrl+shift+Tab", "F6",
+    "ctrl+shift+Tab", "F6", "asterisk", "question", "q", "at", "shift+r",
 ]
 
 
@@ -68,7 +68,7 @@ VIM_REPLAY = _letters("hjklwbexpaiojrydcv") + [
     ("shift+v", "Shift+V"), ("shift+i", "Shift+I"), ("0", "0"), ("2", "2"), ("3", "3"),
     ("dollar", "$"), ("asciicircum", "^"), ("period", "."), ("space", "Space"),
     ("Return", "Enter"), ("BackSpace", "Backspace"), ("Escape", "Esc"), ("Escape", "Esc"),
-    ("ctrl+v", "Ctrl+V"),
+    ("ctrl+v", "Ctrl+V"), ("asterisk", "*"), ("q", "Q"), ("at", "@"), ("shift+r", "Shift+R"),
 ]
 EMACS_REPLAY = _letters("abcdefghijklmnopqrstuvwxyz") + [
     ("space", "Space"), ("Return", "Enter"), ("BackSpace", "Backspace"), ("period", "."),

@@ -1,5 +1,6 @@
 """The Vim keyboard mode typed into the editor: operators, counts, the register, insert mode,
-a visual-block insert, ciw and its repeat with ., a named register, :w and :wq, judged by the saved bytes; the block caret and the
+a visual-block insert, ciw and its repeat with ., a named register, a macro played with 2@a,
+:%s then u, :w and :wq, judged by the saved bytes; the block caret and the
 visual-block rectangle on screen, and the caret gone in insert mode, with the find bar focused
 and after switching to Emacs mode."""
 import unittest
@@ -77,6 +78,21 @@ class VimEditing(unittest.TestCase):
         # One u takes back the typing of A (the control's own undo step).
         lines[10] = "k4"
         step(["u"], lines, "u undoing the typed text")
+
+        # :11 goes to row 11; qa…q records a change and its motion, 2@a plays it twice more.
+        step([":11", "<Return>", "qa0i#", "<Escape>", "j"], lines[:10] + ["#" + lines[10]] +
+             lines[11:], "the change recorded into a")
+        ed.screenshot("recording-macro")
+        for row in (10, 11, 12):
+            lines[row] = "#" + lines[row]
+        step(["q2@a"], lines, "2@a playing the macro twice")
+
+        # :%s/o/0/g changes every row as one step; u takes all of it back.
+        # The command line shows in the footer while it is typed.
+        step([":%s/o/0/g"], lines, "the command line typed")
+        ed.screenshot("command-line")
+        step(["<Return>"], [line.replace("o", "0") for line in lines], ":%s replacing every o")
+        step(["u"], lines, "u undoing the whole substitution")
 
         # :wq on the only tab saves and closes the window.
         ed.type(":wq")

@@ -69,7 +69,8 @@ TEST(EditorRows, EntriesShowTheActiveSequenceOrADashForNoKey) {
     };
     const Case cases[] = {
         {&base, "emacs", "save-buffer", "保存\tCtrl+X Ctrl+S"},
-        {&base, "normal", "write", "保存（:w）\t: W Enter"},
+        {&base, "normal", "write", "保存（:w）\t—"},
+        {&base, "normal", "command-line", "コマンドライン（:）\t:"},
         {&unbound, "emacs", "kill-line", "行末までキル\t—"},
         {&unbound, "emacs", "forward-char", "一文字進む\tCtrl+F"},
         {&moved, "emacs", "save-buffer", "保存\tCtrl+X S"},
@@ -82,7 +83,7 @@ TEST(EditorRows, EntriesShowTheActiveSequenceOrADashForNoKey) {
 
 TEST(EditorRows, DetailLineNamesTheDefaultAsWrittenInTheTable) {
     EXPECT_EQ(DetailLine(row("emacs", "save-buffer")), "保存    ·    既定  Ctrl+X Ctrl+S");
-    EXPECT_EQ(DetailLine(row("normal", "write")), "保存（:w）    ·    既定  : W Enter");
+    EXPECT_EQ(DetailLine(row("normal", "command-line")), "コマンドライン（:）    ·    既定  :");
 }
 
 TEST(EditorScopes, OpensOnTheScopeOfTheKeyboardModeAndVimMode) {

@@ -35,19 +35,19 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
-    ASSERT_EQ(vimBindingDefaults().size(), 175u);
+    ASSERT_EQ(vimBindingDefaults().size(), 186u);
     ASSERT_EQ(DefaultBindings().size(), 85u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
     for (const Command& c : rows) ++perScope[c.Scope];
-    EXPECT_EQ(perScope["normal"], 91);
-    EXPECT_EQ(perScope["visual"], 76);
+    EXPECT_EQ(perScope["normal"], 98);
+    EXPECT_EQ(perScope["visual"], 80);
     EXPECT_EQ(perScope["insert"], 8);
     EXPECT_EQ(perScope["emacs"], 85);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
-    // F visual, G normal, H visual, I insert, Emacs.
+    // F visual, G normal, H visual, I insert, J normal, J visual, K normal, Emacs.
     struct Run {
         std::size_t first, count;
         const char* scope;
@@ -64,9 +64,12 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {166, 5, "normal", "repeat", "set-mark"},
         {171, 3, "visual", "object-inner", "visual-upper"},
         {174, 1, "insert", "insert-register", "insert-register"},
-        {175, 46, "emacs", "forward-char", "describe-bindings"},
+        {175, 4, "normal", "word-search-forward", "command-line"},
+        {179, 4, "visual", "word-search-forward", "command-line"},
+        {183, 3, "normal", "record-macro", "replace-mode"},
+        {186, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {221, 39, "emacs", "upcase-word", "find-in-files"},
+        {232, 39, "emacs", "upcase-word", "find-in-files"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
@@ -77,8 +80,9 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     }
     EXPECT_EQ(rows[3].ID, "left");  // table B follows table A
     EXPECT_EQ(rows[83].ID, "insert-back");
-    EXPECT_EQ(rows[175].Label, "一文字進む");
-    EXPECT_EQ(rows[87].Default, ": W Enter");
+    EXPECT_EQ(rows[186].Label, "一文字進む");
+    EXPECT_EQ(rows[87].Default, "");  // ":w" is typed on the command line
+    EXPECT_EQ(rows[178].Default, ":");
     // Every label is given; every default is in the notation.
     for (const Command& c : rows) {
         EXPECT_FALSE(c.Label.empty()) << c.ID;
@@ -94,11 +98,12 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
     for (const Command& c : *ApplicationCommands()) {
         const std::string active = m.Active(c);
         EXPECT_EQ(active, Sequence(c.Default).value()) << c.ID;
-        // A row without a default key waits for the user's key: reopening a closed tab, and the
-        // Vim rows reached through the goto prefix (g J, g u...).
+        // A row without a default key waits for the user's key: reopening a closed tab, the Vim
+        // rows reached through the goto prefix (g J, g u...) and through the command line (:w).
         if (active.empty()) {
             EXPECT_TRUE(c.ID == "reopen-closed-tab" || c.ID == "find-in-files" ||
-                        c.Label.find("（g ") != std::string::npos)
+                        c.Label.find("（g ") != std::string::npos ||
+                        c.Label.find("（:") != std::string::npos)
                 << c.ID;
             continue;
         }
@@ -106,7 +111,9 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
         EXPECT_FALSE(m.Removed(c.Scope, active.substr(0, active.find(' ')))) << c.ID;
     }
     EXPECT_EQ(m.Lookup("emacs", "Ctrl+X Ctrl+S"), "save-buffer");
-    EXPECT_EQ(m.Lookup("normal", ": W Q Enter"), "write-quit");
+    EXPECT_EQ(m.Lookup("normal", ":"), "command-line");
+    EXPECT_EQ(m.Lookup("visual", ":"), "command-line");
+    EXPECT_EQ(m.Lookup("normal", ": W Q Enter"), "");
     EXPECT_EQ(m.Lookup("visual", "Shift+I"), "block-insert");
     EXPECT_EQ(m.Lookup("normal", "Shift+I"), "insert-first");
     EXPECT_EQ(m.Lookup("insert", "Ctrl+V"), "insert-quote");
@@ -119,15 +126,9 @@ TEST(Map, DefaultsBuildWithoutConflictAndBindEveryRow) {
         const char* sequence;
         bool prefix;
     } prefixes[] = {
-        {"emacs", "Ctrl+X", true},
-        {"emacs", "Ctrl+H", true},
-        {"normal", ":", true},
-        {"normal", ": W", true},
-        {"normal", ": W Q", true},
-        {"normal", ": W Q Enter", false},
-        {"emacs", "Ctrl+X Ctrl+S", false},
-        {"visual", ":", false},
-        {"normal", "Ctrl+X", false},
+        {"emacs", "Ctrl+X", true}, {"emacs", "Ctrl+H", true},
+        {"normal", ":", false},    {"emacs", "Ctrl+X Ctrl+S", false},
+        {"visual", ":", false},    {"normal", "Ctrl+X", false},
         {"emacs", "", false},
     };
     for (const PrefixCase& p : prefixes) {
@@ -150,8 +151,8 @@ TEST(Map, RefusesConflictsNamingTheRightRows) {
         {"emacs", "kill-line", "Ctrl+F Ctrl+A", prefixConflict("Ctrl+F", "一文字進む")},
         {"emacs", "describe-bindings", "Ctrl+X Ctrl+S",
          conflict("Ctrl+X Ctrl+S", "保存", "キー割り当てを表示")},
-        {"normal", "left", ":", prefixConflict(":", "左へ")},
-        {"normal", "left", ": W Enter", conflict(": W Enter", "左へ", "保存（:w）")},
+        {"normal", "left", "Shift+G", conflict("Shift+G", "左へ", "最終行／指定行")},
+        {"normal", "left", "Shift+V", conflict("Shift+V", "左へ", "行単位の選択")},
         {"visual", "swap-ends", "H", conflict("H", "左へ", "選択の反対側へ")},
         {"insert", "normal", "Ctrl+W", conflict("Ctrl+W", "ノーマルモード", "直前の単語を削除")},
         {"emacs", "kill-line", "C-k", "キー「C-k」を認識できません。"},
@@ -238,7 +239,7 @@ TEST(Map, AnOverrideEqualToTheDefaultStoresNothing) {
         {"emacs", "forward-char", "ctrl+f"},
         {"emacs", "forward-char", "Control+F"},
         {"emacs", "save-buffer", "  control+x   CTRL+s "},
-        {"normal", "write", ":  w enter"},
+        {"normal", "command-line", " : "},
         {"emacs", "backward-kill-word", "meta+back"},
     };
     for (const Case& c : cases) {

@@ -50,9 +50,14 @@ void run(const Map& map, Resolver& r, const std::vector<Step>& steps) {
 
 TEST(Resolver, RunsCompleteSequencesAndDecidesWhatBreaksThem) {
     const Map defaults = build();
+    // A user who gave ":w" and ":wq" keys of their own: ":" opens no command line then.
+    const Map colon =
+        build({{"normal",
+                {{"command-line", ""}, {"write", ": W Enter"}, {"write-quit", ": W Q Enter"}}}});
     struct Case {
         const char* what;
         std::vector<Step> steps;
+        const Map* map = nullptr;
     } cases[] = {
         {"Emacs Ctrl+X Ctrl+S",
          {{"emacs", "Ctrl+X", "", "", true, "Ctrl+X", ""},
@@ -70,16 +75,23 @@ TEST(Resolver, RunsCompleteSequencesAndDecidesWhatBreaksThem) {
         {"Vim : W Enter",
          {{"normal", ":", "", "", true, ":", ""},
           {"normal", "W", "", "", true, ": W", ""},
-          {"normal", "Enter", "write", "", true, "", ""}}},
+          {"normal", "Enter", "write", "", true, "", ""}},
+         &colon},
         {"Vim : W Q Enter",
          {{"normal", ":", "", "", true, ":", ""},
           {"normal", "W", "", "", true, ": W", ""},
           {"normal", "Q", "", "", true, ": W Q", ""},
-          {"normal", "Enter", "write-quit", "", true, "", ""}}},
+          {"normal", "Enter", "write-quit", "", true, "", ""}},
+         &colon},
         {"Vim : X swallows the X",
-         {{"normal", ":", "", "", true, ":", ""}, {"normal", "X", "", "", true, "", ""}}},
+         {{"normal", ":", "", "", true, ":", ""}, {"normal", "X", "", "", true, "", ""}},
+         &colon},
         {"Vim : Esc leaves the prefix and runs normal",
-         {{"normal", ":", "", "", true, ":", ""}, {"normal", "Esc", "normal", "", true, "", ""}}},
+         {{"normal", ":", "", "", true, ":", ""}, {"normal", "Esc", "normal", "", true, "", ""}},
+         &colon},
+        {"Vim : alone opens the command line by default",
+         {{"normal", ":", "command-line", "", true, "", ""},
+          {"visual", ":", "command-line", "", true, "", ""}}},
         {"a single bound key runs at once",
          {{"normal", "H", "left", "", true, "", ""}, {"visual", "H", "left", "", true, "", ""}}},
         {"an unbound key is not handled",
@@ -90,7 +102,8 @@ TEST(Resolver, RunsCompleteSequencesAndDecidesWhatBreaksThem) {
         {"a prefix in another scope does not complete there",
          {{"emacs", "Ctrl+X", "", "", true, "Ctrl+X", ""},
           {"normal", ":", "", "", true, ":", ""},
-          {"emacs", "Ctrl+S", "search-forward", "", true, "", ""}}},
+          {"emacs", "Ctrl+S", "search-forward", "", true, "", ""}},
+         &colon},
         {"an empty stroke is left alone, the prefix stays",
          {{"emacs", "Ctrl+X", "", "", true, "Ctrl+X", ""},
           {"emacs", "", "", "", false, "Ctrl+X", ""},
@@ -102,7 +115,7 @@ TEST(Resolver, RunsCompleteSequencesAndDecidesWhatBreaksThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Resolver r;
-        run(defaults, r, c.steps);
+        run(c.map ? *c.map : defaults, r, c.steps);
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(Routing, AnEngineCommandAskingForASaveRunsIt) {
 }
 
 TEST_F(Routing, AnEngineCanAskForCommandsInOrder) {
-    // ":wq" in Vim's normal mode: save, then close.
+    // ":wq" bound as a sequence in Vim's normal mode: save, then close.
+    map = defaultMap({{"normal", {{"command-line", ""}, {"write-quit", ": W Q Enter"}}}});
     for (const char* stroke : {":", "W", "Q"}) {
         EXPECT_TRUE(press(Role::DocumentView, KeyMode::Vim, 0xBA, stroke).consumed) << stroke;
     }
@@ -111,6 +112,7 @@ TEST_F(Routing, AnEngineCanAskForCommandsInOrder) {
 
 TEST_F(Routing, ABrokenSequenceTypesNothingWhereKeysAreCommands) {
     // ":" then a key that continues no binding: in Vim's normal mode the ":" is not typed back.
+    map = defaultMap({{"normal", {{"command-line", ""}, {"write", ": W Enter"}}}});
     press(Role::DocumentView, KeyMode::Vim, 0xBA, ":");
     const Result r = press(Role::DocumentView, KeyMode::Vim, 'Z', "Shift+Z");
     EXPECT_EQ(r.typedFirst, "");

@@ -121,7 +121,8 @@ TEST(VimEngine, PatchedSnapshotStaysTrueUnderRandomCommands) {
         "Shift+P", "X",      "Shift+X", "Shift+D", "S",       "V",       "Shift+V", "Ctrl+V",
         "Esc",     "I",      "A",       "O",       "Shift+O", "Shift+I", "Shift+A", "2",
         "3",       "Z",      "Q",       "Enter",   "U",       "Ctrl+R",  "Ctrl+U",  "Ctrl+W",
-        "Ctrl+H",  "Ctrl+D", "Shift+C", "Shift+Y", "Delete",  "Space",   "Ctrl+C"};
+        "Ctrl+H",  "Ctrl+D", "Shift+C", "Shift+Y", "Delete",  "Space",   "Ctrl+C",  "*",
+        "#",       "N",      "@",       "Shift+R", ":",       "%",       "/",       ","};
     std::mt19937 random(12);
     int kept = 0;
     for (int round = 0; round < 30; ++round) {
