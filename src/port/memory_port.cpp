@@ -50,6 +50,18 @@ int MemoryPort::LineOf(Pos16 pos) const {
     return m.line;
 }
 
+Pos16 MemoryPort::LineStart(int line) const {
+    // Every CR ends a line: the line's start follows the line-th CR (the last line's start when
+    // there are fewer).
+    Pos16 start = 0;
+    for (int i = 0; i < line; ++i) {
+        const std::size_t cr = text_.find(u'\r', static_cast<std::size_t>(start));
+        if (cr == std::u16string::npos) break;
+        start = static_cast<Pos16>(cr + 1);
+    }
+    return start;
+}
+
 void MemoryPort::apply(const Edit& edit, bool forward) {
     const auto& out = forward ? edit.removed : edit.inserted;
     const auto& in = forward ? edit.inserted : edit.removed;

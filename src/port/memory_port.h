@@ -33,6 +33,7 @@ public:
     int VisibleLines() const override { return visibleLines_; }
     int FirstVisibleLine() const override { return firstVisible_; }
     int LineOf(Pos16 pos) const override;
+    Pos16 LineStart(int line) const override;
 
     /// What the user does to the control behind an engine's back: typing or pasting replaces
     /// the selection, undoable, and moves the revision like any other change.

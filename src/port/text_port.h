@@ -69,6 +69,9 @@ public:
     virtual int VisibleLines() const = 0;
     virtual int FirstVisibleLine() const = 0;
     virtual int LineOf(Pos16 pos) const = 0;
+    /// The first position of display line `line` (before the first line: 0; after the last:
+    /// the start of the last line).
+    virtual Pos16 LineStart(int line) const = 0;
 };
 
 /// RAII for one undo group.

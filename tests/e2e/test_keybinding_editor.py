@@ -122,7 +122,7 @@ class EmacsScope(unittest.TestCase):
         st = kb.open()
         ed.screenshot("emacs-list")
         self.assertEqual(st["title"], TITLE)
-        self.assertEqual(len(st["items"]), 84)
+        self.assertEqual(len(st["items"]), 91)
         self.assertEqual(st["items"][0], "一文字進む\tCtrl+F")
         # Reopening a closed tab is listed without a key, for the user to bind.
         self.assertTrue(st["items"][-1].startswith("閉じたタブを開き直す\t"), st["items"][-1])
@@ -208,7 +208,7 @@ class EmacsScope(unittest.TestCase):
         # Opening again from the Emacs command describe-bindings (Ctrl+H B).
         ed.key("ctrl+h", "b")
         st = kb.wait("the window again", lambda s: s["items"])
-        self.assertEqual(len(st["items"]), 84)
+        self.assertEqual(len(st["items"]), 91)
         self.assertIn("行末までキル\tAlt+K", st["items"])
 
 
@@ -226,7 +226,7 @@ class BrokenFile(unittest.TestCase):
             "保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。\\n"), text)
         self.assertIn("C-k", text)
         ed.answer("Return", caption=CAPTION)
-        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 84)
+        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 91)
         self.assertIn("行末までキル\tCtrl+K", st["items"])
 
         kb.select(kb.row("行末までキル"))

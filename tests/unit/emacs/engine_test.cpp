@@ -45,6 +45,7 @@ public:
     int VisibleLines() const override { return inner.VisibleLines(); }
     int FirstVisibleLine() const override { return inner.FirstVisibleLine(); }
     int LineOf(port::Pos16 p) const override { return inner.LineOf(p); }
+    port::Pos16 LineStart(int line) const override { return inner.LineStart(line); }
 
     port::MemoryPort inner;
     mutable int wholeReads = 0;

@@ -36,7 +36,7 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
     ASSERT_EQ(vimBindingDefaults().size(), 174u);
-    ASSERT_EQ(DefaultBindings().size(), 84u);
+    ASSERT_EQ(DefaultBindings().size(), 91u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
@@ -44,7 +44,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     EXPECT_EQ(perScope["normal"], 90);
     EXPECT_EQ(perScope["visual"], 76);
     EXPECT_EQ(perScope["insert"], 8);
-    EXPECT_EQ(perScope["emacs"], 84);
+    EXPECT_EQ(perScope["emacs"], 91);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
     // F visual, G normal, H visual, I insert, Emacs.
@@ -66,7 +66,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {173, 1, "insert", "insert-register", "insert-register"},
         {174, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {220, 38, "emacs", "upcase-word", "reopen-closed-tab"},
+        {220, 45, "emacs", "upcase-word", "reopen-closed-tab"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {
