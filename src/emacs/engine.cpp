@@ -513,8 +513,21 @@ void State::transpose(Context& ctx, Step& s) {
 void State::undo(Context& ctx, Step& s) {
     marked_ = false;
     for (std::int64_t i = s.n; i > 0; --i) {
+        const bool current = text_ && revision_ == ctx.view.Revision();
         if (!ctx.view.Undo()) break;
+        followUndo(ctx.view, current);
     }
+}
+
+void State::followUndo(port::TextPort& view, bool current) {
+    // The copy was true before the undo and the port tells what it changed: patch the copy
+    // rather than read the whole text again at the next command.
+    if (!current) return;
+    const std::optional<port::TextPort::Span> span = view.LastUndoSpan();
+    if (!span) return;
+    text_->Replace(span->start, span->start + span->removed,
+                   view.Range(span->start, span->start + span->inserted));
+    revision_ = view.Revision();
 }
 
 void State::kill(Context& ctx, Step& s) {

@@ -267,6 +267,7 @@ private:
     void openLine(Context&, Step&);
     void transpose(Context&, Step&);
     void undo(Context&, Step&);
+    void followUndo(port::TextPort& view, bool current);
     void kill(Context&, Step&);
     void yank(Context&, Step&);
     // Application commands.

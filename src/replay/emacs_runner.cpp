@@ -11,10 +11,10 @@
 #include "keybind/notation.h"
 #include "port/marked.h"
 #include "port/memory_port.h"
-#include "replay/key_input.h"
 #include "replay/recording_services.h"
 #include "replay/replay.h"
 #include "replay/runners.h"
+#include "routing/key_input.h"
 #include "routing/router.h"
 #include "text/utf.h"
 
@@ -148,8 +148,8 @@ void EmacsRunner::control(const std::string& stroke, const std::string& typed) {
 }
 
 void EmacsRunner::searchField(const std::string& stroke, const std::string& typed) {
-    const routing::Decision d =
-        routing::Decide(KeyInputFor(stroke, routing::Role::FindField, settings::KeyMode::Emacs));
+    const routing::Decision d = routing::Decide(
+        routing::KeyInputFor(stroke, routing::Role::FindField, settings::KeyMode::Emacs));
     if (d.outcome != routing::Outcome::OfferSearch) return;
     const emacs::SearchKeyResult r = shared_.search.Key(view_, stroke, field_);
     if (!r.taken && d.command != commands::kCmdNone) {
@@ -248,8 +248,8 @@ void EmacsRunner::route(const std::string& stroke, const std::string& typed) {
         searchField(stroke, typed);
         return;
     }
-    const routing::Decision d =
-        routing::Decide(KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
+    const routing::Decision d = routing::Decide(
+        routing::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
     switch (d.outcome) {
         case routing::Outcome::PassOn:
         case routing::Outcome::OfferSearch:

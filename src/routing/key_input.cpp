@@ -1,10 +1,10 @@
 // Strokes as routing inputs.
-#include "replay/key_input.h"
+#include "routing/key_input.h"
 
 #include <array>
 #include <charconv>
 
-namespace tamsor::replay {
+namespace tamsor::routing {
 namespace {
 
 struct Named {
@@ -98,8 +98,8 @@ int keyOf(std::string_view name) {
 
 }  // namespace
 
-routing::KeyInput KeyInputFor(std::string_view stroke, routing::Role role, settings::KeyMode mode) {
-    routing::KeyInput in;
+KeyInput KeyInputFor(std::string_view stroke, Role role, settings::KeyMode mode) {
+    KeyInput in;
     in.role = role;
     in.mode = mode;
     in.hasTab = true;
@@ -120,4 +120,4 @@ routing::KeyInput KeyInputFor(std::string_view stroke, routing::Role role, setti
     return in;
 }
 
-}  // namespace tamsor::replay
+}  // namespace tamsor::routing
