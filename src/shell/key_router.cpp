@@ -341,7 +341,8 @@ std::string KeyRouter::modeLabel() const {
     m.table = t && t->d->Table;
     m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     if (t) m.vimMode = VimMode::modeName(*t);
-    m.pendingKeys = footerKeys();
+    const std::string keys = footerKeys();  // the label views it until it is built
+    m.pendingKeys = keys;
     m.emacsArg = EmacsMode::argument(t);
     m.emacsMark = EmacsMode::marked(t);
     return chrome::modeLabel(m);
