@@ -9,8 +9,8 @@
 
 #include "fuzz_check.h"
 #include "keybind/notation.h"
-#include "replay/key_input.h"
 #include "routing/decision.h"
+#include "routing/key_input.h"
 
 using namespace tamsor;
 using routing::Outcome;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto stroke = keybind::Sequence(in.ConsumeRandomLengthString(24));
         if (!stroke || stroke.value().empty() || stroke.value().find(' ') != std::string::npos)
             return 0;
-        routing::KeyInput made = replay::KeyInputFor(stroke.value(), key.role, key.mode);
+        routing::KeyInput made = routing::KeyInputFor(stroke.value(), key.role, key.mode);
         made.hasTab = key.hasTab;
         made.table = key.table;
         made.vimMode = key.vimMode;

@@ -29,7 +29,7 @@ INTENDED = os.path.join(CASES, "intended-differences.txt")
 NAMED = {
     "Space": "SPC", "Enter": "RET", "Tab": "TAB", "Backspace": "DEL", "Esc": "ESC",
     "Left": "<left>", "Right": "<right>", "Up": "<up>", "Down": "<down>",
-    "Home": "<home>", "End": "<end>", "Delete": "<deletechar>",
+    "Home": "<home>", "End": "<end>", "Delete": "<deletechar>", "F3": "<f3>", "F4": "<f4>",
 }
 # Keys whose Emacs command cannot run in batch mode or acts outside the buffer.
 UNEXPRESSIBLE = {"Ctrl+Z", "Ctrl+X Ctrl+S", "Ctrl+X Ctrl+W", "Ctrl+X Ctrl+F", "Ctrl+X B",
@@ -80,7 +80,7 @@ def why_not(case):
     for name in ("visible-lines", "other-tab"):
         if name in setup:
             return "setup " + name + " has no batch-mode counterpart"
-    ran = set(setup.get("expect-commands", "").split()) - {"minibuffer", "search", "paste"}
+    ran = set(setup.get("expect-commands", "").split()) - {"minibuffer", "search", "paste", "kbd-macro"}
     if ran:
         return "the keys run " + " ".join(sorted(ran)) + ", which acts outside the buffer"
     if setup.get("expect-find-bar") == "shown" and not any(k in ("Ctrl+S", "Ctrl+R") for k in keys):
@@ -117,6 +117,36 @@ def why_not(case):
     for k in keys:
         if stroke_to_kbd(k) is None:
             return "no kbd name for " + k
+    return split_macro(case, sequences)
+
+
+def split_macro(case, sequences):
+    """A keyboard macro cannot be recorded inside execute-kbd-macro: the keys recorded run there
+    as they ran while recording, last-kbd-macro is set to them, and the keys after the end run
+    on. Sets case["macro"] (None without a recording) and case["after_macro"]; gives the reason
+    a recording cannot be expressed so, or None."""
+    case["macro"], case["after_macro"] = None, []
+    start = next((i for i, k in enumerate(sequences) if k in ("Ctrl+X (", "F3")), None)
+    if start is None:
+        return None
+    end = next((i for i in range(start + 1, len(sequences))
+                if sequences[i] in ("Ctrl+X )", "F4", "Ctrl+X E")), None)
+    if end is None:
+        return "a keyboard macro is still being recorded at the end"
+    recorded = sequences[start + 1:end]
+    if recorded and (recorded[-1] in ("Ctrl+U", "-") or recorded[-1].isdigit()):
+        return "an argument to the end of a recording has no counterpart once the recording is replayed"
+    if any(k in ("Ctrl+X (", "Ctrl+X )", "Ctrl+X E", "F4") for k in recorded):
+        return "a macro key inside the recording"
+    case["keys"] = [k for seq in sequences[:start] + recorded for k in seq.split(" ")]
+    case["macro"] = " ".join(stroke_to_kbd(k) for seq in recorded for k in seq.split(" "))
+    rest = sequences[end + 1:]
+    if sequences[end] == "Ctrl+X E":
+        rest = ["Ctrl+X E"] + rest  # ends the recording and runs the macro
+    case["after_macro"] = [k for seq in rest for k in seq.split(" ")]
+    if any(k in ("Ctrl+S", "Ctrl+R") for k in recorded) and "Ctrl+U 0" in " ".join(rest):
+        return ("a failing search ends a macro by ringing the bell, which batch mode only "
+                "prints, so a run until failure would never end")
     return None
 
 
@@ -127,7 +157,7 @@ ELISP = r"""
 (dolist (c '(upcase-region downcase-region)) (put c 'disabled nil))
 (setq interprogram-cut-function nil interprogram-paste-function nil
       select-enable-clipboard nil kill-do-not-save-duplicates nil)
-(defun tamsor-case (name text point mark active ring search clipboard keys)
+(defun tamsor-case (name text point mark active ring search clipboard keys macro after)
   ;; A case that ended with a pending prefix argument must not leak it into the next.
   (setq prefix-arg nil current-prefix-arg nil last-prefix-arg nil)
   (internal-pop-keymap universal-argument-map 'overriding-terminal-local-map)
@@ -144,9 +174,13 @@ ELISP = r"""
   (deactivate-mark)
   ;; A selection made by other means is an active region in Emacs.
   (when mark (if active (push-mark (1+ mark) t t) (set-marker (mark-marker) (1+ mark))))
-  (setq last-command nil this-command nil)
+  (setq last-command nil this-command nil kmacro-counter 0 last-kbd-macro nil)
   (let ((failure nil))
-    (condition-case err (execute-kbd-macro (kbd keys))
+    ;; A recorded macro: its keys ran in `keys'; it becomes the last macro, then `after' runs.
+    (condition-case err (progn (execute-kbd-macro (kbd keys))
+                               (when macro
+                                 (setq last-kbd-macro (kbd macro))
+                                 (execute-kbd-macro (kbd after))))
       (error (setq failure (error-message-string err)))
       (quit (setq failure "quit")))
     (princ (json-encode
@@ -199,16 +233,21 @@ def main():
         if anchor is not None:
             mark = anchor
         kbd = " ".join(stroke_to_kbd(k) for k in case["keys"])
+        after = " ".join(stroke_to_kbd(k) for k in case["after_macro"])
         if case["close_search"]:
-            kbd += " RET"
+            if case["macro"]:
+                after += " RET"
+            else:
+                kbd += " RET"
         search = setup.get("find-text")
-        forms.append("(tamsor-case %s %s %d %s %s (list %s) (list %s) %s %s)" % (
+        forms.append("(tamsor-case %s %s %d %s %s (list %s) (list %s) %s %s %s %s)" % (
             elisp_string(case["name"]), elisp_string(text), point,
             "nil" if mark is None else str(int(mark)), "t" if anchor is not None else "nil",
             " ".join(elisp_string(r) for r in ring),
             elisp_string(search) if search else "",
             elisp_string(setup["clipboard"]) if "clipboard" in setup else "nil",
-            elisp_string(kbd)))
+            elisp_string(kbd),
+            elisp_string(case["macro"]) if case["macro"] else "nil", elisp_string(after)))
 
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "cases.el")

@@ -113,6 +113,8 @@ inline constexpr CommandId kCmdEmacsBufferMenu = 3011;
 /// A command reads its answer: show the find bar as the minibuffer with an empty field and the
 /// minibuffer's prompt as its label.
 inline constexpr CommandId kCmdEmacsMinibuffer = 3012;
+/// Play the keyboard macro the engine asked for (emacs::PlayMacro), each key through routing.
+inline constexpr CommandId kCmdEmacsKbdMacro = 3015;
 // Go to line: open the find bar's "行番号" field (Ctrl+G in the Windows mode), and Enter in it.
 inline constexpr CommandId kCmdGoToLine = 3013;
 inline constexpr CommandId kCmdGoToLineJump = 3014;

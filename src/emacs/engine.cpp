@@ -95,6 +95,13 @@ const std::unordered_map<std::string_view, Command>& identifiers() {
         {"insert-register", Command::InsertRegister},
         {"point-to-register", Command::PointToRegister},
         {"jump-to-register", Command::JumpToRegister},
+        {"start-kbd-macro", Command::StartKbdMacro},
+        {"end-kbd-macro", Command::EndKbdMacro},
+        {"call-last-kbd-macro", Command::CallLastKbdMacro},
+        {"kmacro-start-macro-or-insert-counter", Command::StartMacroOrInsertCounter},
+        {"kmacro-end-or-call-macro", Command::EndOrCallMacro},
+        {"recenter-top-bottom", Command::RecenterTopBottom},
+        {"move-to-window-line", Command::MoveToWindowLine},
         {"reopen-closed-tab", Command::ReopenClosedTab},
         {"find-in-files", Command::FindInFiles},
     };
@@ -204,6 +211,13 @@ const State::Entry& State::entryFor(Command command) {
         put(Command::InsertRegister, &State::readChar);
         put(Command::PointToRegister, &State::readChar);
         put(Command::JumpToRegister, &State::readChar);
+        put(Command::StartKbdMacro, &State::kbdMacro);
+        put(Command::EndKbdMacro, &State::kbdMacro);
+        put(Command::CallLastKbdMacro, &State::kbdMacro);
+        put(Command::StartMacroOrInsertCounter, &State::kbdMacro);
+        put(Command::EndOrCallMacro, &State::kbdMacro);
+        put(Command::RecenterTopBottom, &State::recenter);
+        put(Command::MoveToWindowLine, &State::windowLine);
         put(Command::ReopenClosedTab, &State::application);
         put(Command::FindInFiles, &State::application);
         return t;
@@ -322,7 +336,10 @@ void State::charMotion(Context& ctx, Step& s) {
     Pos16 p = s.point;
     for (std::int64_t i = magnitude(s.n); i > 0; --i) {
         const Pos16 q = forward ? s.text->Next(p) : s.text->Prev(p);
-        if (q == p) break;
+        if (q == p) {
+            ctx.shared.macro.Fail();  // "End of buffer" in Emacs: a macro stops here
+            break;
+        }
         p = q;
     }
     Move(ctx.view, p);
@@ -341,7 +358,10 @@ void State::wordMotion(Context& ctx, Step& s) {
 
 void State::vertical(Context& ctx, Step& s, std::int64_t lines) {
     if (!s.prevVertical) goal_ = s.text->Column(s.point);
-    Move(ctx.view, s.text->Vertical(s.point, lines, goal_));
+    const Pos16 to = s.text->Vertical(s.point, lines, goal_);
+    // No line to go to is an error in Emacs ("End of buffer"): a macro stops here.
+    if (lines != 0 && s.text->LineStart(to) == s.text->LineStart(s.point)) ctx.shared.macro.Fail();
+    Move(ctx.view, to);
     vertical_ = true;
 }
 
@@ -495,8 +515,21 @@ void State::transpose(Context& ctx, Step& s) {
 void State::undo(Context& ctx, Step& s) {
     marked_ = false;
     for (std::int64_t i = s.n; i > 0; --i) {
+        const bool current = text_ && revision_ == ctx.view.Revision();
         if (!ctx.view.Undo()) break;
+        followUndo(ctx.view, current);
     }
+}
+
+void State::followUndo(port::TextPort& view, bool current) {
+    // The copy was true before the undo and the port tells what it changed: patch the copy
+    // rather than read the whole text again at the next command.
+    if (!current) return;
+    const std::optional<port::TextPort::Span> span = view.LastUndoSpan();
+    if (!span) return;
+    text_->Replace(span->start, span->start + span->removed,
+                   view.Range(span->start, span->start + span->inserted));
+    revision_ = view.Revision();
 }
 
 void State::kill(Context& ctx, Step& s) {

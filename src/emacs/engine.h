@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/command_ids.h"
+#include "emacs/kbd_macro.h"
 #include "emacs/kill_ring.h"
 #include "emacs/minibuffer.h"
 #include "emacs/search.h"
@@ -106,6 +107,15 @@ enum class Command : std::uint8_t {
     InsertRegister,
     PointToRegister,
     JumpToRegister,
+    // Keyboard macros.
+    StartKbdMacro,
+    EndKbdMacro,
+    CallLastKbdMacro,
+    StartMacroOrInsertCounter,
+    EndOrCallMacro,
+    // The window.
+    RecenterTopBottom,
+    MoveToWindowLine,
     ReopenClosedTab,
     FindInFiles,
     Kill,  ///< `last` after a kill that put text into the ring (copy-region excepted)
@@ -131,6 +141,7 @@ struct Shared {
     Minibuffer minibuffer;            ///< the one reading command (goto-line, query-replace)
     std::vector<std::u16string> rectangle;  ///< the last killed rectangle, one text per line
     std::map<char32_t, Register> registers;
+    KbdMacro macro;  ///< the keyboard macro, recorded and played by whoever routes keys
     /// The texts of the other tabs, for M-/ once the tab's own words are used up (CR breaks);
     /// the shell sets it, tests may.
     std::function<std::vector<std::u16string>()> otherTexts;
@@ -257,6 +268,7 @@ private:
     void openLine(Context&, Step&);
     void transpose(Context&, Step&);
     void undo(Context&, Step&);
+    void followUndo(port::TextPort& view, bool current);
     void kill(Context&, Step&);
     void yank(Context&, Step&);
     // Application commands.
@@ -306,6 +318,10 @@ private:
     void yankRectangle(Context&, Step&);
     void rectangleMark(Context&, Step&);
     void registerCommand(Context& ctx, Command command, char32_t name);
+    // Keyboard macros and the window (engine_window.cpp).
+    void kbdMacro(Context&, Step&);
+    void recenter(Context&, Step&);
+    void windowLine(Context&, Step&);
 
     const port::TextPort* view_ = nullptr;  // h: the view the fields below belong to
     std::optional<Text> text_;
@@ -348,6 +364,7 @@ private:
     std::vector<std::u16string> others_;
     std::size_t otherIndex_ = 0;
     Pos16 otherPos_ = 0;
+    int cycle_ = 0;  // the place of the next C-l or M-r in a run of them: middle, top, bottom
 
     /// push-mark: the mark becomes pos; an existing mark goes to the front of the ring.
     void pushMark(Pos16 pos);
@@ -360,6 +377,16 @@ std::string ModeLabel(const State* state);
 /// emacsPageLines: the lines a page motion moves, from the view's visible lines (a page keeps
 /// the line at each edge in view, as the control's own page keys do).
 std::int64_t PageLines(const port::TextPort& view);
+
+/// Plays the keyboard macro the engine asked for (kCmdEmacsKbdMacro), each key through `feed`,
+/// which routes it as if it were typed; an incremental search left without a match ends the
+/// playback as a failing command does.
+void PlayMacro(Shared& shared, const std::function<void(const MacroKey&)>& feed);
+
+/// The line of the window a C-l or M-r puts the point's line on: the middle (lines / 2), the
+/// top or the bottom, by `cycle` (0, 1, 2), or by an argument (from the top, negative from the
+/// bottom).
+int WindowRow(int lines, int cycle, bool hasArgument, std::int64_t n);
 
 /// emacsExportKill: puts a kill on the clipboard with CR LF breaks and notes the sequence
 /// number so that the engine does not take its own kill back as new.

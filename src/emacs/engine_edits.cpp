@@ -830,7 +830,9 @@ void State::sexpMotion(Context& ctx, Step& s) {
 void State::undoRedo(Context& ctx, Step& s) {
     marked_ = false;
     for (std::int64_t i = s.n; i > 0; --i) {
+        const bool current = text_ && revision_ == ctx.view.Revision();
         if (!ctx.view.Redo()) break;
+        followUndo(ctx.view, current);
     }
 }
 

@@ -5,6 +5,12 @@ namespace tamsor::emacs {
 
 routing::EngineAnswer KeyAdapter::PreKey(std::string_view stroke, std::string_view typed) {
     routing::EngineAnswer a;
+    if (ctx_.shared.macro.RepeatKey(stroke)) {
+        // A lone "e" right after C-x e runs the macro once more.
+        a.taken = true;
+        a.effect = commands::kCmdEmacsKbdMacro;
+        return a;
+    }
     a.taken = state_.ArgumentKey(ctx_, stroke, typed);
     return a;
 }

@@ -18,7 +18,7 @@ public:
     KeyAdapter(State& state, port::TextPort& view, port::Services& services, Shared& shared)
         : state_(state), ctx_{view, services, shared} {}
 
-    /// A digit or "-" of a pending argument (emacsArgumentKey).
+    /// A digit or "-" of a pending argument (emacsArgumentKey); a lone "e" repeating C-x e.
     routing::EngineAnswer PreKey(std::string_view stroke, std::string_view typed) override;
     /// runEmacsAction; an application command comes back as the answer's effect.
     routing::EngineAnswer Run(std::string_view command) override;

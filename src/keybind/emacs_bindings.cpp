@@ -103,6 +103,15 @@ constexpr Row kRows[] = {
     {"insert-register", "レジスタの内容を挿入", "Ctrl+X R I"},
     {"point-to-register", "レジスタに位置を保存", "Ctrl+X R Space"},
     {"jump-to-register", "レジスタの位置へ移動", "Ctrl+X R J"},
+    // Keyboard macros.
+    {"start-kbd-macro", "キーボードマクロの記録を開始", "Ctrl+X ("},
+    {"end-kbd-macro", "キーボードマクロの記録を終了", "Ctrl+X )"},
+    {"call-last-kbd-macro", "キーボードマクロを実行", "Ctrl+X E"},
+    {"kmacro-start-macro-or-insert-counter", "マクロの記録を開始・カウンタを挿入", "F3"},
+    {"kmacro-end-or-call-macro", "マクロの記録を終了・マクロを実行", "F4"},
+    // The window.
+    {"recenter-top-bottom", "カーソル行を画面の中央・上端・下端へ", "Ctrl+L"},
+    {"move-to-window-line", "カーソルを画面の中央・上端・下端の行へ", "Alt+R"},
     {"reopen-closed-tab", "閉じたタブを開き直す", ""},
     {"find-in-files", "フォルダー内を検索", ""},
 };

@@ -50,6 +50,37 @@ int MemoryPort::LineOf(Pos16 pos) const {
     return m.line;
 }
 
+Pos16 MemoryPort::LineStart(int line) const {
+    // Every CR ends a line: the line's start follows the line-th CR (the last line's start when
+    // there are fewer).
+    Pos16 start = 0;
+    for (int i = 0; i < line; ++i) {
+        const std::size_t cr = text_.find(u'\r', static_cast<std::size_t>(start));
+        if (cr == std::u16string::npos) break;
+        start = static_cast<Pos16>(cr + 1);
+    }
+    return start;
+}
+
+void MemoryPort::cover(Pos16 start, std::size_t removed, std::size_t inserted) {
+    // The span so far: [s.start, s.start + s.inserted) of the current text was
+    // [s.start, s.start + s.removed) of the text before the step; outside it nothing changed.
+    // It grows to take in this edit (given in the current text's units).
+    const auto r = static_cast<Pos16>(removed);
+    const auto i = static_cast<Pos16>(inserted);
+    if (!lastSpan_) {
+        lastSpan_ = Span{start, r, i};
+        return;
+    }
+    Span& s = *lastSpan_;
+    const Pos16 from = std::min(s.start, start);
+    const Pos16 end = std::max(s.start + s.inserted, start + r);  // before this edit
+    const Pos16 endBefore = end - (s.inserted - s.removed);       // in the text before the step
+    s.start = from;
+    s.removed = endBefore - from;
+    s.inserted = end + (i - r) - from;
+}
+
 void MemoryPort::apply(const Edit& edit, bool forward) {
     const auto& out = forward ? edit.removed : edit.inserted;
     const auto& in = forward ? edit.inserted : edit.removed;
@@ -78,14 +109,17 @@ void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
               text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
               std::u16string(text)};
     if (edit.removed.empty() && edit.inserted.empty()) return;
+    apply(edit, true);
+    // Moved, not copied, into the history: a replacement of the whole text is not copied twice.
     if (groupDepth_ > 0 && groupOpen_) {
-        undo_.back().edits.push_back(edit);
+        undo_.back().edits.push_back(std::move(edit));
     } else {
-        undo_.push_back(Step{{edit}, selection_});
+        Step step{{}, selection_};
+        step.edits.push_back(std::move(edit));
+        undo_.push_back(std::move(step));
         groupOpen_ = groupDepth_ > 0;
     }
     redo_.clear();
-    apply(edit, true);
     const Pos16 caret = start + static_cast<Pos16>(text.size());
     selection_ = {caret, caret};
 }
@@ -100,7 +134,9 @@ bool MemoryPort::Undo() {
     Step step = std::move(undo_.back());
     undo_.pop_back();
     Pos16 caret = 0;
+    lastSpan_.reset();
     for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
+        cover(it->start, it->inserted.size(), it->removed.size());
         apply(*it, false);
         caret = it->start + static_cast<Pos16>(it->removed.size());
     }
@@ -115,7 +151,9 @@ bool MemoryPort::Redo() {
     Step step = std::move(redo_.back());
     redo_.pop_back();
     Pos16 caret = 0;
+    lastSpan_.reset();
     for (const Edit& edit : step.edits) {
+        cover(edit.start, edit.removed.size(), edit.inserted.size());
         apply(edit, true);
         caret = edit.start + static_cast<Pos16>(edit.inserted.size());
     }

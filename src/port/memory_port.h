@@ -2,6 +2,7 @@
 // the replay tool and benchmarks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     int VisibleLines() const override { return visibleLines_; }
     int FirstVisibleLine() const override { return firstVisible_; }
     int LineOf(Pos16 pos) const override;
+    std::optional<Span> LastUndoSpan() const override { return lastSpan_; }
+    Pos16 LineStart(int line) const override;
 
     /// What the user does to the control behind an engine's back: typing or pasting replaces
     /// the selection, undoable, and moves the revision like any other change.
@@ -60,6 +63,7 @@ private:
     };
 
     Pos16 clamp(Pos16 pos) const;
+    void cover(Pos16 start, std::size_t removed, std::size_t inserted);
     void apply(const Edit& edit, bool forward);
 
     std::u16string text_;
@@ -80,6 +84,7 @@ private:
     int visibleLines_ = 25;
     int firstVisible_ = 0;
     std::vector<std::string> calls_;
+    std::optional<Span> lastSpan_;  // what the last Undo or Redo changed
 };
 
 }  // namespace tamsor::port

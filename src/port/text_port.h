@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,16 @@ public:
     /// Undoes or redoes one step (a group counts as one step); false when there was none.
     virtual bool Undo() = 0;
     virtual bool Redo() = 0;
+    /// What the last Undo or Redo changed, when the port can tell: [start, start + removed) of
+    /// the text before it became [start, start + inserted) of the text after it. An engine
+    /// patches its copy of the text with it instead of reading the whole text again.
+    struct Span {
+        Pos16 start = 0;
+        Pos16 removed = 0;
+        Pos16 inserted = 0;
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+    virtual std::optional<Span> LastUndoSpan() const { return std::nullopt; }
     /// Edits between Begin and End undo as one step. Groups nest; the outermost End closes.
     virtual void BeginGroup() = 0;
     virtual void EndGroup() = 0;
@@ -69,6 +80,9 @@ public:
     virtual int VisibleLines() const = 0;
     virtual int FirstVisibleLine() const = 0;
     virtual int LineOf(Pos16 pos) const = 0;
+    /// The first position of display line `line` (before the first line: 0; after the last:
+    /// the start of the last line).
+    virtual Pos16 LineStart(int line) const = 0;
 };
 
 /// RAII for one undo group.

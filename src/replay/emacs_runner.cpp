@@ -11,10 +11,10 @@
 #include "keybind/notation.h"
 #include "port/marked.h"
 #include "port/memory_port.h"
-#include "replay/key_input.h"
 #include "replay/recording_services.h"
 #include "replay/replay.h"
 #include "replay/runners.h"
+#include "routing/key_input.h"
 #include "routing/router.h"
 #include "text/utf.h"
 
@@ -82,6 +82,8 @@ std::string commandName(commands::CommandId id) {
             return "buffer-menu";
         case commands::kCmdEmacsMinibuffer:
             return "minibuffer";
+        case commands::kCmdEmacsKbdMacro:
+            return "kbd-macro";
         case commands::kCmdUndo:
             return "undo";
         case commands::kCmdRedo:
@@ -106,6 +108,7 @@ public:
 
 private:
     void key(const std::string& stroke);
+    void route(const std::string& stroke, const std::string& typed);
     void command(commands::CommandId id);
     void control(const std::string& stroke, const std::string& typed);
     void searchField(const std::string& stroke, const std::string& typed);
@@ -145,8 +148,8 @@ void EmacsRunner::control(const std::string& stroke, const std::string& typed) {
 }
 
 void EmacsRunner::searchField(const std::string& stroke, const std::string& typed) {
-    const routing::Decision d =
-        routing::Decide(KeyInputFor(stroke, routing::Role::FindField, settings::KeyMode::Emacs));
+    const routing::Decision d = routing::Decide(
+        routing::KeyInputFor(stroke, routing::Role::FindField, settings::KeyMode::Emacs));
     if (d.outcome != routing::Outcome::OfferSearch) return;
     const emacs::SearchKeyResult r = shared_.search.Key(view_, stroke, field_);
     if (!r.taken && d.command != commands::kCmdNone) {
@@ -206,6 +209,9 @@ void EmacsRunner::command(commands::CommandId id) {
     } else if (id == commands::kCmdEmacsSearch) {
         findBar_ = true;
         field_.clear();
+    } else if (id == commands::kCmdEmacsKbdMacro) {
+        // Each key of the macro goes through routing as if typed.
+        emacs::PlayMacro(shared_, [this](const emacs::MacroKey& k) { route(k.stroke, k.typed); });
     } else if (id == commands::kCmdUndo) {
         view_.Undo();
     } else if (id == commands::kCmdRedo) {
@@ -228,6 +234,12 @@ void EmacsRunner::command(commands::CommandId id) {
 
 void EmacsRunner::key(const std::string& stroke) {
     const std::string typed = keybind::Literal(stroke).text;
+    // A keyboard macro being recorded takes every key the user types, as routing will see it.
+    shared_.macro.Key(stroke, typed, held_.Prefix().empty() && !state_.HasArgument());
+    route(stroke, typed);
+}
+
+void EmacsRunner::route(const std::string& stroke, const std::string& typed) {
     if (findBar_ && shared_.minibuffer.Running()) {
         minibufferField(stroke, typed);
         return;
@@ -236,8 +248,8 @@ void EmacsRunner::key(const std::string& stroke) {
         searchField(stroke, typed);
         return;
     }
-    const routing::Decision d =
-        routing::Decide(KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
+    const routing::Decision d = routing::Decide(
+        routing::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
     switch (d.outcome) {
         case routing::Outcome::PassOn:
         case routing::Outcome::OfferSearch:
@@ -278,7 +290,11 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
         if (it == c.setup.end()) return std::nullopt;
         return unescape(it->second);
     };
-    if (const auto lines = setting("visible-lines")) view_.SetVisibleLines(std::stoi(*lines));
+    if (const auto lines = setting("visible-lines")) {
+        view_.SetVisibleLines(std::stoi(*lines));
+        view_.ScrollIntoView(
+            view_.GetSelection().caret);  // the caret in view, as the control has it
+    }
     // ring.0 is the newest entry: push the oldest first.
     for (int i = emacs::KillRing::kCapacity - 1; i >= 0; --i) {
         if (const auto entry = setting("ring." + std::to_string(i))) {
@@ -316,6 +332,7 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
     out.selection = sel;
     std::ostringstream log;
     log << "label: " << emacs::ModeLabel(&state_);
+    if (shared_.macro.Recording()) log << "  " << emacs::kDefiningMacroLabel;
     if (!held_.Prefix().empty()) log << "  " << held_.Prefix();
     log << "\nfind bar: " << (findBar_ ? "shown, \"" + text::Utf16ToUtf8(field_) + "\"" : "hidden")
         << ", label " << findLabel_ << "\ncommands:";
@@ -383,6 +400,18 @@ Outcome EmacsRunner::Run(const port::EditingCase& c) {
     }
     if (const auto message = setting("expect-message")) {
         expect("message", *message, services_.messages.empty() ? "" : services_.messages.back());
+    }
+    if (const auto recording = setting("expect-recording")) {
+        expect("recording", *recording, shared_.macro.Recording() ? "yes" : "no");
+    }
+    if (const auto keys = setting("expect-macro")) {
+        std::string got;
+        for (const emacs::MacroKey& k : shared_.macro.Keys())
+            got += (got.empty() ? "" : " ") + k.stroke;
+        expect("macro", *keys, got);
+    }
+    if (const auto line = setting("expect-first-line")) {
+        expect("first visible line", *line, std::to_string(view_.FirstVisibleLine()));
     }
     if (const auto mark = setting("expect-mark")) {
         expect("mark", *mark, state_.HasMark() ? std::to_string(state_.Mark()) : "none");

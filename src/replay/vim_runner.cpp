@@ -27,10 +27,10 @@
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "port/marked.h"
-#include "replay/key_input.h"
 #include "replay/replay.h"
 #include "replay/runners.h"
 #include "routing/decision.h"
+#include "routing/key_input.h"
 #include "routing/router.h"
 #include "text/utf.h"
 #include "vim/key_engine.h"
@@ -48,7 +48,8 @@ const keybind::Map& defaultMap() {
 
 void VimReplay::Key(std::string_view stroke) {
     const std::string typed = keybind::Literal(stroke).text;
-    routing::KeyInput in = KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
+    routing::KeyInput in =
+        routing::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
     in.vimMode = vim::ModeName(state.mode);
     const routing::Decision d = routing::Decide(in);
     bool consumed = false;

@@ -225,7 +225,8 @@ chrome::ChromeInput Chrome::input(HDC measureDc, int width, int height) const {
     }
     if (const Tab* t = theApp.activeTab()) in.mode.vimMode = VimMode::modeName(*t);
     in.mode.keyMode = settings::KeyModeName(theApp.settings.keyMode);
-    in.mode.pendingKeys = theApp.keys.footerKeys();
+    footerKeys_ = theApp.keys.footerKeys();  // kept while the input views it
+    in.mode.pendingKeys = footerKeys_;
     // A note about the start (files of the last session not found) while no keys are pending.
     if (in.mode.pendingKeys.empty()) in.mode.pendingKeys = theApp.session.footerNote();
     in.mode.emacsArg = EmacsMode::argument(theApp.activeTab());

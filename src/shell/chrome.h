@@ -99,6 +99,8 @@ private:
     UniqueFont footerFont_;
     UniqueBrush brush_;  ///< control fill, for the find bar's fields and labels
     LanguageIcons icons_;
+    // The footer's keys as the last input() gave them: its layout input views this text.
+    mutable std::string footerKeys_;
     std::optional<int> loadPercent_;
     /// The hidden window that holds the footer's texts, and the texts it holds.
     HWND footerText_ = nullptr;

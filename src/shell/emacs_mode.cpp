@@ -89,9 +89,16 @@ bool EmacsMode::command(commands::CommandId id) {
         case commands::kCmdEmacsMinibuffer:
             beginMinibufferBar();
             return true;
+        case commands::kCmdEmacsKbdMacro:
+            theApp.keys.playMacro();
+            return true;
         default:
             return false;
     }
+}
+
+void EmacsMode::playMacro(const std::function<void(const emacs::MacroKey&)>& feed) {
+    emacs::PlayMacro(shared_, feed);
 }
 
 void EmacsMode::beginSearchBar() {

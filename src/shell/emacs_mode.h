@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ public:
     void endSearch();
     /// resetEmacs: clears the tab's state; the find bar goes when the tab's search ended.
     void reset(Tab& t);
+
+    /// The keyboard macro (recorded and played by key routing).
+    emacs::KbdMacro& macro() { return shared_.macro; }
+    const emacs::KbdMacro& macro() const { return shared_.macro; }
+    /// Plays the macro the engine asked for, each key through `feed`.
+    void playMacro(const std::function<void(const emacs::MacroKey&)>& feed);
 
     /// The text port of a document view, the same object for as long as the view lives.
     RichEditPort& port(HWND view);

@@ -2,10 +2,12 @@
 // carried out.
 #include "shell/key_router.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "chrome/layout.h"
 #include "keybind/resolver.h"
+#include "routing/key_input.h"
 #include "routing/router.h"
 #include "shell/app_state.h"
 #include "shell/commands.h"
@@ -67,6 +69,69 @@ void runCommands(commands::CommandId first, const std::vector<commands::CommandI
     }
 }
 
+bool isModifier(WPARAM vk) {
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LSHIFT ||
+           vk == VK_RSHIFT || vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_LMENU ||
+           vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN || vk == VK_CAPITAL;
+}
+
+/// Backspace or Delete played back into a control: the selection, else one character (a
+/// surrogate pair as one).
+void deleteKey(HWND w, bool rich, bool forward) {
+    DWORD a = 0, b = 0;
+    SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+    if (a == b) {
+        const long len = rich ? textLength(w) : GetWindowTextLengthW(w);
+        const long lo = std::max(0L, static_cast<long>(a) - 2);
+        const long hi = std::min(len, static_cast<long>(a) + 2);
+        std::wstring around;
+        if (rich) {
+            around = selectedString(w, lo, hi);
+        } else {
+            std::wstring all(static_cast<std::size_t>(len) + 1, L'\0');
+            all.resize(static_cast<std::size_t>(GetWindowTextW(w, all.data(), len + 1)));
+            around = all.substr(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+        }
+        const auto at = [&](long p) {
+            const long i = p - lo;
+            return i >= 0 && i < static_cast<long>(around.size())
+                       ? around[static_cast<std::size_t>(i)]
+                       : L'\0';
+        };
+        const auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+        const auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+        const long p = static_cast<long>(a);
+        if (forward) {
+            if (p >= len) return;
+            b = static_cast<DWORD>(p + (high(at(p)) && low(at(p + 1)) ? 2 : 1));
+        } else {
+            if (p <= 0) return;
+            a = static_cast<DWORD>(p - (low(at(p - 1)) && high(at(p - 2)) ? 2 : 1));
+        }
+        SendMessageW(w, EM_SETSEL, a, b);
+    }
+    SendMessageW(w, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+}
+
+/// A key of a macro that no one took reaches the focused control as a typed key would.
+void typeKey(HWND w, bool rich, const emacs::MacroKey& k) {
+    if (!w) return;
+    if (!k.typed.empty()) {
+        insertText(w, k.typed);
+    } else if (k.stroke == "Enter") {
+        insertText(w, "\r");
+    } else if (k.stroke == "Tab") {
+        insertText(w, "\t");
+    } else if (k.stroke == "Backspace" || k.stroke == "Delete") {
+        deleteKey(w, rich, k.stroke == "Delete");
+    } else {
+        // Page Up, Page Down...: the control's own handling of the key.
+        const routing::KeyInput in =
+            routing::KeyInputFor(k.stroke, Role::OtherView, theApp.settings.keyMode);
+        if (in.vk != 0) SendMessageW(w, WM_KEYDOWN, static_cast<WPARAM>(in.vk), 0);
+    }
+}
+
 }  // namespace
 
 void KeyRouter::loadBindings() {
@@ -117,6 +182,20 @@ bool KeyRouter::handleKey(HWND target, WPARAM vk) {
     in.hasTab = t != nullptr;
     in.table = t && t->d->Table;
     if (t) in.vimMode = VimMode::modeName(*t);
+    emacs::KbdMacro& macro = theApp.emacsMode.macro();
+    if (t && in.mode == settings::KeyMode::Emacs && !isModifier(vk) &&
+        (in.role == Role::DocumentView || in.role == Role::FindField)) {
+        // A keyboard macro being recorded takes every key typed into the text or the
+        // minibuffer, as routing is about to see it.
+        const std::string stroke =
+            bindingStrokeName(static_cast<unsigned>(vk), in.ctrl, in.shift, in.alt);
+        const bool letter = vk >= 'A' && vk <= 'Z';
+        const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+        if (!stroke.empty()) {
+            macro.Key(stroke, keybind::TypedText(stroke, letter, capsLock, in.shift),
+                      held_.Prefix().empty() && !t->emacs.HasArgument());
+        }
+    }
     const routing::Decision d = routing::Decide(in);
     switch (d.outcome) {
         case Outcome::PassOn:
@@ -146,6 +225,11 @@ bool KeyRouter::runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, boo
     const bool letter = key >= 'A' && key <= 'Z';
     const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
     const std::string typed = keybind::TypedText(stroke, letter, capsLock, shift);
+    return offerEngine(d, t, stroke, typed);
+}
+
+bool KeyRouter::offerEngine(const routing::Decision& d, Tab& t, const std::string& stroke,
+                            const std::string& typed) {
     routing::KeyEngine* engine = engines_ ? engines_(t, theApp.settings.keyMode) : nullptr;
     const routing::KeyOutcome o =
         routing::OfferToEngine(d, {stroke, typed, reinterpret_cast<routing::WindowId>(GetFocus())},
@@ -174,7 +258,46 @@ const std::string& KeyRouter::footerKeys() const {
     }
     if (footerKeys_.empty()) footerKeys_ = theApp.emacsMode.minibufferPrompt();
     if (footerKeys_.empty()) footerKeys_ = notice_;
+    if (footerKeys_.empty() && theApp.settings.keyMode == settings::KeyMode::Emacs &&
+        theApp.emacsMode.macro().Recording()) {
+        footerKeys_ = std::string(emacs::kDefiningMacroLabel);
+    }
     return footerKeys_;
+}
+
+void KeyRouter::playMacro() {
+    theApp.emacsMode.playMacro([this](const emacs::MacroKey& k) { replayKey(k); });
+    theApp.chrome.invalidate();
+}
+
+void KeyRouter::replayKey(const emacs::MacroKey& k) {
+    Tab* t = theApp.activeTab();
+    if (!t) return;
+    HWND focus = GetFocus();
+    routing::KeyInput in = routing::KeyInputFor(k.stroke, roleOf(focus), theApp.settings.keyMode);
+    in.table = t->d->Table;
+    in.vimMode = VimMode::modeName(*t);
+    const bool rich = focus == t->documentView();
+    const routing::Decision d = routing::Decide(in);
+    switch (d.outcome) {
+        case Outcome::PassOn:
+            typeKey(focus, rich, k);
+            return;
+        case Outcome::Command:
+            appCommand(d.command);
+            return;
+        case Outcome::OfferSearch:
+            if (theApp.emacsMode.searchKey(k.stroke)) return;
+            if (d.command != commands::kCmdNone) {
+                appCommand(d.command);
+                return;
+            }
+            typeKey(focus, rich, k);
+            return;
+        case Outcome::OfferEngine:
+            if (!offerEngine(d, *t, k.stroke, k.typed)) typeKey(focus, rich, k);
+            return;
+    }
 }
 
 void KeyRouter::showNotice(std::string text) {
@@ -249,7 +372,8 @@ std::string KeyRouter::modeLabel() const {
     m.table = t && t->d->Table;
     m.keyMode = settings::KeyModeName(theApp.settings.keyMode);
     if (t) m.vimMode = VimMode::modeName(*t);
-    m.pendingKeys = footerKeys();
+    const std::string keys = footerKeys();  // the label views it until it is built
+    m.pendingKeys = keys;
     m.emacsArg = EmacsMode::argument(t);
     m.emacsMark = EmacsMode::marked(t);
     return chrome::modeLabel(m);

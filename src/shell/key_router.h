@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "emacs/kbd_macro.h"
 #include "keybind/map.h"
 #include "routing/decision.h"
 #include "routing/held_keys.h"
@@ -35,6 +36,9 @@ public:
     /// The key press `vk` aimed at `target`; true when it is consumed (the message loop then
     /// neither translates nor dispatches it).
     bool handleKey(HWND target, WPARAM vk);
+    /// Plays the Emacs keyboard macro the engine asked for: every key goes through the same
+    /// routing as a typed one, and what no one takes is typed into the focused control.
+    void playMacro();
     /// Repaints what shows the keyboard mode and the pending prefix.
     void updateModeLabel();
     /// Drops a half-typed key sequence; its held text is typed into the
@@ -80,6 +84,11 @@ private:
     routing::Role roleOf(HWND w) const;
     bool runEngineStep(const routing::Decision& d, Tab& t, WPARAM vk, bool ctrl, bool shift,
                        bool alt);
+    /// The engine step for a stroke and the text it types; true when the key is consumed.
+    bool offerEngine(const routing::Decision& d, Tab& t, const std::string& stroke,
+                     const std::string& typed);
+    /// One key of a keyboard macro, routed as if typed.
+    void replayKey(const emacs::MacroKey& key);
     /// restoreBindingText: types held text into the window where its sequence began.
     static void restoreBindingText(const routing::HeldText& held);
     /// Starts the expiry timer for the time the held text has left, or stops it.

@@ -154,4 +154,10 @@ int RichEditPort::LineOf(port::Pos16 pos) const {
     return static_cast<int>(send(edit_, EM_EXLINEFROMCHAR, 0, pos));
 }
 
+port::Pos16 RichEditPort::LineStart(int line) const {
+    const int last = static_cast<int>(send(edit_, EM_GETLINECOUNT)) - 1;
+    line = std::clamp(line, 0, std::max(0, last));
+    return static_cast<port::Pos16>(std::max<LRESULT>(0, send(edit_, EM_LINEINDEX, line)));
+}
+
 }  // namespace tamsor::shell

@@ -32,6 +32,7 @@ public:
     int VisibleLines() const override;
     int FirstVisibleLine() const override;
     int LineOf(port::Pos16 pos) const override;
+    port::Pos16 LineStart(int line) const override;
 
     HWND window() const { return edit_; }
 

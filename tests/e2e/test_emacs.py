@@ -1,8 +1,9 @@
 """Emacs mode (the default keyboard mode) typed into the real editor, judged by the bytes that
 Ctrl+X Ctrl+S saves: kills and yanks, arguments, transpose, the region, M-u, a killed and yanked
-rectangle, the incremental search in the find bar, the find bar as the minibuffer (M-% with y, n
-and !, M-g g), the pending prefix in the footer, an unbound key after Ctrl+X, and the kill ring's
-exchange with other programs through the clipboard. One editor start; every check opens its own
+rectangle, a keyboard macro recorded (the footer says so) and run three times, the incremental
+search in the find bar, the find bar as the minibuffer (M-% with y, n and !, M-g g), the
+pending prefix in the footer, an unbound key after Ctrl+X, and the kill ring's exchange with
+other programs through the clipboard. One editor start; every check opens its own
 file (a drop, as from Explorer), so each starts from a known text with the caret at its start."""
 import unittest
 
@@ -38,6 +39,10 @@ class EmacsKeys(unittest.TestCase):
         self.ed.key("ctrl+x", "ctrl+s")
         wait_for(f"{what}: {expected!r} saved (now {self.ed.read(name)!r})",
                  lambda: self.ed.read(name) == expected, 15)
+
+    def footer(self):
+        code, out = self.ed.wine.probe("footer")
+        return out if code == 0 else ""
 
     def focus(self):
         return self.ed.wine.probe("state")[1]
@@ -103,6 +108,24 @@ class EmacsKeys(unittest.TestCase):
         ed.key("ctrl+f", "ctrl+space", "ctrl+n", "ctrl+f", "ctrl+f", "ctrl+x", "r", "k")
         ed.key("ctrl+e", "ctrl+x", "r", "y")
         self.saved(name, b"ad\nehbc\nijfgkl\n", "C-x r k, C-e C-x r y")
+
+        # A keyboard macro: C-x ( starts the recording (the footer says so), C-x ) ends it, C-x e
+        # runs it and a lone e runs it once more: three runs in all, each going on a line down.
+        name = self.open(b"a\nb\nc\nd\n")
+        ed.key("ctrl+x", "parenleft")
+        wait_for(f"the footer while recording (now {self.footer()!r})",
+                 lambda: "Defining kbd macro..." in self.footer(), 10)
+        ed.key("ctrl+e")
+        ed.type("!")
+        ed.key("ctrl+f")
+        ed.screenshot("emacs-kbd-macro-recording")
+        ed.key("ctrl+x", "parenright")
+        wait_for(f"the footer after the recording (now {self.footer()!r})",
+                 lambda: "Defining kbd macro..." not in self.footer(), 10)
+        ed.key("ctrl+x", "e", "e")
+        wait_for(f"three runs of the macro (now {ed.text()!r})",
+                 lambda: ed.text() == "a!\r\nb!\r\nc!\r\nd\r\n", 10)
+        self.saved(name, b"a!\nb!\nc!\nd\n", "C-x ( C-e ! C-f C-x ) C-x e e")
 
     def test_incremental_search_prefix_and_unbound_key(self):
         ed = self.ed

@@ -123,7 +123,7 @@ class EmacsScope(unittest.TestCase):
         st = kb.open()
         ed.screenshot("emacs-list")
         self.assertEqual(st["title"], TITLE)
-        self.assertEqual(len(st["items"]), 85)
+        self.assertEqual(len(st["items"]), 92)
         self.assertEqual(st["items"][0], "一文字進む\tCtrl+F")
         # Reopening a closed tab and finding in files are listed without a key, for the user to
         # bind.
@@ -211,7 +211,7 @@ class EmacsScope(unittest.TestCase):
         # Opening again from the Emacs command describe-bindings (Ctrl+H B).
         ed.key("ctrl+h", "b")
         st = kb.wait("the window again", lambda s: s["items"])
-        self.assertEqual(len(st["items"]), 85)
+        self.assertEqual(len(st["items"]), 92)
         self.assertIn("行末までキル\tAlt+K", st["items"])
 
 
@@ -229,7 +229,7 @@ class BrokenFile(unittest.TestCase):
             "保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。\\n"), text)
         self.assertIn("C-k", text)
         ed.answer("Return", caption=CAPTION)
-        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 85)
+        st = kb.wait("the defaults listed", lambda s: len(s["items"]) == 92)
         self.assertIn("行末までキル\tCtrl+K", st["items"])
 
         kb.select(kb.row("行末までキル"))

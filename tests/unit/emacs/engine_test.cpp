@@ -10,8 +10,8 @@
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "port/memory_port.h"
-#include "replay/key_input.h"
 #include "replay/recording_services.h"
+#include "routing/key_input.h"
 #include "routing/router.h"
 #include "text/utf.h"
 
@@ -37,6 +37,7 @@ public:
     }
     bool Undo() override { return inner.Undo(); }
     bool Redo() override { return inner.Redo(); }
+    std::optional<Span> LastUndoSpan() const override { return inner.LastUndoSpan(); }
     void BeginGroup() override { inner.BeginGroup(); }
     void EndGroup() override { inner.EndGroup(); }
     bool Modified() const override { return inner.Modified(); }
@@ -45,6 +46,7 @@ public:
     int VisibleLines() const override { return inner.VisibleLines(); }
     int FirstVisibleLine() const override { return inner.FirstVisibleLine(); }
     int LineOf(port::Pos16 p) const override { return inner.LineOf(p); }
+    port::Pos16 LineStart(int line) const override { return inner.LineStart(line); }
 
     port::MemoryPort inner;
     mutable int wholeReads = 0;
@@ -84,6 +86,28 @@ TEST(EmacsEngine, KeepsItsCopyThroughItsOwnEditsAndRereadsAfterOthers) {
     EXPECT_EQ(f.view.wholeReads, 2);
     EXPECT_EQ(f.shared.ring.Entry(0), "xyz");
     EXPECT_EQ(f.view.inner.units(), u"");
+}
+
+TEST(EmacsEngine, FollowsItsOwnUndoAndRedoWithoutReadingTheWholeText) {
+    // One query-replace-like group of edits, then undo and undo-redo: the copy is patched with
+    // what the port says each changed and stays true, so a kill of everything gives the text.
+    Fixture f(u"one two\rthree four\rfive");
+    f.run("end-of-buffer");
+    {
+        port::UndoGroup group(f.view);
+        f.state.Patch(f.view, 4, 7, u"2");
+        f.state.Patch(f.view, 0, 3, u"1");
+        f.state.Patch(f.view, 14, 18, u"4444");
+    }
+    f.run("undo");
+    f.run("undo-redo");
+    f.run("undo");
+    EXPECT_EQ(f.view.wholeReads, 1);
+    f.run("mark-whole-buffer");
+    f.run("copy-region");
+    EXPECT_EQ(text::Wtf8ToUtf16(f.shared.ring.Entry(0)), f.view.inner.units());
+    EXPECT_EQ(f.view.inner.units(), u"one two\rthree four\rfive");
+    EXPECT_EQ(f.view.wholeReads, 1);
 }
 
 TEST(EmacsEngine, AnotherViewClearsTheState) {
@@ -228,7 +252,7 @@ routing::KeyOutcome route(State& state, port::MemoryPort& view, port::Services& 
                           std::string_view stroke, std::string_view typed) {
     KeyAdapter engine(state, view, services, shared);
     const routing::Decision d = routing::Decide(
-        replay::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
+        routing::KeyInputFor(stroke, routing::Role::DocumentView, settings::KeyMode::Emacs));
     EXPECT_EQ(d.outcome, routing::Outcome::OfferEngine) << stroke;
     EXPECT_EQ(d.scope, kScope);
     return routing::OfferToEngine(d, {stroke, typed, kView}, &engine, held, &map,

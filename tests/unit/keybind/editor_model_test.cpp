@@ -53,7 +53,7 @@ TEST(EditorRows, EveryRowIsListedUnderExactlyOneScopeButtonInTableOrder) {
     const std::vector<const Command*> emacs = RowsOf(m, "emacs");
     const Commands emacsDefaults = DefaultBindings();
     ASSERT_EQ(emacs.size(), emacsDefaults.size());
-    ASSERT_EQ(emacs.size(), 85u);
+    ASSERT_EQ(emacs.size(), 92u);
     for (std::size_t i = 0; i < emacs.size(); ++i) EXPECT_EQ(emacs[i]->ID, emacsDefaults[i].ID);
     EXPECT_TRUE(RowsOf(m, "visual-line").empty());
 }

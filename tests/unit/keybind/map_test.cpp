@@ -36,7 +36,7 @@ std::string prefixConflict(const std::string& seq, const std::string& label) {
 TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     const Commands& rows = *ApplicationCommands();
     ASSERT_EQ(vimBindingDefaults().size(), 186u);
-    ASSERT_EQ(DefaultBindings().size(), 85u);
+    ASSERT_EQ(DefaultBindings().size(), 92u);
     ASSERT_EQ(rows.size(), vimBindingDefaults().size() + DefaultBindings().size());
 
     std::map<std::string, int> perScope;
@@ -44,7 +44,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
     EXPECT_EQ(perScope["normal"], 98);
     EXPECT_EQ(perScope["visual"], 80);
     EXPECT_EQ(perScope["insert"], 8);
-    EXPECT_EQ(perScope["emacs"], 85);
+    EXPECT_EQ(perScope["emacs"], 92);
 
     // The runs of the table: A+B normal, A+B visual, A+D insert, C normal, E visual, F normal,
     // F visual, G normal, H visual, I insert, J normal, J visual, K normal, Emacs.
@@ -69,7 +69,7 @@ TEST(CommandTable, HoldsTheVimRowsInTableOrderThenTheEmacsRows) {
         {183, 3, "normal", "record-macro", "replace-mode"},
         {186, 46, "emacs", "forward-char", "describe-bindings"},
         // The Emacs commands added after the first table, in a block of their own.
-        {232, 39, "emacs", "upcase-word", "find-in-files"},
+        {232, 46, "emacs", "upcase-word", "find-in-files"},
     };
     for (const Run& r : runs) {
         for (std::size_t i = r.first; i < r.first + r.count; ++i) {

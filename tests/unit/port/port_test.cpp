@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "port/editing_case.h"
 #include "port/marked.h"
@@ -70,6 +73,37 @@ TEST(MemoryPort, UndoesGroupsAsOneStepAndCountsEveryChange) {
     EXPECT_TRUE(port.Undo());
     EXPECT_EQ(port.units(), u"aHELLO!\rW");
     EXPECT_FALSE(port.Redo() && port.Redo());  // one redo step, then none
+}
+
+TEST(MemoryPort, TellsTheSpanAnUndoOrRedoChanged) {
+    // Each step's span, applied to the text before the undo or redo, gives the text after it.
+    struct Case {
+        std::vector<std::tuple<Pos16, Pos16, std::u16string>> edits;  // one group
+    } cases[] = {
+        {{{2, 4, u"XYZ"}}},
+        {{{0, 0, u"ab"}, {10, 12, u""}}},
+        {{{8, 9, u"1"}, {1, 2, u"22"}, {4, 4, u"333"}}},
+        {{{5, 6, u""}, {5, 6, u""}, {5, 5, u"\r\r"}}},
+    };
+    for (const Case& c : cases) {
+        MemoryPort port(u"0123456789abcdef");
+        {
+            UndoGroup group(port);
+            for (const auto& [s, e, t] : c.edits) port.Replace(s, e, t);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (const bool undo : {true, false}) {
+                std::u16string copy = port.units();
+                ASSERT_TRUE(undo ? port.Undo() : port.Redo());
+                const auto span = port.LastUndoSpan();
+                ASSERT_TRUE(span.has_value());
+                copy.replace(static_cast<std::size_t>(span->start),
+                             static_cast<std::size_t>(span->removed),
+                             port.Range(span->start, span->start + span->inserted));
+                EXPECT_EQ(copy, port.units()) << c.edits.size() << " edits, undo " << undo;
+            }
+        }
+    }
 }
 
 TEST(MemoryPort, ClampsAndTracksTheViewAndTheUsersOwnTyping) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "port/editing_case.h"
-#include "replay/key_input.h"
 #include "replay/replay.h"
+#include "routing/key_input.h"
 
 namespace tamsor::replay {
 namespace {
@@ -76,7 +76,7 @@ TEST(KeyInputFor, GivesTheKeyCodesAndModifiersOfAStroke) {
     };
     for (const auto& c : cases) {
         const routing::KeyInput got =
-            KeyInputFor(c.stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
+            routing::KeyInputFor(c.stroke, routing::Role::DocumentView, settings::KeyMode::Vim);
         EXPECT_EQ(got.vk, c.vk) << c.stroke;
         EXPECT_EQ(got.ctrl, c.ctrl) << c.stroke;
         EXPECT_EQ(got.shift, c.shift) << c.stroke;

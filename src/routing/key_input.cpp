@@ -1,12 +1,12 @@
 // Strokes as routing inputs.
-#include "replay/key_input.h"
+#include "routing/key_input.h"
 
 #include <array>
 #include <charconv>
 
 #include "keybind/virtual_keys.h"
 
-namespace tamsor::replay {
+namespace tamsor::routing {
 namespace {
 
 // The US layout's key of a punctuation character (shifted or not).
@@ -77,8 +77,8 @@ int keyOf(std::string_view name) {
 
 }  // namespace
 
-routing::KeyInput KeyInputFor(std::string_view stroke, routing::Role role, settings::KeyMode mode) {
-    routing::KeyInput in;
+KeyInput KeyInputFor(std::string_view stroke, Role role, settings::KeyMode mode) {
+    KeyInput in;
     in.role = role;
     in.mode = mode;
     in.hasTab = true;
@@ -99,4 +99,4 @@ routing::KeyInput KeyInputFor(std::string_view stroke, routing::Role role, setti
     return in;
 }
 
-}  // namespace tamsor::replay
+}  // namespace tamsor::routing

@@ -6,11 +6,11 @@
 
 #include "routing/decision.h"
 
-namespace tamsor::replay {
+namespace tamsor::routing {
 
 /// The routing input of a canonical stroke ("Ctrl+Shift+A", "Alt+<", "Enter") in `role` and
 /// `mode`, with a tab that is not in table mode. Punctuation gets the code of its key on a US
 /// layout, a name the notation does not have the code 0.
-routing::KeyInput KeyInputFor(std::string_view stroke, routing::Role role, settings::KeyMode mode);
+KeyInput KeyInputFor(std::string_view stroke, Role role, settings::KeyMode mode);
 
-}  // namespace tamsor::replay
+}  // namespace tamsor::routing
