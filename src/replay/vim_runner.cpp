@@ -98,13 +98,7 @@ std::u32string unescape(std::string_view written) {
             out.push_back(written[i]);
         }
     }
-    std::u32string cps;
-    for (std::size_t i = 0; i < out.size();) {
-        const text::Decoded d = text::DecodeUtf8(out, i);
-        cps.push_back(d.cp);
-        i += d.len;
-    }
-    return cps;
+    return text::Utf8ToUtf32(out);
 }
 
 std::string utf8(std::u32string_view s) {

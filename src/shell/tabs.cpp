@@ -215,6 +215,22 @@ void newUnsavedTab(std::string_view text, std::string_view title) {
     titleBar();
 }
 
+namespace {
+
+// After a tab's text was put in anew: its title, and when it is shown, the title bar, the
+// footer, the gutter and the chrome. True when the tab is the active one.
+bool showNewText(Tab& t) {
+    updateTabTitle(t);
+    if (&t != theApp.activeTab()) return false;
+    titleBar();
+    updateFooter();
+    theApp.gutter.repaint();
+    theApp.chrome.invalidate();
+    return true;
+}
+
+}  // namespace
+
 void setTabText(Tab& t, std::string_view text) {
     t.d->Text = std::string(text);
     t.d->Original = t.d->Text;
@@ -222,13 +238,7 @@ void setTabText(Tab& t, std::string_view text) {
     putText(t.edit, t.d->Text);
     setModify(t.edit, false);
     selectRange(t.edit, 0, 0);
-    updateTabTitle(t);
-    if (&t == theApp.activeTab()) {
-        titleBar();
-        updateFooter();
-        theApp.gutter.repaint();
-        theApp.chrome.invalidate();
-    }
+    (void)showNewText(t);
 }
 
 // Opens a file in a new tab, or switches to the tab that has it; false with nothing changed
@@ -379,14 +389,7 @@ bool reloadTab(Tab& t, std::optional<document::Encoding> as) {
         SendMessageW(t.edit, EM_LINEINDEX, static_cast<WPARAM>(std::min(row, rows - 1)), 0));
     if (start >= 0) selectRange(t.edit, start, start);
     if (d.Table) theApp.tableView.fill(t);
-    updateTabTitle(t);
-    if (&t == theApp.activeTab()) {
-        titleBar();
-        updateFooter();
-        theApp.gutter.repaint();
-        theApp.chrome.invalidate();
-        startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
-    }
+    if (showNewText(t)) startTimer(theApp.hwnd, kTimerColor, kColorAfterSwitch);
     return true;
 }
 

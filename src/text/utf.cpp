@@ -112,6 +112,17 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
+std::u32string Utf8ToUtf32(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const Decoded d = DecodeUtf8(s, i);
+        out.push_back(d.cp);
+        i += d.len;
+    }
+    return out;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacement;
     if (cp < 0x80) {

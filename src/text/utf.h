@@ -41,6 +41,8 @@ bool IsValidUtf8(std::string_view s);
 
 /// Appends cp as UTF-8; surrogates and values above U+10FFFF become U+FFFD.
 void AppendUtf8(std::string& out, char32_t cp);
+/// The code points of UTF-8 text (an invalid byte as U+FFFD, as DecodeUtf8 reads it).
+std::u32string Utf8ToUtf32(std::string_view s);
 
 /// AppendUtf8, except that a surrogate is written in its three-byte form.
 void AppendWtf8(std::string& out, char32_t cp);

@@ -13,16 +13,6 @@
 namespace tamsor::vim {
 namespace {
 
-std::u32string toUtf32(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const text::Decoded d = text::DecodeUtf8(s, i);
-        out.push_back(d.cp);
-        i += d.len;
-    }
-    return out;
-}
-
 std::string trim(std::string_view s) {
     std::size_t a = 0;
     std::size_t b = s.size();
@@ -423,7 +413,7 @@ bool vimReplaceKey(VimState& s, Context& c, std::string_view stroke, std::string
     } else if (stroke == "Space") {
         with = U" ";
     } else if (!typed.empty() && stroke.substr(0, 5) != "Ctrl+" && stroke.substr(0, 4) != "Alt+") {
-        with = toUtf32(typed);
+        with = text::Utf8ToUtf32(typed);
     } else {
         return false;
     }

@@ -430,6 +430,25 @@ TEST(MapLoad, AnOlderFileLoadsUnchangedAndTheNewerRowsGiveWayToIt) {
     EXPECT_EQ(defaults.Lookup("normal", "."), "repeat");
 }
 
+TEST(MapLoad, AFileWrittenBeforeTheCommandLineAndMacrosLoadsUnchanged) {
+    // Written when ":w" and ":q" were key sequences and q was free: ":" now opens the command
+    // line and q records a macro; both rows give way to the user's keys.
+    TempDir dir;
+    const std::string path = dir.file("tamsor-keybindings.json");
+    const std::string older = R"({"normal":{"left":"Q","quit":": Q Enter"}})";
+    testing::writeFile(path, older);
+    const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
+    ASSERT_TRUE(b.status.ok()) << b.status.error().message();
+    ASSERT_TRUE(b.map.has_value());
+    EXPECT_EQ(b.map->Lookup("normal", ": Q Enter"), "quit");
+    EXPECT_EQ(b.map->Lookup("normal", "Q"), "left");
+    EXPECT_EQ(b.map->Active(row("normal", "command-line")), "");
+    EXPECT_EQ(b.map->Active(row("normal", "record-macro")), "");
+    // Visual mode's command line is not claimed there and keeps its key.
+    EXPECT_EQ(b.map->Lookup("visual", ":"), "command-line");
+    EXPECT_EQ(FormatOverrides(b.map->overrides()), FormatOverrides(ParseOverrides(older).value()));
+}
+
 TEST(MapLoad, ARefusedFileLeavesTheDefaultsKeepsTheErrorAndStaysUntouched) {
     struct Case {
         const char* what;

@@ -102,5 +102,21 @@ TEST(Utf8, DecodeLastStepsBackOverOneCodePoint) {
     EXPECT_EQ(DecodeLastUtf8("\x81", 1).cp, kReplacement);
 }
 
+TEST(Utf8, CodePointsOfAText) {
+    struct Case {
+        std::string_view text;
+        std::u32string points;
+    };
+    const Case cases[] = {
+        {"", U""},
+        {"ab\n", U"ab\n"},
+        {"\xE3\x81\x82\xF0\x9F\x98\x80x", U"\u3042\U0001F600x"},
+        {"a\xFF"
+         "b",
+         U"a\uFFFDb"},  // an invalid byte reads as U+FFFD, the rest goes on
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf32(c.text), c.points) << c.text;
+}
+
 }  // namespace
 }  // namespace tamsor::text
