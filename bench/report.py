@@ -43,10 +43,18 @@ def ops_time(op, path, repeat=1):
     return float(out.split()[0])
 
 
-def process_time(cmd):
+def process_time(cmd, ok=(0,)):
+    """Wall time of a whole process; an exit status outside `ok` is a failure."""
     t0 = time.perf_counter()
-    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - t0
+    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - t0
+    if r.returncode not in ok:
+        raise subprocess.CalledProcessError(r.returncode, cmd)
+    return elapsed
+
+
+# grep exits with 1 when nothing matched, which is an answer, not a failure.
+GREP_OK = (0, 1)
 
 
 def paired(ours, theirs, runs):
@@ -196,10 +204,10 @@ def main():
         # counting every occurrence of a common word.
         size = os.path.getsize(utf8) >> 20
         ours, ref = paired(lambda: ops_time("find-literal", utf8),
-                           lambda: process_time(["grep", "-c", "zeta", utf8]), runs)
+                           lambda: process_time(["grep", "-c", "zeta", utf8], GREP_OK), runs)
         t.ratio(f"find literal {size} MiB", ours, "grep -c", ref, 2.0, "ratio <= 2")
         ours, ref = paired(lambda: ops_time("find-regex", utf8),
-                           lambda: process_time(["grep", "-c", "-E", "ze+ta[0-9]", utf8]), runs)
+                           lambda: process_time(["grep", "-c", "-E", "ze+ta[0-9]", utf8], GREP_OK), runs)
         t.ratio(f"find regex {size} MiB", ours, "grep -c -E", ref, 2.0, "ratio <= 2")
         ours = statistics.median(ops_time("count-word", utf8) for _ in range(runs))
         t.add(f"count all 'gamma' {size} MiB", ours, "-", None, "< 100 ms", ours < 0.1)
@@ -218,7 +226,7 @@ def main():
             with open(os.path.join(sub, f"f{i}.txt"), "w", encoding="utf-8", newline="") as f:
                 f.write("\n".join(lines) + "\n")
         ours, ref = paired(lambda: ops_time("find-files", tree),
-                           lambda: process_time(["grep", "-rn", "-i", "needle", tree]), runs)
+                           lambda: process_time(["grep", "-rn", "-i", "needle", tree], GREP_OK), runs)
         t.ratio("find in files 10000 files", ours, "grep -rn -i", ref, 3.0, "ratio <= 3")
 
         rows_csv = make_csv(d, 250000)
