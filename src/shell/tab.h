@@ -81,7 +81,8 @@ struct Tab {
     /// session remembers it, so that the next start reads the file the same way.
     bool encodingChosen = false;
     /// A tab the session restored and the user has not shown yet: its file, view and place,
-    /// read when the tab is first shown (`SessionKeeper::bringIn`). Its views are empty till then.
+    /// read when the tab is first shown (`SessionKeeper::bringIn`). Its views are made then too
+    /// (null till then).
     std::optional<app::SessionTab> waiting;
     /// Its file could not be read when it was first shown: the tab closes at once.
     bool unreadable = false;

@@ -130,10 +130,9 @@ Error nulError() {
     return Error("このファイルにはエディターで表示できないNUL文字(U+0000)が含まれています");
 }
 
-// Makes a tab with its views (still empty and hidden) at the end of the strip.
-Tab& makeTab(std::unique_ptr<document::Document> doc) {
-    auto tab = std::make_unique<Tab>();
-    tab->d = std::move(doc);
+// Makes a tab's three views (still empty and hidden), with the features' subclasses and the
+// theme.
+void makeViews(Tab& t) {
     const auto view = [](const wchar_t* cls, DWORD style) {
         return createChild({.cls = cls,
                             .style = style,
@@ -141,20 +140,27 @@ Tab& makeTab(std::unique_ptr<document::Document> doc) {
                             .height = kInitialSize,
                             .parent = theApp.hwnd});
     };
-    tab->edit = view(MSFTEDIT_CLASS, kEditStyle);
-    installWordMoves(tab->edit);
-    setTextLimit(tab->edit, kTextLimit);
-    setEventMask(tab->edit, kEventMask);
-    applyWrap(tab->edit);
-    tab->visual = view(MSFTEDIT_CLASS, kVisualStyle);
-    installWordMoves(tab->visual);
-    setTextLimit(tab->visual, kTextLimit);
-    setEventMask(tab->visual, kEventMask);
-    tab->table = view(WC_LISTVIEWW, kTableStyle);
-    SendMessageW(tab->table, LVM_SETEXTENDEDLISTVIEWSTYLE, kTableExStyle, kTableExStyle);
+    t.edit = view(MSFTEDIT_CLASS, kEditStyle);
+    installWordMoves(t.edit);
+    setTextLimit(t.edit, kTextLimit);
+    setEventMask(t.edit, kEventMask);
+    applyWrap(t.edit);
+    t.visual = view(MSFTEDIT_CLASS, kVisualStyle);
+    installWordMoves(t.visual);
+    setTextLimit(t.visual, kTextLimit);
+    setEventMask(t.visual, kEventMask);
+    t.table = view(WC_LISTVIEWW, kTableStyle);
+    SendMessageW(t.table, LVM_SETEXTENDEDLISTVIEWSTYLE, kTableExStyle, kTableExStyle);
     // The features put their subclasses on the views and reset their states for the tab.
-    theApp.announceTabCreated(*tab);
+    theApp.announceTabCreated(t);
+    applyTheme(t);
+}
 
+// Makes a tab at the end of the strip, with its views unless it waits to be shown first (a tab
+// the session restored: two rich edits and a list view per tab are most of a start's cost).
+Tab& makeTab(std::unique_ptr<document::Document> doc, bool withViews = true) {
+    auto tab = std::make_unique<Tab>();
+    tab->d = std::move(doc);
     Tab& t = *tab;
     theApp.tabs.push_back(std::move(tab));
     const int index = static_cast<int>(theApp.tabs.size()) - 1;
@@ -164,8 +170,7 @@ Tab& makeTab(std::unique_ptr<document::Document> doc) {
     item.pszText = itemText.data();
     SendMessageW(theApp.tabCtl, TCM_INSERTITEMW, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
-
-    applyTheme(t);
+    if (withViews) makeViews(t);
     return t;
 }
 
@@ -289,7 +294,7 @@ Tab& addWaitingTab(const std::string& path) {
     d->Path = path;
     d->Title = platform::BaseName(path);
     d->Language = document::LanguageForPath(path);
-    return makeTab(std::move(d));
+    return makeTab(std::move(d), false);
 }
 
 bool readWaitingTab(Tab& t, std::optional<document::Encoding> as, bool table) {
@@ -395,6 +400,8 @@ bool reloadTab(Tab& t, std::optional<document::Encoding> as) {
 
 void switchTab(int i) {
     if (i < 0 || i >= static_cast<int>(theApp.tabs.size())) return;
+    // A tab the session restored gets its views when it is first shown.
+    if (Tab& target = *theApp.tabs[static_cast<std::size_t>(i)]; !target.edit) makeViews(target);
     if (Tab* cur = theApp.activeTab();
         cur && cur != theApp.tabs[static_cast<std::size_t>(i)].get()) {
         theApp.keys.resetKeyboardStates(*cur);
@@ -452,6 +459,7 @@ void updateTabTitle(Tab& t) {
 }
 
 void onChanged(HWND control) {
+    if (!control) return;
     Tab* tab = nullptr;
     for (auto& t : theApp.tabs) {
         if (t->edit == control || t->visual == control) tab = t.get();

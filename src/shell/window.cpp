@@ -119,6 +119,7 @@ void layout() {
 namespace {
 
 Tab* tabOfView(App& self, HWND w) {
+    if (!w) return nullptr;  // a tab waiting to be shown has no views yet
     for (auto& t : self.tabs) {
         if (t->edit == w || t->visual == w || t->table == w) return t.get();
     }
