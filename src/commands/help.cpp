@@ -3,7 +3,7 @@
 
 namespace tamsor::commands {
 
-const std::array<std::string_view, 25> kHelpLines = {
+const std::array<std::string_view, 26> kHelpLines = {
     "Ctrl+N / Ctrl+O / Ctrl+S: 新規 / 開く / 保存",
     "Ctrl+Tab: タブ切り替え",
     "F6: CSV/TSV表 ⇄ テキスト、Markdown Visual ⇄ Source",
@@ -25,6 +25,8 @@ const std::array<std::string_view, 25> kHelpLines = {
     "Ctrl+F / Ctrl+H: 検索・置換",
     "検索バーで Alt+C / Alt+W / Alt+R: 大文字小文字の区別・単語単位・正規表現（$1 で置換）",
     "Ctrl+G: 行へ移動（Windowsモード、行:桁 も可）",
+    "Ctrl+Shift+F: フォルダー内を検索（Windowsモード、編集 > フォルダー内を検索…）、結果のタブで "
+    "Enter かダブルクリックでその位置を開く",
     "Alt+Z: 折り返し設定",
     "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
     "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",

@@ -15,7 +15,7 @@ inline constexpr std::string_view kHelpLanguage = "Markdown";
 inline constexpr std::string_view kHelpHeading = "Tamsor Editor — Portable Edition";
 
 /// The seventeen lines of keys and features, in order.
-extern const std::array<std::string_view, 25> kHelpLines;
+extern const std::array<std::string_view, 26> kHelpLines;
 
 /// The closing line of the help text.
 inline constexpr std::string_view kHelpClosing =

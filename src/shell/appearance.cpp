@@ -207,14 +207,14 @@ void drawThemedButton(const DRAWITEMSTRUCT& item, chrome::Role fill, HFONT font)
     RECT r = item.rcItem;
     UniqueBrush brush(CreateSolidBrush(chrome::roleColor(colors, fill).colorref()));
     if (brush) FillRect(dc, &r, brush.get());
-    const std::wstring text = wide(getText(item.hwndItem));
+    const std::wstring label = wide(getText(item.hwndItem));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     const bool onAccent = fill == chrome::Role::Accent;
-    SetTextColor(dc, chrome::roleColor(colors, onAccent ? chrome::Role::WindowBackground
-                                                        : chrome::Role::PrimaryText)
-                         .colorref());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+    chrome::Role text = onAccent ? chrome::Role::WindowBackground : chrome::Role::PrimaryText;
+    if (item.itemState & ODS_DISABLED) text = chrome::Role::SecondaryText;
+    SetTextColor(dc, chrome::roleColor(colors, text).colorref());
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (oldFont) SelectObject(dc, oldFont);
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {

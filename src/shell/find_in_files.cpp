@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "chrome/layout.h"
 #include "platform/platform.h"
 #include "shell/app_state.h"
+#include "shell/appearance.h"
+#include "shell/failure_log.h"
 #include "shell/guard.h"
 #include "shell/richedit_port.h"
 #include "shell/tabs.h"
@@ -46,6 +49,10 @@ constexpr int kClientHeight = kMargin + 6 * kRowStep + kMargin;
 
 LRESULT CALLBACK wndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return guardedCall("findInFilesWndProc", objectWindowProc<FindInFiles>, w, msg, wp, lp);
+}
+
+COLORREF roleColor(chrome::Role role) {
+    return chrome::roleColor(chrome::chromeColors(theApp.settings.dark), role).colorref();
 }
 
 bool checked(HWND b) {
@@ -138,7 +145,10 @@ void FindInFiles::create() {
     searchEdit_ = child(L"EDIT", "", field, kIdSearch, WS_EX_CLIENTEDGE);
     labels_[1] = label("フォルダー");
     folderEdit_ = child(L"EDIT", "", field, kIdFolder, WS_EX_CLIENTEDGE);
-    browseButton_ = child(L"BUTTON", "参照…", WS_TABSTOP | BS_PUSHBUTTON, kIdBrowse);
+    // The push buttons are drawn in the chrome's colours; Enter in a field starts the search
+    // (windowMessage), so none needs the default button's style.
+    constexpr DWORD kButton = WS_TABSTOP | BS_OWNERDRAW;
+    browseButton_ = child(L"BUTTON", "参照…", kButton, kIdBrowse);
     labels_[2] = label("ファイル名");
     patternsEdit_ = child(L"EDIT", "", field, kIdPatterns, WS_EX_CLIENTEDGE);
     subfoldersCheck_ =
@@ -149,8 +159,8 @@ void FindInFiles::create() {
             child(L"BUTTON", optionNames[i], WS_TABSTOP | BS_AUTOCHECKBOX, kIdOptionFirst + i);
     }
     progressLabel_ = child(L"STATIC", "", SS_LEFT | SS_ENDELLIPSIS, kIdProgress);
-    startButton_ = child(L"BUTTON", "検索", WS_TABSTOP | BS_DEFPUSHBUTTON, kIdStart);
-    cancelButton_ = child(L"BUTTON", "キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kIdCancel);
+    startButton_ = child(L"BUTTON", "検索", kButton, kIdStart);
+    cancelButton_ = child(L"BUTTON", "キャンセル", kButton, kIdCancel);
     if (HFONT font = theApp.chrome.menuFont()) {
         for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             setFont(c, font);
@@ -159,6 +169,7 @@ void FindInFiles::create() {
     setText(folderEdit_, defaultFolder());
     setText(patternsEdit_, "");
     check(subfoldersCheck_, true);
+    refreshTheme();
     layout();
     setRunning(false);
     ShowWindow(hwnd_, SW_SHOW);
@@ -184,6 +195,32 @@ void FindInFiles::layout() {
     move(progressLabel_, s(kMargin), row(5) + labelY, s(buttonsX - kMargin - 8), s(20));
     move(startButton_, s(buttonsX), row(5), s(kButtonWidth), s(kRowHeight + 2));
     move(cancelButton_, s(buttonsX + kButtonWidth + 8), row(5), s(kButtonWidth), s(kRowHeight + 2));
+}
+
+void FindInFiles::refreshTheme() {
+    if (!hwnd_) return;
+    UniqueBrush brush(CreateSolidBrush(roleColor(chrome::Role::WindowBackground)));
+    if (!brush) {
+        logLastError("CreateSolidBrush (find in files)");
+    } else {
+        brush_ = std::move(brush);
+    }
+    const bool dark = theApp.settings.dark;
+    dwmSetAttribute(hwnd_, kDwmDarkMode, dark ? 1 : 0);
+    // A themed check box draws its label in the theme's colour, black on the dark background:
+    // in the dark theme the boxes are drawn classic, which takes the colours given below.
+    for (HWND b : {subfoldersCheck_, optionChecks_[0], optionChecks_[1], optionChecks_[2]}) {
+        if (dark) {
+            setWindowTheme(b, L"", L"");
+        } else {
+            setWindowTheme(b, nullptr, nullptr);
+        }
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void FindInFiles::themeChanged() {
+    refreshTheme();
 }
 
 void FindInFiles::show() {
@@ -249,10 +286,22 @@ void FindInFiles::start() {
     setRunning(true);
     setText(progressLabel_, "検索中…");
     HWND w = hwnd_;
-    worker_ = std::thread([this, w, query = query_, m = std::move(matcher)]() mutable {
+#ifdef TAMSOR_TEST_HOOKS
+    // Test builds: a folder whose name ends in "hold-until-cancel" holds the walk at its first
+    // progress until Cancel, so that a test can cancel a search that is surely still running.
+    constexpr std::string_view kHoldName = "hold-until-cancel";
+    const bool hold =
+        folder.size() >= kHoldName.size() &&
+        folder.compare(folder.size() - kHoldName.size(), kHoldName.size(), kHoldName) == 0;
+#else
+    constexpr bool hold = false;
+#endif
+    worker_ = std::thread([this, w, hold, query = query_, m = std::move(matcher)]() mutable {
         find::FolderResult r = find::SearchFolder(
-            query, m, platform::decodeSJIS, cancel_,
-            [w](int done, int total) { PostMessageW(w, kMsgProgress, done, total); });
+            query, m, platform::decodeSJIS, cancel_, [this, w, hold](int done, int total) {
+                PostMessageW(w, kMsgProgress, done, total);
+                for (int i = 0; hold && i < 6000 && !cancel_; ++i) Sleep(10);
+            });
         {
             const std::lock_guard<std::mutex> lock(resultMutex_);
             result_ = std::make_unique<find::FolderResult>(std::move(r));
@@ -418,6 +467,37 @@ LRESULT FindInFiles::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             if (LOWORD(wp) != WA_INACTIVE) SetFocus(searchEdit_);
             return 0;
+        case WM_ERASEBKGND: {
+            if (!brush_) break;
+            RECT r;
+            GetClientRect(w, &r);
+            FillRect(reinterpret_cast<HDC>(wp), &r, brush_.get());
+            return 1;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (item->CtlType != ODT_BUTTON) break;
+            const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+            chrome::Role fill = chrome::Role::ControlFill;
+            if (pressed) {
+                fill = chrome::Role::Pressed;
+            } else if (item->CtlID == kIdStart && IsWindowEnabled(item->hwndItem)) {
+                fill = chrome::Role::Accent;
+            }
+            drawThemedButton(*item, fill, theApp.chrome.menuFont());
+            return TRUE;
+        }
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC: {
+            if (!brush_) break;
+            HDC dc = reinterpret_cast<HDC>(wp);
+            const bool secondary = reinterpret_cast<HWND>(lp) == progressLabel_;
+            SetTextColor(
+                dc, roleColor(secondary ? chrome::Role::SecondaryText : chrome::Role::PrimaryText));
+            SetBkColor(dc, roleColor(chrome::Role::WindowBackground));
+            return reinterpret_cast<LRESULT>(brush_.get());
+        }
         case WM_CLOSE:
             DestroyWindow(w);
             return 0;
@@ -430,6 +510,7 @@ LRESULT FindInFiles::handle(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             progressLabel_ = startButton_ = cancelButton_ = browseButton_ = nullptr;
             for (HWND& c : optionChecks_) c = nullptr;
             for (HWND& c : labels_) c = nullptr;
+            brush_.reset();
             return 0;
         }
         default:

@@ -16,12 +16,14 @@
 
 #include "find/files.h"
 #include "find/matcher.h"
+#include "shell/handles.h"
+#include "shell/workspace.h"
 
 namespace tamsor::shell {
 
 struct Tab;
 
-class FindInFiles {
+class FindInFiles : public WorkspaceListener {
 public:
     FindInFiles() = default;
     FindInFiles(const FindInFiles&) = delete;
@@ -44,6 +46,9 @@ public:
     /// The tab is closing: it is no longer the results tab.
     void forgetTab(const Tab& t);
 
+    /// The window takes the chrome's colours of the new theme.
+    void themeChanged() override;
+
     HWND window() const { return hwnd_; }
     LRESULT handle(HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -59,6 +64,8 @@ private:
     bool openHitAtCaret();
     void browse();
     void stopWorker();
+    /// The background brush, the title bar and the check boxes in the current theme.
+    void refreshTheme();
 
     HWND hwnd_ = nullptr;
     HWND searchEdit_ = nullptr;
@@ -72,6 +79,7 @@ private:
     HWND browseButton_ = nullptr;
     HWND labels_[3] = {nullptr, nullptr, nullptr};
     bool registered_ = false;
+    UniqueBrush brush_;  ///< the window's background in the current theme
 
     // The search in progress (or the last one): what was asked, and the worker's state.
     find::FolderQuery query_;

@@ -29,7 +29,7 @@ App::App() {
     // before the modal caret's and the table view's.
     for (WorkspaceListener* l : std::initializer_list<WorkspaceListener*>{
              &wheel, &modalCaret, &keys, &chrome, &gutter, &tableView, &visualView, &aiPanel,
-             &keyBindingEditor}) {
+             &keyBindingEditor, &findInFiles}) {
         listen(*l);
     }
 }

@@ -8,6 +8,10 @@ import unittest
 import command_ids as ids
 from harness import start_on_file as start, wait_for, winpath
 
+# The window background of the dark and the light theme.
+DARK_WINDOW = (24, 26, 29)
+LIGHT_WINDOW = (248, 247, 243)
+
 # Control ids of the find bar.
 FIND_EDIT, REPLACE_EDIT, REPLACE_ALL = 705, 706, 709
 KEY_BINDINGS_COMMAND = ids.kCmdKeyBindings
@@ -386,6 +390,40 @@ class FindOptions(unittest.TestCase):
                  lambda: "active=TamsorFindInFilesWindow" in focus_class(ed), 10)
         ed.wine.xdotool("key", "--clearmodifiers", "Escape")
         wait_for("the window closed", lambda: child(FIF_PROGRESS) is None, 10)
+
+        # Cancel while the walk runs (test builds hold a walk over a folder named
+        # "hold-until-cancel" at its first file until it is cancelled); meanwhile the window
+        # follows the theme.
+        held = os.path.join(tree, "hold-until-cancel")
+        os.makedirs(held)
+        for name in ("x.txt", "y.txt"):
+            with open(os.path.join(held, name), "wb") as f:
+                f.write(b"tama7\n")
+        ed.key("ctrl+shift+f")
+        wait_for("the window again", lambda: child(FIF_PROGRESS) is not None, 10)
+        fif_set(FIF_FOLDER, winpath(held))
+        fif_set(FIF_SEARCH, "tama\\d")
+        fif_click(FIF_START)
+        wait_for("the search running", lambda: child(FIF_PROGRESS)[3].startswith("検索中"), 20)
+        self.assertEqual(child(FIF_START)[1], "disabled")
+        self.assertEqual(child(FIF_CANCEL)[3], "キャンセル")
+        # A point of the window's background, between the fields and the option boxes.
+        x, y = (int(v) for v in child(FIF_CASE)[0].split())
+        wait_for("the dark window", lambda: ed.pixel(x, y - 20) == DARK_WINDOW, 10)
+        ed.command(ids.kCmdToggleTheme)
+        wait_for("the light window", lambda: ed.pixel(x, y - 20) == LIGHT_WINDOW, 10)
+        ed.screenshot("find-in-files-running-light")
+        fif_click(FIF_CANCEL)
+        wait_for("the cancelled results", lambda: ed.title().startswith("検索結果")
+                 and "検索を中止しました" in ed.text(), 20)
+        ed.key("ctrl+shift+f")
+        wait_for("the window again", lambda: child(FIF_PROGRESS) is not None, 10)
+        # The walk stops after the file it was reading.
+        self.assertEqual(child(FIF_PROGRESS)[3], "1件、1ファイルを検索（中止）")
+        self.assertEqual(child(FIF_START)[1], "enabled")
+        ed.wine.xdotool("key", "--clearmodifiers", "Escape")
+        wait_for("the window closed", lambda: child(FIF_PROGRESS) is None, 10)
+        ed.command(ids.kCmdToggleTheme)
 
 
 class EmacsPrefix(unittest.TestCase):

@@ -44,6 +44,9 @@ TEST(HelpText, HoldsTheHeadingItsLinesAndTheClosingLine) {
         "Ctrl+F / Ctrl+H: 検索・置換",
         "検索バーで Alt+C / Alt+W / Alt+R: 大文字小文字の区別・単語単位・正規表現（$1 で置換）",
         "Ctrl+G: 行へ移動（Windowsモード、行:桁 も可）",
+        "Ctrl+Shift+F: フォルダー内を検索（Windowsモード、編集 > "
+        "フォルダー内を検索…）、結果のタブで "
+        "Enter かダブルクリックでその位置を開く",
         "Alt+Z: 折り返し設定",
         "未保存の文書は15秒ごとに復元用に控えられ、異常終了の後の起動時に開き直せます",
         "開いているファイルが他のプログラムで変更されると、読み込み直すか確認します",
