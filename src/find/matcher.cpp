@@ -13,6 +13,10 @@
 #include <climits>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -340,6 +344,38 @@ std::u16string requiredPrefix(std::u32string_view p, bool fold) {
     return out;
 }
 
+// The simple lower case of every BMP unit, made once.
+const std::vector<char32_t>& bmpLower() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c);
+        return t;
+    }();
+    return table;
+}
+
+// The units that can start a match of a character: the character's own first unit when letter
+// case counts; else every BMP unit that folds to it. At most four (fewer are repeated to fill);
+// none when there are more or the character is astral with letter case ignored.
+int startUnitsOf(char32_t c, bool matchCase, std::array<char16_t, 4>& out) {
+    std::vector<char16_t> units;
+    if (matchCase) {
+        units.push_back(c < 0x10000 ? static_cast<char16_t>(c)
+                                    : static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    } else {
+        if (c >= 0x10000) return 0;
+        const std::vector<char32_t>& lowerOf = bmpLower();
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (lowerOf[u] == c && !(u >= 0xD800 && u <= 0xDFFF)) {
+                units.push_back(static_cast<char16_t>(u));
+            }
+        }
+    }
+    if (units.empty() || units.size() > out.size()) return 0;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = units[std::min(i, units.size() - 1)];
+    return static_cast<int>(units.size());
+}
+
 std::size_t pairStart(std::u16string_view s, std::size_t p) {
     return p > 0 && p < s.size() && isLow(s[p]) && isHigh(s[p - 1]) ? p - 1 : p;
 }
@@ -368,6 +404,7 @@ Matcher::Matcher(std::u16string_view searchText, Options options)
             folded_.push_back(options_.matchCase ? d.cp : lower(d.cp));
             i += d.len;
         }
+        startCount_ = startUnitsOf(folded_[0], options_.matchCase, startUnits_);
         return;
     }
     namespace rc = boost::regex_constants;
@@ -389,6 +426,34 @@ Matcher::Matcher(std::u16string_view searchText, Options options)
     }
     regex_ = std::move(compiled);
     prefix_ = requiredPrefix(pattern, !options_.matchCase);
+    if (!prefix_.empty()) startCount_ = startUnitsOf(prefix_[0], options_.matchCase, startUnits_);
+}
+
+std::size_t Matcher::nextStart(std::u16string_view h, std::size_t p) const {
+    const char16_t* d = h.data();
+    const std::size_t n = h.size();
+    const char16_t a = startUnits_[0], b = startUnits_[1], c = startUnits_[2], e = startUnits_[3];
+#if defined(__SSE2__)
+    // Eight units a step: compare with the four units at once.
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+    const __m128i vc = _mm_set1_epi16(static_cast<short>(c));
+    const __m128i ve = _mm_set1_epi16(static_cast<short>(e));
+    for (; p + 8 <= n; p += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(x, va), _mm_cmpeq_epi16(x, vb)),
+                         _mm_or_si128(_mm_cmpeq_epi16(x, vc), _mm_cmpeq_epi16(x, ve)));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0) {
+            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)) / 2);
+        }
+    }
+#endif
+    for (; p < n; ++p) {
+        const char16_t u = d[p];
+        if (u == a || u == b || u == c || u == e) return p;
+    }
+    return std::u16string_view::npos;
 }
 
 std::size_t Matcher::prefixFrom(std::u16string_view h, std::size_t p) const {
@@ -406,6 +471,7 @@ std::size_t Matcher::prefixFrom(std::u16string_view h, std::size_t p) const {
     const char16_t first = prefix_[0];
     const char16_t upper = first >= 'a' && first <= 'z' ? first - ('a' - 'A') : first;
     for (; p + n <= h.size(); ++p) {
+        if (startCount_ > 0 && (p = nextStart(h, p)) == std::u16string_view::npos) break;
         const char16_t u = h[p];
         if (u != first && u != upper && (u < 0x80 || !same(u, first))) continue;
         std::size_t k = 1;
@@ -484,6 +550,17 @@ Outcome Matcher::First(std::u16string_view h, Pos16 from, Groups& out) const {
                                  static_cast<Pos16>(m[i].second.base() - b)};
         }
         return Outcome::Found;
+    }
+    if (startCount_ > 0) {
+        // Only where a unit that can start the needle stands.
+        for (; (p = nextStart(h, p)) != std::u16string_view::npos; ++p) {
+            if (isLow(h[p]) && p > 0 && isHigh(h[p - 1])) continue;
+            const Pos16 end = literalAt(h, p);
+            if (end < 0 || !wordBounded(h, static_cast<Pos16>(p), end)) continue;
+            out.group.assign(1, Match{static_cast<Pos16>(p), end});
+            return Outcome::Found;
+        }
+        return Outcome::None;
     }
     const bool asciiFirst = folded_[0] < 0x80;
     const char32_t first = folded_[0];

@@ -3,6 +3,7 @@
 // every option off the bar keeps using find.h's functions, which behave as they always did.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,7 +74,15 @@ private:
     /// ASCII letters, digits, spaces and underscores every match of the regular expression
     /// starts with (folded when letter case is ignored); empty when the pattern has none.
     std::u16string prefix_;
+    /// The units a match can start with (a literal's first character in every case the fold
+    /// accepts; the prefix's first character for an expression), at most four, repeated to
+    /// fill; `startCount` is 0 when the search cannot use them (more than four, or an astral
+    /// character with letter case ignored).
+    std::array<char16_t, 4> startUnits_{};
+    int startCount_ = 0;
 
+    /// The first position at or after `p` that holds one of `startUnits_`; npos when none.
+    std::size_t nextStart(std::u16string_view text, std::size_t p) const;
     Pos16 literalAt(std::u16string_view text, std::size_t p) const;
     bool wordBounded(std::u16string_view text, Pos16 start, Pos16 end) const;
     /// The first position at or after `p` where `prefix_` stands; npos when none.

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "port/memory_port.h"
+#include "text/unicode.h"
 #include "text/utf.h"
 
 namespace tamsor::find {
@@ -111,6 +113,66 @@ TEST(FindMatcher, OptionsOverATableOfTexts) {
         const Matcher m(c.search, c.options);
         ASSERT_TRUE(m.valid()) << m.error();
         EXPECT_EQ(allMatches(m, c.text), c.want);
+    }
+}
+
+// The scan that jumps to the units a match can start with finds what a plain walk over every
+// character finds: random texts over letters in both cases, KELVIN SIGN (a 'k' when case is
+// ignored), accented and Japanese letters, an astral character and line breaks, longer than
+// the eight units the scan takes at a time, and needles of one to three of those characters.
+TEST(FindMatcher, TheLiteralScanFindsWhatAWalkOverEveryCharacterFinds) {
+    const std::vector<std::u16string> alphabet = {
+        u"a", u"A", u"k", u"K", u"\u212A", u"\u00E9", u"\u00C9", u"日", u"\U0001D49C", u"\r"};
+    const auto fold = [](char32_t c, bool matchCase) -> char32_t {
+        if (matchCase) return c;
+        return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : text::ToLower(c);
+    };
+    // Every match left to right by comparing code points at each character start.
+    const auto walk = [&](const std::u16string& text, const std::u16string& needle,
+                          bool matchCase) {
+        const auto points = [](std::u16string_view s) {
+            std::u32string out;
+            for (std::size_t i = 0; i < s.size();) {
+                const text::Decoded d = text::DecodeUtf16(s, i);
+                out.push_back(d.cp);
+                i += d.len;
+            }
+            return out;
+        };
+        const std::u32string t = points(text), n = points(needle);
+        std::string out;
+        std::size_t unit = 0;
+        std::vector<std::size_t> units;  // the unit offset of each code point, and the end
+        for (char32_t c : t) units.push_back(unit), unit += c >= 0x10000 ? 2 : 1;
+        units.push_back(unit);
+        for (std::size_t i = 0; i + n.size() <= t.size();) {
+            bool same = true;
+            for (std::size_t k = 0; k < n.size() && same; ++k)
+                same = fold(t[i + k], matchCase) == fold(n[k], matchCase);
+            if (!same) {
+                ++i;
+                continue;
+            }
+            if (!out.empty()) out += ' ';
+            out += std::to_string(units[i]) + "-" + std::to_string(units[i + n.size()]);
+            i += n.size();
+        }
+        return out;
+    };
+    std::mt19937 rng(5);
+    const auto pick = [&]() { return alphabet[rng() % alphabet.size()]; };
+    for (int round = 0; round < 400; ++round) {
+        std::u16string text, needle;
+        const int length = static_cast<int>(rng() % 40);
+        for (int i = 0; i < length; ++i) text += pick();
+        const int needleLength = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < needleLength; ++i) needle += pick();
+        if (needle == u"\r") continue;  // a lone line break is a search text of its own kind
+        for (const bool matchCase : {false, true}) {
+            const Matcher m(needle, Options{.matchCase = matchCase});
+            EXPECT_EQ(allMatches(m, text), walk(text, needle, matchCase))
+                << u8(text) << " / " << u8(needle) << (matchCase ? " (case)" : "");
+        }
     }
 }
 
