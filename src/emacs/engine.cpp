@@ -707,7 +707,8 @@ void State::minibuffer(Context& ctx, Step& s) {
         : s.command == Command::StringRectangle        ? Minibuffer::Purpose::RectangleString
         : s.command == Command::ExecuteExtendedCommand ? Minibuffer::Purpose::ExtendedCommand
                                                        : Minibuffer::Purpose::ReplaceFrom;
-    ctx.shared.minibuffer.Begin(*this, purpose, ctx.shared);
+    ctx.shared.minibuffer.Begin(*this, purpose, ctx.shared,
+                                s.command == Command::QueryReplaceRegexp);
     s.effect.command = commands::kCmdEmacsMinibuffer;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "emacs/engine.h"
+#include "emacs/regexp.h"
 #include "keybind/emacs_bindings.h"
 #include "text/unicode.h"
 #include "text/utf.h"
@@ -117,13 +118,15 @@ std::u16string PreserveCase(std::u16string_view matched, std::u16string_view rep
     return out;
 }
 
-void Minibuffer::Begin(State& tab, Purpose purpose, Shared& shared) {
+void Minibuffer::Begin(State& tab, Purpose purpose, Shared& shared, bool regexp) {
     tab_ = &tab;
     shared_ = &shared;
     purpose_ = purpose;
     if (purpose == Purpose::ReplaceFrom) {
         from_.clear();
         to_.clear();
+        regexp_ = regexp;
+        matcher_.reset();
     }
     tab.Deactivate();
 }
@@ -158,25 +161,75 @@ Pos16 Minibuffer::LineStartOf(const Text& text, std::int64_t line) {
     return p;
 }
 
-void Minibuffer::SetReplace(std::u16string from, std::u16string to) {
-    from_ = controlBreaks(from);
+bool Minibuffer::SetReplace(std::u16string from, std::u16string to, bool regexp) {
+    regexp_ = regexp;
     to_ = controlBreaks(to);
-    fold_ = !hasCapital(from_);
+    std::string error;
+    return takePattern(from, error);
+}
+
+bool Minibuffer::takePattern(std::u16string_view field, std::string& error) {
+    from_ = controlBreaks(field);
+    matcher_.reset();
+    if (!regexp_) {
+        fold_ = !hasCapital(from_);
+        return true;
+    }
+    fold_ = !PatternHasCapital(from_);
+    matcher_ = std::make_unique<find::Matcher>(EmacsPatternToEngine(from_),
+                                               find::Options{.matchCase = !fold_, .regex = true});
+    if (matcher_->valid()) return true;
+    error = matcher_->error();
+    matcher_.reset();
+    return false;
+}
+
+bool Minibuffer::matchFrom(std::u16string_view units, Pos16 from, Pos16& start, Pos16& end) {
+    if (matcher_) {
+        if (matcher_->First(units, from, groups_) != find::Outcome::Found) return false;
+        start = groups_.group[0].start;
+        end = groups_.group[0].end;
+        return true;
+    }
+    const std::size_t at = units.find(from_, static_cast<std::size_t>(from));
+    if (at == std::u16string_view::npos) return false;
+    start = static_cast<Pos16>(at);
+    end = start + static_cast<Pos16>(from_.size());
+    return true;
+}
+
+std::u16string Minibuffer::replacementFor(std::u16string_view units, Pos16 start, Pos16 end) const {
+    const std::u16string_view matched =
+        units.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (!regexp_) return fold_ && matched != from_ ? PreserveCase(matched, to_) : to_;
+    const std::u16string expanded = ExpandEmacsReplacement(units, groups_, to_);
+    return fold_ ? PreserveCase(matched, expanded) : expanded;
 }
 
 bool Minibuffer::findNext(port::TextPort& view, Pos16 from) {
     const Text& text = tab_->Buffer(view);
     if (from > text.Length() || from_.empty()) return false;
-    if (fold_) {
+    if (matcher_) {
+        Pos16 start = 0, end = 0;
+        if (!matchFrom(text.units(), from, start, end)) return false;
+        // An empty match where the last match ended was that match's place: the next one is
+        // looked for a character on.
+        if (start == end && start == from && !previous_.empty() && previous_.back().end == from) {
+            if (from >= text.Length()) return false;
+            if (!matchFrom(text.units(), text.Next(from), start, end)) return false;
+        }
+        matchStart_ = start;
+        matchEnd_ = end;
+    } else if (fold_) {
         const Match m = text.Search(codePoints(from_), from, false);
         if (!m.found) return false;
         matchStart_ = m.start;
         matchEnd_ = m.end;
     } else {
-        const std::size_t at = text.units().find(from_, static_cast<std::size_t>(from));
-        if (at == std::u16string_view::npos) return false;
-        matchStart_ = static_cast<Pos16>(at);
-        matchEnd_ = matchStart_ + static_cast<Pos16>(from_.size());
+        Pos16 start = 0, end = 0;
+        if (!matchFrom(text.units(), from, start, end)) return false;
+        matchStart_ = start;
+        matchEnd_ = end;
     }
     replacedCurrent_ = false;
     view.Select(matchStart_, matchEnd_);
@@ -189,9 +242,14 @@ void Minibuffer::replaceCurrent(port::TextPort& view) {
         grouped_ = &view;
     }
     const Text& text = tab_->Buffer(view);
-    const std::u16string_view matched = text.units().substr(
-        static_cast<std::size_t>(matchStart_), static_cast<std::size_t>(matchEnd_ - matchStart_));
-    const std::u16string with = fold_ ? PreserveCase(matched, to_) : to_;
+    if (matcher_) {
+        // The groups of this match (after "^" the last search found a later one).
+        Pos16 start = 0, end = 0;
+        if (!matchFrom(text.units(), matchStart_, start, end) || start != matchStart_) {
+            groups_.group.assign(1, find::Match{matchStart_, matchEnd_});
+        }
+    }
+    const std::u16string with = replacementFor(text.units(), matchStart_, matchEnd_);
     tab_->Patch(view, matchStart_, matchEnd_, with);
     matchEnd_ = matchStart_ + static_cast<Pos16>(with.size());
     replacedCurrent_ = true;
@@ -256,15 +314,18 @@ std::int64_t Minibuffer::ReplaceAll(port::TextPort& view, Pos16 from) {
     std::int64_t n = 0;
     const FoldedMatcher folded(codePoints(from_));
     Pos16 p = from;
+    Pos16 noEmptyAt = from;  // an empty match here was the place of the last one
     while (p <= text.Length()) {
         Match m;
-        if (fold_) {
+        if (fold_ && !matcher_) {
             m = folded.Find(units, p);
-        } else {
-            const std::size_t at = units.find(from_, static_cast<std::size_t>(p));
-            if (at != std::u16string_view::npos) {
-                m = {static_cast<Pos16>(at), static_cast<Pos16>(at + from_.size()), true};
+        } else if (Pos16 start = 0, end = 0; matchFrom(units, p, start, end)) {
+            if (start == end && start == noEmptyAt) {
+                if (p >= text.Length()) break;
+                p = text.Next(p);
+                continue;
             }
+            m = {start, end, true};
         }
         if (!m.found) break;
         if (first < 0) {
@@ -274,13 +335,12 @@ std::int64_t Minibuffer::ReplaceAll(port::TextPort& view, Pos16 from) {
         }
         out.append(units.substr(static_cast<std::size_t>(copied),
                                 static_cast<std::size_t>(m.start - copied)));
-        const std::u16string_view matched = units.substr(static_cast<std::size_t>(m.start),
-                                                         static_cast<std::size_t>(m.end - m.start));
         // The pattern's own spelling (the usual case) keeps the replacement as it is.
-        out += fold_ && matched != from_ ? PreserveCase(matched, to_) : to_;
+        out += replacementFor(units, m.start, m.end);
         copied = m.end;
         ++n;
-        p = m.end;  // the pattern is not empty: the next match starts after this one
+        p = m.end;
+        noEmptyAt = m.end;
     }
     if (n == 0) return 0;
     const Pos16 newEnd = first + static_cast<Pos16>(out.size());
@@ -378,8 +438,13 @@ MinibufferKeyResult Minibuffer::Key(port::TextPort& view, port::Services& servic
                 out.ended = true;
                 return out;
             }
-            from_ = controlBreaks(field);
-            fold_ = !hasCapital(from_);
+            if (std::string error; !takePattern(field, error)) {
+                // A pattern the engine refuses: said, and the command ends.
+                End();
+                services.ShowMessage(error);
+                out.ended = true;
+                return out;
+            }
             purpose_ = Purpose::ReplaceTo;
             out.setField = u"";
             return out;

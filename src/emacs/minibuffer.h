@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "commands/command_ids.h"
 #include "emacs/text.h"
+#include "find/matcher.h"
 #include "port/services.h"
 #include "port/text_port.h"
 
@@ -60,8 +62,9 @@ public:
     };
 
     /// Starts reading for a command of the tab; the caller shows the find bar with an empty
-    /// field and the prompt (Label) as its label.
-    void Begin(State& tab, Purpose purpose, Shared& shared);
+    /// field and the prompt (Label) as its label. `regexp`: the replacement's pattern is an
+    /// Emacs regular expression (query-replace-regexp).
+    void Begin(State& tab, Purpose purpose, Shared& shared, bool regexp = false);
 
     /// A canonical stroke typed into the field, with the field's text.
     MinibufferKeyResult Key(port::TextPort& view, port::Services& services, std::string_view stroke,
@@ -83,13 +86,22 @@ public:
     /// edit, so that even hundreds of thousands of matches cost one pass.
     std::int64_t ReplaceAll(port::TextPort& view, Pos16 from);
 
-    /// Sets the texts directly (the replace tool and benchmarks skip the questions).
-    void SetReplace(std::u16string from, std::u16string to);
+    /// Sets the texts directly (the replace tool and benchmarks skip the questions); false for
+    /// a regular expression the engine refuses.
+    bool SetReplace(std::u16string from, std::u16string to, bool regexp = false);
 
 private:
     bool findNext(port::TextPort& view, Pos16 from);
     void replaceCurrent(port::TextPort& view);
     void finish(port::TextPort& view, port::Services& services);
+    /// The pattern read: compiles it for query-replace-regexp; false (with the engine's
+    /// message in `error`) when the engine refuses it.
+    bool takePattern(std::u16string_view field, std::string& error);
+    /// The next match at or after `from` in `units` as [start, end), with its groups in
+    /// `groups_` for a regular expression; false when none.
+    bool matchFrom(std::u16string_view units, Pos16 from, Pos16& start, Pos16& end);
+    /// The replacement for the match [start, end) whose groups are in `groups_`.
+    std::u16string replacementFor(std::u16string_view units, Pos16 start, Pos16 end) const;
 
     State* tab_ = nullptr;
     Shared* shared_ = nullptr;
@@ -97,6 +109,9 @@ private:
     std::u16string from_;
     std::u16string to_;
     bool fold_ = true;  // a pattern without capitals matches any case and keeps it
+    bool regexp_ = false;
+    std::unique_ptr<find::Matcher> matcher_;  // query-replace-regexp's compiled pattern
+    find::Groups groups_;                     // the groups of the match shown
     Pos16 matchStart_ = 0;
     Pos16 matchEnd_ = 0;
     bool replacedCurrent_ = false;  // after ^: the match shown was replaced already
