@@ -134,6 +134,10 @@ def split_macro(case, sequences):
     if end is None:
         return "a keyboard macro is still being recorded at the end"
     recorded = sequences[start + 1:end]
+    if start > 0 and (sequences[start - 1] in ("Ctrl+U", "-") or sequences[start - 1].isdigit()):
+        return "an argument to the start of a recording has no counterpart once the recording is replayed"
+    if any(k in ("Ctrl+X (", "F3") for k in sequences[end + 1:]):
+        return "a second recording (appending to the macro) has no counterpart once recordings are replayed"
     if recorded and (recorded[-1] in ("Ctrl+U", "-") or recorded[-1].isdigit()):
         return "an argument to the end of a recording has no counterpart once the recording is replayed"
     if any(k in ("Ctrl+X (", "Ctrl+X )", "Ctrl+X E", "F4") for k in recorded):

@@ -316,8 +316,9 @@ Effect State::Run(Context& ctx, Command command) {
         ctx.services.ModeChanged();
         return {true};
     }
-    Step step{command, &text,        ps.point, ps.start,  ps.end,
-              Count(), hasArgument_, last_,    vertical_, {}};
+    const bool raw = hasArgument_ && digits_ == 0 && !negative_;
+    Step step{command,      &text, ps.point, ps.start,  ps.end, Count(),
+              hasArgument_, raw,   last_,    vertical_, {}};
     hasArgument_ = false;
     vertical_ = false;
     last_ = command;

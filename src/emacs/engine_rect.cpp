@@ -196,7 +196,17 @@ void State::rectangleMark(Context& ctx, Step& s) {
 void State::StringRectangle(Context& ctx, std::u16string_view text) {
     const Text& t = Buffer(ctx.view);
     const PointAndSelection ps = ReadPoint(ctx.view, t);
-    Step s{Command::StringRectangle, &t, ps.point, ps.start, ps.end, 1, false, last_, false, {}};
+    Step s{Command::StringRectangle,
+           &t,
+           ps.point,
+           ps.start,
+           ps.end,
+           1,
+           false,
+           false,
+           last_,
+           false,
+           {}};
     last_ = Command::StringRectangle;
     rectString_ = std::u16string(text);
     rectangleCommand(ctx, s);

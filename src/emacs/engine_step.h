@@ -13,6 +13,7 @@ struct State::Step {
     Pos16 end;
     std::int64_t n;     // count
     bool hadArgument;   // an argument was pending
+    bool rawArgument;   // it was Ctrl+U alone (once or more), without digits or "-"
     Command prevLast;   // `last` before this command
     bool prevVertical;  // `vertical` before this command
     Effect effect;

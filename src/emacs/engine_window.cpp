@@ -39,7 +39,17 @@ void State::kbdMacro(Context& ctx, Step& s) {
     }
     switch (c) {
         case Command::StartKbdMacro:
-            m.Start();
+            if (s.rawArgument && m.Defined() && !m.Recording() && !m.Playing()) {
+                // Ctrl+U: the recording appends to the last macro, which runs once first (as
+                // if typed again); Ctrl+U Ctrl+U appends without running it.
+                m.Start(true);
+                if (s.n == 4) {
+                    m.Request(1, false);
+                    s.effect.command = commands::kCmdEmacsKbdMacro;
+                }
+            } else if (m.Start() && s.hadArgument && !s.rawArgument) {
+                m.counter = s.n;  // a number sets the counter
+            }
             break;
         case Command::EndKbdMacro:
             // With an argument the macro runs again until it has run that often in all

@@ -12,12 +12,16 @@ void KbdMacro::Key(std::string_view stroke, std::string_view typed, bool command
     recorded_.push_back({std::string(stroke), std::string(typed)});
 }
 
-bool KbdMacro::Start() {
+bool KbdMacro::Start(bool append) {
     if (recording_ || playing_) return false;
     recording_ = true;
-    recorded_.clear();
-    commandStart_ = 0;
-    counter = 0;
+    if (append) {
+        recorded_ = keys_;
+    } else {
+        recorded_.clear();
+        counter = 0;
+    }
+    commandStart_ = recorded_.size();
     return true;
 }
 

@@ -34,8 +34,9 @@ public:
     /// recording are left out of the macro from there). Keys played back are not handed here.
     void Key(std::string_view stroke, std::string_view typed, bool commandStart);
 
-    /// start-kbd-macro: false when already recording or playing.
-    bool Start();
+    /// start-kbd-macro: false when already recording or playing. `append`: the recording
+    /// goes on from the last macro's keys (the counter kept), as after C-u C-x (.
+    bool Start(bool append = false);
     /// end-kbd-macro: the keys since Start, less those of the ending command, become the macro;
     /// false when nothing was being recorded.
     bool End();
