@@ -6,6 +6,7 @@
 
 #include "text/utf.h"
 #include "vim/commands.h"
+#include "vim/macro_text.h"
 #include "vim/moves.h"
 
 namespace tamsor::vim {
@@ -559,6 +560,21 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
             p = t->Index(port.GetSelection().start());
             const Cp from = t->Index(s.insertStart);
             s.typedText = from <= p ? t->Slice(from, p) : std::u32string();
+            if (s.insertCount > 1 && !s.typedText.empty() && row->command == CommandId::Normal) {
+                // 3Rab<Esc>: the typed text replaces twice more after it.
+                const std::int64_t times = s.insertCount;
+                s.insertCount = 1;
+                const std::u32string typed = s.typedText;
+                for (std::int64_t i = 1; i < times; ++i) {
+                    for (const char32_t ch : typed) {
+                        std::string one;
+                        text::AppendUtf8(one, ch);
+                        vimReplaceKey(s, c, ch == U'\n' ? "Enter" : one, one);
+                    }
+                }
+                t = &vimBuffer(s, port);
+                p = t->Index(port.GetSelection().start());
+            }
             s.replaced.clear();
             s.insertCount = 1;
             s.lastInsert = t->ToUtf16(t->Clamp(p));
@@ -777,14 +793,19 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
             if (s.recordingMacro != 0) {
                 // The key that ends the recording is not part of it.
                 if (!s.macroKeys.empty()) s.macroKeys.pop_back();
-                const int slot = registerSlot(s.recordingMacro);
+                const auto slot = static_cast<std::size_t>(registerSlot(s.recordingMacro));
                 if (c.reg.Macros.size() < 26) c.reg.Macros.resize(26);
-                std::vector<MacroKey>& m = c.reg.Macros[static_cast<std::size_t>(slot)];
+                if (c.reg.Others.size() < kRegisterSlots) c.reg.Others.resize(kRegisterSlots);
+                std::vector<MacroKey>& m = c.reg.Macros[slot];
                 if (s.recordingMacro < U'a') {
+                    // "qA" appends to what register a holds, keys or text.
+                    if (m.empty()) m = MacroKeysOf(c.reg.Others[slot]);
                     m.insert(m.end(), s.macroKeys.begin(), s.macroKeys.end());
                 } else {
                     m = std::move(s.macroKeys);
                 }
+                // The register holds the keys as text too ("ap pastes them).
+                c.reg.Others[slot] = Register{SelectionKind::Character, {MacroText(m)}, {}, {}};
                 s.macroKeys.clear();
                 s.recordingMacro = 0;
                 c.services.ModeChanged();
@@ -817,7 +838,7 @@ Outcome runCommand(VimState& s, Context& c, const CommandRow* row) {
             if (s.visual()) return done(s);
             s.mode = Mode::Replace;
             s.replaced.clear();
-            s.insertCount = 1;
+            s.insertCount = std::max<std::int64_t>(count, 1);
             s.insertStart = t.ToUtf16(p);
             setVimCursor(s, port, t, p);
             return done(s);

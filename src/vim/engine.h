@@ -88,6 +88,9 @@ struct Register {
     std::vector<std::vector<MacroKey>> Macros;
 };
 
+/// The slots of Register::Others: "a" to "z", "0" to "9" and "-".
+inline constexpr std::size_t kRegisterSlots = 37;
+
 /// The slot of a register name in Register::Others ("A" is "a"); -1 for the unnamed, the
 /// black hole, the clipboard and any other name.
 int registerSlot(char32_t name);

@@ -1,6 +1,8 @@
 // The Vim engine behind the key-routing interface, and the playing of macros through it.
 #include "vim/key_engine.h"
 
+#include "vim/macro_text.h"
+
 #include "keybind/resolver.h"
 #include "routing/router.h"
 #include "text/utf.h"
@@ -96,9 +98,13 @@ void KeyEngine::play(routing::EngineAnswer& a) {
         const std::int64_t count = std::max<std::int64_t>(s_.playCount, 1);
         s_.playMacro = 0;
         s_.playCount = 0;
-        if (!c_.map || slot >= c_.reg.Macros.size() || s_.playing >= kMaxMacroDepth) return;
-        // A copy: the macro may record over its own register.
-        const std::vector<MacroKey> keys = c_.reg.Macros[slot];
+        if (!c_.map || slot >= 26 || s_.playing >= kMaxMacroDepth) return;
+        // A copy: the macro may record over its own register. A register written as text
+        // plays as the keys its characters stand for.
+        const std::vector<MacroKey> keys =
+            slot < c_.reg.Macros.size() && !c_.reg.Macros[slot].empty() ? c_.reg.Macros[slot]
+            : slot < c_.reg.Others.size() ? MacroKeysOf(c_.reg.Others[slot])
+                                          : std::vector<MacroKey>{};
         ++s_.playing;
         s_.failed = false;
         StillClock clock;

@@ -46,7 +46,7 @@ void fill(Register& reg, const Snapshot& t, SelectionKind kind, const std::vecto
     }
 }
 
-constexpr std::size_t kSlots = 37;  // a-z, 0-9, -
+constexpr std::size_t kSlots = kRegisterSlots;
 
 void setUnnamed(Register& reg, const Register& from) {
     reg.Mode = from.Mode;
@@ -121,11 +121,18 @@ void vimStore(VimState& s, Context& c, Operator op, const Snapshot& t, Selection
     if (name >= U'A' && name <= U'Z') {
         appendRegister(others[static_cast<std::size_t>(slot)], taken);
         setUnnamed(c.reg, others[static_cast<std::size_t>(slot)]);
+        if (static_cast<std::size_t>(slot) < c.reg.Macros.size()) {
+            c.reg.Macros[static_cast<std::size_t>(slot)].clear();
+        }
         return;
     }
     if (slot >= 0) {
         setUnnamed(others[static_cast<std::size_t>(slot)], taken);
         setUnnamed(c.reg, taken);
+        // A letter's register is its macro too: the text now stands for the keys.
+        if (static_cast<std::size_t>(slot) < c.reg.Macros.size()) {
+            c.reg.Macros[static_cast<std::size_t>(slot)].clear();
+        }
         return;
     }
     setUnnamed(c.reg, taken);
