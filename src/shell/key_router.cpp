@@ -58,7 +58,14 @@ void runCommands(commands::CommandId first, const std::vector<commands::CommandI
         if (id == commands::kCmdSave) {
             if (!t || !saveCurrent(false)) return;
         } else if (id == commands::kCmdVimWriteTo) {
-            if (!t || !saveCurrent(true, vimExPath(*t))) return;
+            if (!t) return;
+            std::string said;
+            const bool written = writeCopy(vimExPath(*t), t->vim.state.exForce, said);
+            if (!said.empty() && theApp.activeTab() == t) {
+                t->vim.state.message = said;
+                updateFooter();
+            }
+            if (!written) return;
         } else if (id == commands::kCmdVimEdit) {
             if (t) openPath(vimExPath(*t));
         } else if (id == commands::kCmdVimQuitDiscard) {

@@ -653,4 +653,34 @@ bool saveCurrent(bool saveAs, std::string_view to) {
     return true;
 }
 
+bool writeCopy(std::string_view to, bool overwrite, std::string& said) {
+    Tab* t = theApp.activeTab();
+    if (!t) return true;
+    auto& d = *t->d;
+    // A document without a file takes the name, as Vim names an unnamed buffer.
+    if (d.Path.empty()) return saveCurrent(true, to);
+    const std::string target(to);
+    if (app::SameFileIndex({d.Path}, target) == 0) return saveCurrent(false);
+    std::vector<std::string> others = openPaths();
+    if (app::SameFileIndex(others, target) >= 0) {
+        showError(theApp.hwnd, app::SaveFailure(app::HeldByAnotherTab(target)));
+        return false;
+    }
+    if (!overwrite && GetFileAttributesW(wide(target).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        said = "ファイルが既に存在します（:w! で上書き）: " + target;
+        return false;
+    }
+    if (theApp.saving) return false;
+    const ScopedFlag saving(theApp.saving);
+    syncTab(*t);
+    // A copy of the document writes the file; the tab keeps its own file and stays as it was.
+    document::Document copy = d;
+    if (Status saved = copy.Save(target, platform::encodeSJIS); !saved) {
+        showError(theApp.hwnd, app::SaveFailure(saved.error().message()));
+        return false;
+    }
+    said = "\"" + target + "\" に書き込みました";
+    return true;
+}
+
 }  // namespace tamsor::shell

@@ -71,5 +71,10 @@ void handleDrop(HDROP drop);
 std::string chooseFile(bool save, std::string_view proposed);
 /// Saves the active tab (asking for a name when it has none or for Save As); true when saved.
 bool saveCurrent(bool saveAs, std::string_view to = {});
+/// ":w path": writes the active document into another file as a copy (the tab keeps its file
+/// and stays unsaved); an existing file only when `overwrite`. A document without a file takes
+/// the name instead, and the document's own file is simply saved. `said` gets the line for the
+/// footer. False when nothing was written.
+bool writeCopy(std::string_view to, bool overwrite, std::string& said);
 
 }  // namespace tamsor::shell

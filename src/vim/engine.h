@@ -170,7 +170,8 @@ struct VimState {
     // (taken by KeyEngine), and a message the footer shows until the next key.
     std::string commandLine;
     std::vector<commands::CommandId> requests;
-    std::string exPath;  ///< the file of ":e path" and ":w path" (kCmdVimEdit, kCmdVimWriteTo)
+    std::string exPath;    ///< the file of ":e path" and ":w path" (kCmdVimEdit, kCmdVimWriteTo)
+    bool exForce = false;  ///< ":w! path": an existing file may be overwritten
     std::string message;
 
     // Replace mode: what each typed character replaced, most recent last (empty for a

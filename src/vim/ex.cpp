@@ -368,13 +368,17 @@ Outcome vimExCommand(VimState& s, Context& c, std::string_view typedLine) {
             if (k.name == command) return vimCommand(s, c, k.id);
         }
         if (command == "q!" || command == "quit!") return {true, {commands::kCmdVimQuitDiscard}};
+        if (command == "w!" || command == "write!") return vimCommand(s, c, "write");
         // ":e path" and ":w path": the shell opens or saves the file named here.
         const std::size_t blank = command.find_first_of(" \t");
         const std::string verb = command.substr(0, blank);
         const std::string path =
             blank == std::string::npos ? std::string() : trim(command.substr(blank));
-        if (!path.empty() && (verb == "e" || verb == "edit" || verb == "w" || verb == "write")) {
+        const bool force = verb == "w!" || verb == "write!";
+        if (!path.empty() &&
+            (verb == "e" || verb == "edit" || verb == "w" || verb == "write" || force)) {
             s.exPath = path;
+            s.exForce = force;
             return {true, {verb[0] == 'e' ? commands::kCmdVimEdit : commands::kCmdVimWriteTo}};
         }
     }

@@ -6,7 +6,7 @@ and after switching to Emacs mode."""
 import unittest
 
 import command_ids as ids
-from harness import TITLE_SUFFIX, start_on_file, wait_for, winpath
+from harness import TITLE_SUFFIX, file_bytes, start_on_file, wait_for, winpath
 
 SETTINGS = b"[editor]\nkey_mode=Vim\ndark=true\n"
 FIND_COMMAND = ids.kCmdFind
@@ -93,6 +93,28 @@ class VimEditing(unittest.TestCase):
         ed.screenshot("command-line")
         step(["<Return>"], [line.replace("o", "0") for line in lines], ":%s replacing every o")
         step(["u"], lines, "u undoing the whole substitution")
+
+        # :w copy.txt writes a copy: the tab keeps its own file, which stays as :w left it.
+        saved = ed.read("vim.txt")
+        ed.type(":w copy.txt")
+        ed.key("Return")
+        current = ("\n".join(lines) + "\n").encode()
+        wait_for("the copy written", lambda: file_bytes(ed.path("copy.txt")) == current, 10)
+        self.assertEqual(ed.read("vim.txt"), saved)
+        self.assertIn(winpath(doc), ed.title())
+        footer = lambda: ed.wine.probe("footer")[1]
+        wait_for("the footer says so", lambda: "に書き込みました" in footer(), 10)
+        # A second :w copy.txt is refused (the file exists); :w! overwrites it.
+        step(["gg0x"], [lines[0][1:]] + lines[1:], "x changing the first row")
+        ed.type(":w copy.txt")
+        ed.key("Return")
+        wait_for("the refusal", lambda: "ファイルが既に存在します（:w! で上書き）" in footer(), 10)
+        self.assertEqual(ed.read("copy.txt"), current)
+        ed.type(":w! copy.txt")
+        ed.key("Return")
+        changed = ("\n".join([lines[0][1:]] + lines[1:]) + "\n").encode()
+        wait_for("the copy overwritten", lambda: file_bytes(ed.path("copy.txt")) == changed, 10)
+        step(["u"], lines, "u undoing the x")
 
         # :wq on the only tab saves and closes the window.
         ed.type(":wq")
