@@ -114,7 +114,7 @@ inline constexpr CommandId kCmdEmacsBufferMenu = 3011;
 /// minibuffer's prompt as its label.
 inline constexpr CommandId kCmdEmacsMinibuffer = 3012;
 /// Play the keyboard macro the engine asked for (emacs::PlayMacro), each key through routing.
-inline constexpr CommandId kCmdEmacsKbdMacro = 3015;
+inline constexpr CommandId kCmdEmacsKbdMacro = 3018;
 // Go to line: open the find bar's "行番号" field (Ctrl+G in the Windows mode), and Enter in it.
 inline constexpr CommandId kCmdGoToLine = 3013;
 inline constexpr CommandId kCmdGoToLineJump = 3014;

@@ -171,6 +171,17 @@ class VimCaret(unittest.TestCase):
         wait_for("no outline in Emacs mode", lambda: accent_pixels(ed) == 0, 10)
         ed.screenshot("emacs-mode")
 
+        # Back in Vim mode (a third Ctrl+Alt+K), :q! closes the window without saving a change.
+        ed.key("ctrl+alt+k")
+        wait_for("Vim mode", lambda: b"key_mode=Vim" in ed.read("tamsor-editor.ini"), 10)
+        before = ed.text()
+        ed.type("x")
+        wait_for("the change", lambda: ed.text() != before, 10)
+        ed.type(":q!")
+        ed.key("Return")
+        ed.wait_exit()
+        self.assertEqual(ed.read("caret.txt"), "ab\n全角です\n\nshort\na\nlonger line\n".encode())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace tamsor::commands {
 namespace {
@@ -470,6 +474,44 @@ TEST(ConvertCommand, ChangesTheEncodingAndDirtyOnlyWhenItDiffers) {
     EXPECT_FALSE(ApplyConvertCommand(encoding, dirty, -1, 7));
     EXPECT_EQ(encoding, 0);
     EXPECT_FALSE(dirty);
+}
+
+// Two commands with one id would run each other's action wherever the id is looked at first
+// (an Emacs-only id was once also the id of a Vim command). Every id the header names is its
+// own, and none falls into a range of numbered ids.
+TEST(CommandIds, EveryNamedIdIsItsOwnAndOutsideTheNumberedRanges) {
+    std::ifstream in(std::string(TAMSOR_TEST_DATA_DIR) + "/../../src/commands/command_ids.h");
+    ASSERT_TRUE(in) << "command_ids.h not found";
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string header = all.str();
+    const std::regex line(R"(inline constexpr CommandId (kCmd\w+) = (\d+);)");
+    std::map<std::string, int> named;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        named[(*it)[1]] = std::stoi((*it)[2]);
+    }
+    ASSERT_GT(named.size(), 50u);
+    std::map<int, std::string> byId;
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& [name, id] : named) {
+        if (name.ends_with("First")) {
+            const std::string last = name.substr(0, name.size() - 5) + "Last";
+            ASSERT_TRUE(named.contains(last)) << name;
+            ranges.push_back({id, named[last]});
+        }
+    }
+    for (const auto& [name, id] : named) {
+        if (name == "kCmdNone" || name.ends_with("First") || name.ends_with("Last") ||
+            name.ends_with("Base")) {
+            continue;
+        }
+        const auto [it, added] = byId.emplace(id, name);
+        EXPECT_TRUE(added) << name << " and " << it->second << " are both " << id;
+        for (const auto& [first, last] : ranges) {
+            EXPECT_FALSE(id >= first && id <= last) << name << " lies in " << first << "-" << last;
+        }
+    }
 }
 
 }  // namespace
