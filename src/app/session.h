@@ -26,7 +26,7 @@ inline constexpr std::string_view kBrokenSessionNote =
 /// The footer's note after a start that could not read the session file (another program held
 /// it): the file is kept as it is and this run does not write it.
 inline constexpr std::string_view kUnreadableSessionNote =
-    "セッションファイルを開けませんでした（今回のセッションは保存しません）";
+    "セッションファイルを開けないため今回は保存しません";
 /// The first member of the file: what it is and which version of it.
 inline constexpr std::string_view kSessionFormat = "tamsor-session 1";
 inline constexpr std::size_t kMaxRecentFiles = 16;

@@ -49,7 +49,7 @@ inline constexpr std::string_view kStatusRecordedFour =
 inline constexpr std::string_view kNoMap = "キー割り当てを読み込めませんでした。";
 /// The footer's note at a start whose key-binding file was refused (the file is kept).
 inline constexpr std::string_view kStartRefused =
-    "キー割り当てファイルを読み込めませんでした（既定の割り当てで起動しました）";
+    "キー割り当てファイルを読み込めないため既定の割り当てで起動しました";
 inline constexpr std::string_view kCannotCreate = "設定画面を開けませんでした。";
 inline constexpr std::string_view kBrokenFileShown =
     "保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。";

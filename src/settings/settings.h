@@ -59,13 +59,13 @@ inline constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 /// What the user is told about a settings file that was not read whole (the file itself is
 /// kept as it is).
 inline constexpr std::string_view kSettingsTooLarge =
-    "設定ファイルが大きすぎるため読み込みませんでした（既定の設定で起動しました）";
+    "設定ファイルが大きすぎるため既定の設定で起動しました";
 inline constexpr std::string_view kSettingsNotText =
-    "設定ファイルがテキストではないため読み込みませんでした（既定の設定で起動しました）";
+    "設定ファイルがテキストでないため既定の設定で起動しました";
 inline constexpr std::string_view kSettingsCutShort =
-    "設定ファイルの最後の行が途中で切れていたため、その行を使いませんでした";
+    "設定ファイルの最終行は途中で切れていたため無視しました";
 inline constexpr std::string_view kSettingsUnreadable =
-    "設定ファイルを開けませんでした（既定の設定で起動しました）";
+    "設定ファイルを開けないため既定の設定で起動しました";
 
 /// Applies the settings file's bytes, read with a limit of kMaxSettingsBytes (more bytes than
 /// that mean a larger file), to `s` and gives what the user must be told, or an empty text

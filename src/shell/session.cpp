@@ -147,6 +147,8 @@ void SessionKeeper::restore(bool hadArguments, const std::string& startNote) {
     };
     if (!brokenMessage_.empty()) addNote(app::kBrokenSessionNote);
     if (unreadable_) addNote(app::kUnreadableSessionNote);
+    // The window is already painted: the note shows once it is painted again.
+    if (!note_.empty()) theApp.chrome.invalidate();
     if (hadArguments) {
         keepTabs_ = false;
         return;

@@ -569,9 +569,10 @@ TEST(OverridesFile, EscapesWhatMustNotAppearRaw) {
     EXPECT_EQ(back.value().at("b"), o.at("b"));
 }
 
-// A binding file the start cannot use, whatever is wrong with it: the defaults serve, the error
-// is kept for the user, and the file is left exactly as it was.
-TEST(MapLoad, ARefusedFileGivesTheDefaultsAndStaysAsItIs) {
+// Binary and oversized binding files (the cases above cover broken JSON): the defaults serve,
+// the error is kept for the user, and the file is left exactly as it was; a 100 MB file is
+// refused by its size, unread.
+TEST(MapLoad, ABinaryOrHugeFileGivesTheDefaultsAndStaysAsItIs) {
     const std::string good = "{\"emacs\":{\"forward-char\":\"alt+F\"}}\n";
     struct Bad {
         const char* name;
@@ -579,8 +580,6 @@ TEST(MapLoad, ARefusedFileGivesTheDefaultsAndStaysAsItIs) {
         std::uintmax_t grownTo;  // a sparse file this large, the bytes at its start
     };
     const Bad cases[] = {
-        {"cut short", good.substr(0, good.size() / 2), 0},
-        {"cut at the last brace", good.substr(0, good.size() - 2), 0},
         {"binary", std::string("\x00\x01\xff\xfe{\x00}", 7), 0},
         {"not UTF-8", "{\"emacs\":{\"forward-char\":\"\xff\"}}", 0},
         {"100 MB", good, 100u << 20},
