@@ -20,6 +20,13 @@ namespace tamsor::app {
 inline constexpr std::string_view kSessionFileName = "tamsor-session.json";
 /// A session file that cannot be read is renamed with this suffix and a new one started.
 inline constexpr std::string_view kBrokenSuffix = ".broken";
+/// The footer's note after a start that put a broken session file aside.
+inline constexpr std::string_view kBrokenSessionNote =
+    "セッションファイルを読み込めませんでした（.broken に移しました）";
+/// The footer's note after a start that could not read the session file (another program held
+/// it): the file is kept as it is and this run does not write it.
+inline constexpr std::string_view kUnreadableSessionNote =
+    "セッションファイルを開けないため今回は保存しません";
 /// The first member of the file: what it is and which version of it.
 inline constexpr std::string_view kSessionFormat = "tamsor-session 1";
 inline constexpr std::size_t kMaxRecentFiles = 16;

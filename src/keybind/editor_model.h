@@ -47,6 +47,9 @@ inline constexpr std::string_view kStatusRecording =
 inline constexpr std::string_view kStatusRecordedFour =
     "4回のキーを記録しました（これ以上は記録しません）。「適用」で保存します。";
 inline constexpr std::string_view kNoMap = "キー割り当てを読み込めませんでした。";
+/// The footer's note at a start whose key-binding file was refused (the file is kept).
+inline constexpr std::string_view kStartRefused =
+    "キー割り当てファイルを読み込めないため既定の割り当てで起動しました";
 inline constexpr std::string_view kCannotCreate = "設定画面を開けませんでした。";
 inline constexpr std::string_view kBrokenFileShown =
     "保存済みのキー割り当てを読み込めなかったため、既定の割り当てを表示しています。";

@@ -41,6 +41,9 @@ Result<std::optional<std::string>> readIfExists(const std::string& path) {
     if (st.type() == std::filesystem::file_type::not_found) return std::optional<std::string>();
     if (ec) return Error(path + " を開けません: " + ec.message());
     if (std::filesystem::is_directory(st)) return Error(path + " はフォルダーのため読み込めません");
+    // Read no further than a binding file can be: every row of the table rebound is far less.
+    if (const auto size = std::filesystem::file_size(p, ec); !ec && size > kMaxBindingFileBytes)
+        return Error(path + " は大きすぎるため読み込みません");
     std::ifstream in(p, std::ios::binary);
     if (!in) return Error(path + " を開けません");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

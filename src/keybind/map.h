@@ -2,6 +2,7 @@
 // overrides file "tamsor-keybindings.json" that keeps those overrides.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,8 +89,13 @@ private:
     std::set<std::pair<std::string, std::string>> yielded_;
 };
 
+/// A binding file larger than this is refused unread (every row of the table rebound takes far
+/// less).
+inline constexpr std::uintmax_t kMaxBindingFileBytes = 4 << 20;
+
 /// Reads the overrides file and builds the map. A missing file gives the defaults and no error;
-/// any other read error, a JSON error or an error of New is returned.
+/// any other read error, a file larger than kMaxBindingFileBytes, a JSON error or an error of
+/// New is returned.
 Result<Map> Load(const std::string& path, std::shared_ptr<const Commands> commands);
 
 /// A map that is always usable, with the error of the file that could not be used.

@@ -28,8 +28,11 @@ Result<std::string> ReadFile(const std::string& path,
 /// - A missing `to` is created by renaming `from` (MoveFileExW with REPLACE_EXISTING |
 ///   WRITE_THROUGH on Windows, rename plus fsync of the folder on POSIX).
 /// - An existing file is replaced in one step that keeps its attributes, creation time and
-///   security descriptor (ReplaceFileW on Windows; on POSIX rename after giving `from` the old
-///   file's mode and, where permitted, its owner).
+///   security: on Windows `from` first takes the old file's hidden, system and not-indexed
+///   attributes, creation time and access control list, then one MoveFileExW (REPLACE_EXISTING |
+///   WRITE_THROUGH, an atomic rename) puts it in place; on POSIX rename after giving `from` the
+///   old file's mode and, where permitted, its owner. A process killed at any moment leaves the
+///   old file or the new one under the name, never no file.
 /// - A file with more than one hard link is written in place instead, so that every name keeps
 ///   seeing the same file: `to` is first grown to the new length (a full disk fails here, before
 ///   any old byte is overwritten), then written from the start, cut to length and flushed;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "text/fold.h"
+#include "text/utf.h"
 #include "typography/typography.h"
 
 namespace tamsor::settings {
@@ -70,6 +71,68 @@ void applyLine(std::string_view line, Settings& s) {
     }
 }
 
+// Whether a key=value line, its value untrimmed, sets its key as written: a last line that
+// does not was cut short. Unknown keys are none of this file's business.
+bool knownAndWhole(std::string_view key, std::string_view value) {
+    const std::string_view v = text::TrimSpace(value);
+    struct Range {
+        std::string_view key;
+        int lo, hi;
+    };
+    static constexpr Range kRanges[] = {{"font_size", 7, 32},
+                                        {"tab_font_size", 9, 16},
+                                        {"footer_font_size", 9, 16},
+                                        {"line_height_percent", 100, 200},
+                                        {"zoom_percent", 50, 300}};
+    for (const Range& r : kRanges) {
+        if (key == r.key) return readInt(v, r.lo, r.hi).has_value();
+    }
+    if (key == "font") return !v.empty();
+    if (key == "font_quality") return typography::ParseQuality(value).has_value();
+    if (key == "key_mode") return ParseKeyMode(value).has_value();
+    return v == "true" || v == "false";
+}
+
+constexpr std::string_view kKeys[] = {"font",
+                                      "font_size",
+                                      "tab_font_size",
+                                      "footer_font_size",
+                                      "line_height_percent",
+                                      "font_quality",
+                                      "zoom_percent",
+                                      "key_mode",
+                                      "dark",
+                                      "wrap",
+                                      "find_match_case",
+                                      "find_whole_word",
+                                      "find_regex",
+                                      "restore_session"};
+
+bool isKey(std::string_view key) {
+    for (const std::string_view k : kKeys) {
+        if (k == key) return true;
+    }
+    return false;
+}
+
+// Whether a last line without a line break is the beginning of a line this file holds.
+bool cutShort(std::string_view line) {
+    line = text::TrimSpace(line);
+    if (line.empty() || line.front() == ';') return false;
+    const std::string lowered = text::ToLowerUtf8(line);
+    const std::size_t eq = lowered.find('=');
+    if (eq == std::string::npos) {
+        // Part of the section line, or a key without its value.
+        if (lowered != "[editor]" && std::string_view("[editor]").starts_with(lowered)) return true;
+        for (const std::string_view k : kKeys) {
+            if (k.starts_with(text::TrimSpace(lowered))) return true;
+        }
+        return false;
+    }
+    const std::string_view key = text::TrimSpace(std::string_view(lowered).substr(0, eq));
+    return isKey(key) && !knownAndWhole(key, line.substr(eq + 1));
+}
+
 const char* boolText(bool b) {
     return b ? "true" : "false";
 }
@@ -102,6 +165,25 @@ void ApplySettingsText(std::string_view content, Settings& s) {
         if (nl == std::string_view::npos) break;
         content.remove_prefix(nl + 1);
     }
+}
+
+std::string ApplySettingsFile(std::string_view bytes, Settings& s) {
+    if (bytes.size() > kMaxSettingsBytes) return std::string(kSettingsTooLarge);
+    if (bytes.find('\0') != std::string_view::npos || !text::IsValidUtf8(bytes))
+        return std::string(kSettingsNotText);
+    if (bytes.empty() || bytes.back() == '\n') {
+        ApplySettingsText(bytes, s);
+        return {};
+    }
+    const std::size_t lastBreak = bytes.rfind('\n');
+    const std::string_view last =
+        lastBreak == std::string_view::npos ? bytes : bytes.substr(lastBreak + 1);
+    if (!cutShort(last)) {
+        ApplySettingsText(bytes, s);
+        return {};
+    }
+    ApplySettingsText(bytes.substr(0, bytes.size() - last.size()), s);
+    return std::string(kSettingsCutShort);
 }
 
 Settings ParseSettings(std::string_view content) {

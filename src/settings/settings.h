@@ -3,6 +3,7 @@
 // defaults, and a failed write is ignored.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,28 @@ struct Settings {
 /// field as it was, except "dark", "wrap" and the find options, which become false for anything but
 /// "true". Sections are not interpreted.
 void ApplySettingsText(std::string_view content, Settings& s);
+
+/// Largest settings file read: this editor writes a few hundred bytes.
+inline constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+/// What the user is told about a settings file that was not read whole (the file itself is
+/// kept as it is).
+inline constexpr std::string_view kSettingsTooLarge =
+    "設定ファイルが大きすぎるため既定の設定で起動しました";
+inline constexpr std::string_view kSettingsNotText =
+    "設定ファイルがテキストでないため既定の設定で起動しました";
+inline constexpr std::string_view kSettingsCutShort =
+    "設定ファイルの最終行は途中で切れていたため無視しました";
+inline constexpr std::string_view kSettingsUnreadable =
+    "設定ファイルを開けないため既定の設定で起動しました";
+
+/// Applies the settings file's bytes, read with a limit of kMaxSettingsBytes (more bytes than
+/// that mean a larger file), to `s` and gives what the user must be told, or an empty text
+/// when the file was read whole. A file larger than the limit, or holding a NUL byte or bytes
+/// that are not UTF-8, is refused and leaves `s` as it was. A last line without a line break
+/// (this editor ends every line with one) that does not read as a whole setting was cut short:
+/// it is left out, and the lines before it apply.
+std::string ApplySettingsFile(std::string_view bytes, Settings& s);
 
 /// The defaults with the file's content applied.
 Settings ParseSettings(std::string_view content);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/titles.h"
+#include "keybind/editor_model.h"
 #include "platform/platform.h"
 #include "platform/win32/system_dll.h"
 #include "settings/settings.h"
@@ -55,6 +56,18 @@ public:
 private:
     bool entered_ = false;
 };
+
+// What the start found wrong with the settings and key-binding files, for the footer: each
+// once, the files themselves kept as they are.
+std::string startNote() {
+    std::string note = settingsProblem();
+    if (!theApp.keys.bindingLoadStatus().ok()) {
+        logFailure("key bindings", theApp.keys.bindingLoadStatus().error().message());
+        if (!note.empty()) note += "  ";
+        note += tamsor::keybind::editor::kStartRefused;
+    }
+    return note;
+}
 
 int run() {
     // The window system's thread affinity: everything below runs on this one thread.
@@ -112,7 +125,7 @@ int run() {
     UpdateWindow(theApp.hwnd);
     theApp.recovery.offer();
     // After the recovery window: what it reopened is not opened again.
-    theApp.session.restore(hadArguments);
+    theApp.session.restore(hadArguments, startNote());
 
     MSG msg;
     for (;;) {

@@ -111,7 +111,16 @@ void CALLBACK SessionKeeper::onTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
 void SessionKeeper::load(const std::string& folder) {
     path_ = platform::JoinPath(folder, app::kSessionFileName);
     Result<std::string> text = platform::ReadFile(path_, kMaxSessionBytes);
-    if (!text) return;  // none yet
+    if (!text) {
+        if (Result<std::optional<platform::FileStamp>> there = platform::StampFile(path_);
+            there && !there.value()) {
+            return;  // none yet
+        }
+        // Held open by another program, for instance: the user's last session stays as it is.
+        unreadable_ = true;
+        logFailure("session", text.error().message());
+        return;
+    }
     Result<app::SessionRead> read = Error("larger than a session file can be");
     if (text.value().size() <= kMaxSessionBytes)
         read = app::ParseSession(text.value(), knownEncoding);
@@ -129,11 +138,17 @@ void SessionKeeper::load(const std::string& folder) {
     recent_ = loaded_.recent;
 }
 
-void SessionKeeper::restore(bool hadArguments) {
+void SessionKeeper::restore(bool hadArguments, const std::string& startNote) {
     started_ = true;
     noteTab_ = theApp.activeTab();
-    if (!brokenMessage_.empty())
-        note_ = "セッションファイルを読み込めませんでした（.broken に移しました）";
+    note_ = startNote;
+    const auto addNote = [this](std::string_view text) {
+        note_ += note_.empty() ? std::string(text) : "  " + std::string(text);
+    };
+    if (!brokenMessage_.empty()) addNote(app::kBrokenSessionNote);
+    if (unreadable_) addNote(app::kUnreadableSessionNote);
+    // The window is already painted: the note shows once it is painted again.
+    if (!note_.empty()) theApp.chrome.invalidate();
     if (hadArguments) {
         keepTabs_ = false;
         return;
@@ -174,10 +189,7 @@ void SessionKeeper::restore(bool hadArguments) {
     if (const int k = indexOfTab(active); k >= 0) switchTab(k);
     if (blank && theApp.tabs.size() > 1) closeTab(indexOfTab(blank));
     restoring_ = false;
-    if (missing > 0) {
-        const std::string missingNote = app::MissingFilesNote(missing);
-        note_ = note_.empty() ? missingNote : note_ + "  " + missingNote;
-    }
+    if (missing > 0) addNote(app::MissingFilesNote(missing));
     noteTab_ = theApp.activeTab();
     theApp.chrome.invalidate();
 }
@@ -301,7 +313,7 @@ void SessionKeeper::writeNow() {
 }
 
 void SessionKeeper::write() {
-    if (!started_ || path_.empty()) return;
+    if (!started_ || path_.empty() || unreadable_) return;
     app::Session s;
     if (keepTabs_) {
         for (std::size_t i = 0; i < theApp.tabs.size(); ++i) {

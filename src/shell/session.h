@@ -18,11 +18,15 @@ struct Tab;
 class SessionKeeper {
 public:
     /// At start, before any window: reads the session file beside the executable. A broken file
-    /// is renamed with ".broken" and reported once the window shows (`restore`).
+    /// is renamed with ".broken" and reported once the window shows (`restore`); one that is
+    /// there but cannot be read (another program holds it) is left alone, and this run writes
+    /// no session over it.
     void load(const std::string& folder);
     /// After the recovery window: reopens the last session's tabs when the start had no file
     /// arguments and the setting allows it. With arguments the saved tabs are kept as they were.
-    void restore(bool hadArguments);
+    /// `startNote` (what the start found wrong with the settings and key-binding files) leads
+    /// the footer's note.
+    void restore(bool hadArguments, const std::string& startNote);
     /// Something the session keeps changed (a tab opened, closed or switched, a view toggled):
     /// the file is written within a second, at most once a second.
     void changed();
@@ -76,6 +80,8 @@ private:
     std::vector<std::string> recent_;
     app::ClosedTabs closed_;
     std::string brokenMessage_;
+    /// The file was there at start and could not be read: it is never written this run.
+    bool unreadable_ = false;
     std::string note_;
     /// Off while the session is being restored, and for good when the start had file arguments
     /// (the saved tabs are then written back as they were).

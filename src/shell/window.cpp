@@ -267,7 +267,7 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_CLOSE:
             if (closeAll()) {
-                saveSettings();
+                saveSettingsAtExit();
                 self.session.writeNow();
                 DestroyWindow(hwnd);
             }

@@ -55,6 +55,8 @@
 //                        puts the selection back)
 //   probe textview       prints the visible text view: "first visible line\tzoom numerator\t
 //                        zoom denominator"
+//   probe hold PATH...   opens the files without sharing, as a program that locks them does,
+//                        prints "held" and keeps them until its standard input ends
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
@@ -839,6 +841,24 @@ int clipboardSet(const wchar_t* arg) {
     return set ? 0 : 1;
 }
 
+int hold(int count, wchar_t** paths) {
+    std::vector<HANDLE> held;
+    for (int i = 0; i < count; ++i) {
+        const HANDLE h = CreateFileW(paths[i], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return 1;
+        held.push_back(h);
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got > 0) {
+    }
+    for (const HANDLE h : held) CloseHandle(h);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring cmd = argc > 1 ? argv[1] : L"";
     if (cmd == L"dialogs") return dialogs();
@@ -890,6 +910,7 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"filedialog") return fileDialog(argc > 2 ? argv[2] : nullptr);
     if (cmd == L"drop" && argc > 2) return drop(argc - 2, argv + 2);
     if (cmd == L"tabitems") return tabItems();
+    if (cmd == L"hold" && argc > 2) return hold(argc - 2, argv + 2);
     if (cmd == L"footer") return childText(L"Static", 731);
     if (cmd == L"charformat" && argc > 2) return charFormat(std::wcstol(argv[2], nullptr, 10));
     if (cmd == L"gutter") return childText(L"TamsorEditorGutter", 0);

@@ -8,12 +8,19 @@ backward selection comes back the same way round, and a restored tab whose file 
 the start closes when first shown."""
 import json
 import os
+import subprocess
 import unittest
 
 import command_ids as ids
 from harness import TITLE_SUFFIX, Editor, file_bytes, wait_for, winpath
 
 SESSION = "tamsor-session.json"
+KEYBINDINGS = "tamsor-keybindings.json"
+# A settings file as the editor writes it, zoom 150 and wrap on.
+FULL_SETTINGS = (b"; Portable Tamsor Editor settings (same directory as EXE)\n[editor]\n"
+                 b"font=Cascadia Code\nfont_size=13\ntab_font_size=11\nfooter_font_size=11\n"
+                 b"line_height_percent=140\nfont_quality=grayscale\nzoom_percent=150\n"
+                 b"key_mode=Windows\ndark=true\nwrap=true\nrestore_session=true\n")
 WINDOWS_KEYS = b"[editor]\nkey_mode=Windows\n"
 CMD_TOGGLE_VISUAL = ids.kCmdToggleVisual
 CMD_RECENT_FIRST = ids.kCmdRecentFirst
@@ -216,6 +223,71 @@ class Session(unittest.TestCase):
         s = self.session(ed)
         self.assertEqual([(base(t["path"]), t.get("encoding", ""), t["anchor"], t["caret"]) for t in s["tabs"]],
                          [("sjis.txt", "Shift-JIS", 0, 0), ("x.txt", "", 17, 14)])
+
+    def test_bad_settings_binding_and_session_files_are_kept_and_told_once(self):
+        """Files beside the executable that the start cannot use: cut short, binary, 100 MB, or
+        held without sharing by another program. The editor starts, says what it found in the
+        footer, and leaves the user's files as they were."""
+        ed = Editor(self)
+        settings = FULL_SETTINGS[:FULL_SETTINGS.index(b"wrap=") + len(b"wrap=tr")]
+        bindings = b"\x00\x01binary\xff\xfe" * 64
+        ed.write("tamsor-editor.ini", settings)
+        ed.write(KEYBINDINGS, bindings)
+        with open(ed.path(SESSION), "wb") as f:  # 100 MB of one line that never ends
+            f.write(b'{"format": "tamsor-session 1", "tabs": [')
+            f.truncate(100 << 20)
+        ed.start()
+        ed.main_window()
+        ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+        note = wait_for("the footer's note", lambda: (lambda f: f if "キー割り当て" in f else None)(
+            ed.wine.probe("footer")[1]), 20)
+        self.assertEqual(note.count("設定ファイルの最終行は途中で切れていたため無視しました"), 1, note)
+        self.assertEqual(note.count("キー割り当てファイルを読み込めないため既定の割り当てで起動しました"), 1, note)
+        self.assertEqual(note.count("セッションファイルを読み込めませんでした（.broken に移しました）"), 1, note)
+        ed.screenshot("bad-files-footer")
+        self.assertEqual(ed.dialogs(), [])
+        # The lines before the cut were read: zoom 150 shows in the footer.
+        self.assertIn("150%", ed.wine.probe("footer")[1])
+        ed.type("typed")
+        wait_for("the typing", lambda: ed.text() == "typed", 10)
+        ed.close()
+        ed.wait_dialog()
+        ed.answer("n")
+        self.assertEqual(ed.wait_exit(), 0)
+        self.assertEqual(ed.read("tamsor-editor.ini"), settings)
+        self.assertEqual(ed.read(KEYBINDINGS), bindings)
+        self.assertEqual(os.path.getsize(ed.path(SESSION + ".broken")), 100 << 20)
+
+        # Held without sharing by another program: read by nobody, written by nobody.
+        ed.write("tamsor-editor.ini", FULL_SETTINGS)
+        ed.write(KEYBINDINGS, b'{"emacs": {"forward-char": "Alt+F"}}\n')
+        held = [ed.read(n) for n in ("tamsor-editor.ini", KEYBINDINGS, SESSION)]
+        holder = subprocess.Popen(
+            ["wine", ed.wine.probe_exe, "hold",
+             *[winpath(ed.path(n)) for n in ("tamsor-editor.ini", KEYBINDINGS, SESSION)]],
+            env=ed.wine.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            ed.start()
+            ed.main_window()
+            ed.wait_title("Untitled-1" + TITLE_SUFFIX)
+            note = wait_for("the footer's note", lambda: (lambda f: f if "セッション" in f else None)(
+                ed.wine.probe("footer")[1]), 20)
+            for told in ("設定ファイルを開けないため既定の設定で起動しました",
+                         "キー割り当てファイルを読み込めないため既定の割り当てで起動しました",
+                         "セッションファイルを開けないため今回は保存しません"):
+                self.assertEqual(note.count(told), 1, note)
+            self.assertEqual(ed.dialogs(), [])
+            ed.close()
+            self.assertEqual(ed.wait_exit(), 0)
+        finally:
+            holder.stdin.close()
+            holder.wait(30)
+            holder.stdout.close()
+        self.assertEqual([ed.read(n) for n in ("tamsor-editor.ini", KEYBINDINGS, SESSION)], held)
+        self.assertEqual(sorted(n for n in os.listdir(ed.dir) if n.startswith("tamsor-")),
+                         ["tamsor-editor-error.log", "tamsor-editor.exe", "tamsor-editor.ini",
+                          KEYBINDINGS, SESSION, SESSION + ".broken"])
 
 
 if __name__ == "__main__":

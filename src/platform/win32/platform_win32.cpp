@@ -5,8 +5,11 @@
 
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
+// aclapi.h needs the types of windows.h first.
+#include <aclapi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/common.h"
@@ -167,6 +170,78 @@ Status OverwriteInPlace(const std::string& from, const std::wstring& wideTo,
     return {};
 }
 
+// Whether the file's access control list already is `dacl` with the same protection (the
+// common case: both inherit from the folder), so that nothing needs setting.
+bool SameDacl(HANDLE h, PACL dacl, SECURITY_DESCRIPTOR_CONTROL control) {
+    PACL own = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &own,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    SECURITY_DESCRIPTOR_CONTROL ownControl = 0;
+    DWORD revision = 0;
+    const bool same = own && GetSecurityDescriptorControl(descriptor, &ownControl, &revision) &&
+                      (ownControl & SE_DACL_PROTECTED) == (control & SE_DACL_PROTECTED) &&
+                      own->AclSize == dacl->AclSize && std::memcmp(own, dacl, dacl->AclSize) == 0;
+    LocalFree(descriptor);
+    return same;
+}
+
+// Gives the finished file `from` what the system records about the existing file `to` and a
+// rename would lose: the hidden, system and not-indexed attributes, the creation time and the
+// access control list (explicit entries and whether inherited ones apply). A list that cannot
+// be read is left to the folder's inheritance, as for a new file; one that was read and cannot
+// be given to the new file stops the save, so that a save never changes who may read a file.
+Status TakeOver(const std::wstring& wideFrom, const std::wstring& wideTo, DWORD attributes,
+                const std::string& from, const std::string& to) {
+    constexpr DWORD kKept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((attributes & kKept) && !SetFileAttributesW(wideFrom.c_str(), attributes & kKept))
+        return SysError("set attributes", from, GetLastError());
+
+    const HANDLE old = CreateFileW(wideTo.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return SysError("open", to, GetLastError());
+    FILETIME created{};
+    const bool haveTime = GetFileTime(old, &created, nullptr, nullptr);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool haveDacl = GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS;
+    CloseHandle(old);
+
+    Status status;
+    const HANDLE fresh =
+        CreateFileW(wideFrom.c_str(), FILE_WRITE_ATTRIBUTES | READ_CONTROL | WRITE_DAC, 0, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (fresh == INVALID_HANDLE_VALUE) {
+        status = SysError("open", from, GetLastError());
+    } else {
+        if (haveTime && !SetFileTime(fresh, &created, nullptr, nullptr))
+            status = SysError("set times", from, GetLastError());
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        if (status && haveDacl && dacl &&
+            GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+            !SameDacl(fresh, dacl, control)) {
+            const SECURITY_INFORMATION which =
+                DACL_SECURITY_INFORMATION |
+                ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                               : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            if (const DWORD err =
+                    SetSecurityInfo(fresh, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
+                err != ERROR_SUCCESS) {
+                status = SysError("set security", from, err);
+            }
+        }
+        CloseHandle(fresh);
+    }
+    if (descriptor) LocalFree(descriptor);
+    return status;
+}
+
 }  // namespace
 
 Result<std::string> ReadFile(const std::string& path, std::size_t limit) {
@@ -206,8 +281,8 @@ Status replaceFile(const std::string& from, const std::string& to) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return MoveOver(wideFrom, wideTo, from, to);
     }
-    // Refused here rather than left to the system: ReplaceFileW's answer for a read-only file
-    // differs from MoveFileExW's, and Wine's MoveFileExW replaces one.
+    // Refused here rather than left to the system: Wine's MoveFileExW replaces a read-only file,
+    // which Windows refuses.
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         return SysError("MoveFileExW", from + " " + to, ERROR_ACCESS_DENIED);
     }
@@ -217,27 +292,11 @@ Status replaceFile(const std::string& from, const std::string& to) {
         (void)DeleteFileW(wideFrom.c_str());
         return {};
     }
-    // ReplaceFileW carries these over on Windows; Wine's does not, so give them to the new file.
-    constexpr DWORD kKept =
-        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (attributes & kKept) (void)SetFileAttributesW(wideFrom.c_str(), attributes & kKept);
-    // REPLACEFILE_WRITE_THROUGH is documented as unsupported; the new bytes are already flushed.
-    if (ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
-        return {};
-    }
-    const DWORD err = GetLastError();
-    const bool targetGone = GetFileAttributesW(wideTo.c_str()) == INVALID_FILE_ATTRIBUTES;
-    const bool sourceThere = GetFileAttributesW(wideFrom.c_str()) != INVALID_FILE_ATTRIBUTES;
-    // Without a backup name this error means the old file is already gone and the new one still
-    // under its own name; a file system without ReplaceFileW leaves both. Either way the plain
-    // move still puts the new text in place.
-    if (sourceThere && ((err == ERROR_UNABLE_TO_MOVE_REPLACEMENT && targetGone) ||
-                        err == ERROR_INVALID_FUNCTION || err == ERROR_NOT_SUPPORTED)) {
-        return MoveOver(wideFrom, wideTo, from, to);
-    }
-    if (err == 0) return Error("MoveFileExW failed");
-    return SysError("ReplaceFileW", from + " " + to, err);
+    if (Status s = TakeOver(wideFrom, wideTo, attributes, from, to); !s) return s;
+    // One rename puts the new file in place: there is no moment without a file under the name.
+    // (ReplaceFileW is not one step: Wine's moves the old file away before the new one comes,
+    // and a process killed between the two left nothing under the name.)
+    return MoveOver(wideFrom, wideTo, from, to);
 }
 
 Result<std::string> FinalPath(const std::string& path) {

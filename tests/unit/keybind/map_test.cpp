@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -566,6 +567,48 @@ TEST(OverridesFile, EscapesWhatMustNotAppearRaw) {
     Result<Overrides> back = ParseOverrides(FormatOverrides(o));
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value().at("b"), o.at("b"));
+}
+
+// Binary and oversized binding files (the cases above cover broken JSON): the defaults serve,
+// the error is kept for the user, and the file is left exactly as it was; a 100 MB file is
+// refused by its size, unread.
+TEST(MapLoad, ABinaryOrHugeFileGivesTheDefaultsAndStaysAsItIs) {
+    const std::string good = "{\"emacs\":{\"forward-char\":\"alt+F\"}}\n";
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        std::uintmax_t grownTo;  // a sparse file this large, the bytes at its start
+    };
+    const Bad cases[] = {
+        {"binary", std::string("\x00\x01\xff\xfe{\x00}", 7), 0},
+        {"not UTF-8", "{\"emacs\":{\"forward-char\":\"\xff\"}}", 0},
+        {"100 MB", good, 100u << 20},
+        {"just over the limit", good, kMaxBindingFileBytes + 1},
+    };
+    for (const Bad& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("tamsor-keybindings.json");
+        testing::writeFile(path, c.bytes);
+        if (c.grownTo) {
+            std::filesystem::resize_file(
+                std::filesystem::path(std::u8string(path.begin(), path.end())), c.grownTo);
+        }
+        const std::string before = c.grownTo ? std::string() : testing::readFile(path);
+        const LoadedBindings b = LoadOrDefaults(path, ApplicationCommands());
+        EXPECT_FALSE(b.status.ok()) << c.name;
+        ASSERT_TRUE(b.map.has_value()) << c.name;
+        EXPECT_EQ(b.map->Lookup("emacs", "Ctrl+F"), "forward-char") << c.name;
+        EXPECT_EQ(FormatOverrides(b.map->overrides()), "{}\n") << c.name;
+        if (c.grownTo) {
+            EXPECT_NE(b.status.error().message().find("大きすぎる"), std::string::npos) << c.name;
+            EXPECT_EQ(std::filesystem::file_size(
+                          std::filesystem::path(std::u8string(path.begin(), path.end()))),
+                      c.grownTo)
+                << c.name;
+        } else {
+            EXPECT_EQ(testing::readFile(path), before) << c.name;
+        }
+    }
 }
 
 }  // namespace

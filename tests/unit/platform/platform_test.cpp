@@ -172,7 +172,8 @@ TEST(ReplaceFile, ReplacesTheTargetWholeAndLeavesNoSource) {
     TempDir tmp;
     WriteBytes(tmp / "new", "new bytes");
     WriteBytes(tmp / "target", "old and longer bytes");
-    ASSERT_TRUE(replaceFile(tmp / "new", tmp / "target").ok());
+    const Status replaced = replaceFile(tmp / "new", tmp / "target");
+    ASSERT_TRUE(replaced.ok()) << replaced.error().message();
     EXPECT_EQ(ReadBytes(tmp / "target"), "new bytes");
     EXPECT_EQ(tmp.List(), std::vector<std::string>{"target"});
 

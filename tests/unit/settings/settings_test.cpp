@@ -10,6 +10,8 @@
 namespace tamsor::settings {
 namespace {
 
+using namespace std::string_literals;
+
 std::string readData(const std::string& name) {
     std::ifstream in(std::string(TAMSOR_TEST_DATA_DIR) + "/settings/" + name, std::ios::binary);
     std::ostringstream s;
@@ -159,6 +161,58 @@ TEST(Settings, QualityIsWrittenByName) {
         Settings s;
         s.fontQuality = c.quality;
         EXPECT_NE(FormatSettings(s).find(c.line), std::string::npos) << c.quality;
+    }
+}
+
+// The settings file as the start finds it: read whole, refused whole (the settings stay as they
+// were) or read but for a last line that was cut short.
+TEST(SettingsFile, BadFilesAreRefusedOrCutAndSayWhat) {
+    Settings custom;
+    custom.fontSize = 20;
+    custom.zoom = 150;
+    custom.dark = true;
+    custom.wrap = true;
+    const std::string whole = FormatSettings(custom);
+    const std::string upToWrap = whole.substr(0, whole.find("wrap=true"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string_view problem;  // empty: read whole
+        int fontSize;              // what the reading leaves in the settings
+        bool wrap;
+    };
+    const Case cases[] = {
+        {"as written", whole, "", 20, true},
+        {"empty", "", "", 13, false},
+        {"a last line without a break, whole", "[editor]\nfont_size=20\nwrap=true", "", 20, true},
+        {"a last comment without a break", "font_size=20\n; note", "", 20, false},
+        {"an unknown last key without a break", "font_size=20\nmine=1", "", 20, false},
+        {"cut in a value", upToWrap + "wrap=tr", kSettingsCutShort, 20, false},
+        {"cut after the equals sign", upToWrap + "wrap=", kSettingsCutShort, 20, false},
+        {"cut in a key", upToWrap + "wra", kSettingsCutShort, 20, false},
+        {"cut in a number", "font_size=2", kSettingsCutShort, 13, false},
+        {"cut in the section line", "; Portable\n[edi", kSettingsCutShort, 13, false},
+        {"binary",
+         "\x7f"
+         "ELF\x02\x01\x00\x00"
+         "font_size=20\n"s,
+         kSettingsNotText, 13, false},
+        {"not UTF-8", "font=\x83\x81\x83\x43\x83\x8a\x83\x49\nfont_size=20\n", kSettingsNotText, 13,
+         false},
+        {"too large", whole + std::string(kMaxSettingsBytes, ';') + "\n", kSettingsTooLarge, 13,
+         false},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        EXPECT_EQ(ApplySettingsFile(c.bytes, s), c.problem) << c.name;
+        EXPECT_EQ(s.fontSize, c.fontSize) << c.name;
+        EXPECT_EQ(s.wrap, c.wrap) << c.name;
+        if (c.problem != kSettingsCutShort && !c.problem.empty()) {
+            EXPECT_EQ(s, Settings()) << c.name << ": a refused file changes nothing";
+        }
+        if (c.problem == kSettingsCutShort && c.fontSize == 20) {
+            EXPECT_EQ(s.zoom, 150) << c.name << ": the lines before the cut apply";
+        }
     }
 }
 
