@@ -118,7 +118,9 @@ TEST_F(FindInFolder, HitLimitAndCancel) {
 // find bar (a regular expression, the Unicode tables, the decoder's tables in use on both).
 // Under ThreadSanitizer (scripts/tsan) this shows any state the two share without a lock.
 TEST_F(FindInFolder, WorkerThreadBesideTheFindBar) {
-    for (int i = 0; i < 40; ++i) WriteBytes(dir / ("f" + std::to_string(i) + ".txt"), "x needle\n");
+    for (char a = 'a'; a < 'e'; ++a) {
+        for (char b = '0'; b <= '9'; ++b) WriteBytes(dir / std::string{'f', a, b}, "x needle\n");
+    }
     const Matcher bar(u"n(e+)dle|\\w+", Options{.regex = true});
     for (const bool cancelEarly : {false, true}) {
         std::atomic<int> progressed{0};
