@@ -59,7 +59,8 @@
 //                        private (bytes, PrivateUsage), working (bytes), handles
 //                        (GetProcessHandleCount), gdi and user (GetGuiResources) and windows (its
 //                        top-level and child windows, hidden ones included); a figure the system
-//                        does not give (or gives as 0) is "-"
+//                        does not give (or gives as 0) is "-"; then a line of the windows by
+//                        class, "class:count" space-separated
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
@@ -74,6 +75,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -872,6 +874,7 @@ int resources() {
     struct Count {
         DWORD pid;
         unsigned long long windows = 0;
+        std::map<std::wstring, int> classes;
     } count{pid};
     EnumWindows(
         [](HWND w, LPARAM lp) -> BOOL {
@@ -880,10 +883,13 @@ int resources() {
             GetWindowThreadProcessId(w, &owner);
             if (owner != c->pid) return TRUE;
             ++c->windows;
+            ++c->classes[classOf(w)];
             EnumChildWindows(
                 w,
-                [](HWND, LPARAM inner) -> BOOL {
-                    ++reinterpret_cast<Count*>(inner)->windows;
+                [](HWND child, LPARAM inner) -> BOOL {
+                    auto* ci = reinterpret_cast<Count*>(inner);
+                    ++ci->windows;
+                    ++ci->classes[classOf(child)];
                     return TRUE;
                 },
                 lp);
@@ -895,6 +901,9 @@ int resources() {
                 figure(haveMemory && memory.WorkingSetSize > 0, memory.WorkingSetSize).c_str(),
                 figure(haveHandles, handles).c_str(), figure(haveGdi, gdi).c_str(),
                 figure(haveUser, user).c_str(), count.windows);
+    // The windows by class, for a failure to name what grew.
+    for (const auto& [cls, n] : count.classes) std::printf("%s:%d ", utf8(cls).c_str(), n);
+    std::printf("\n");
     return 0;
 }
 

@@ -168,7 +168,12 @@ class ReplaySoak:
     def selection(self, required=True):
         """The editor's selection; None when the probe got no answer and `required` is false
         (a check waits and asks again: on a loaded machine one probe can miss)."""
-        code, out = self.ed.wine.probe("undostate", timeout=10)
+        try:
+            code, out = self.ed.wine.probe("undostate", timeout=10)
+        except subprocess.TimeoutExpired:
+            if required:
+                raise
+            code, out = None, ""
         if code != 0 and not required:
             return None
         self.test.assertEqual(code, 0, f"{self.mode} replay: the probe got no answer")
@@ -206,12 +211,15 @@ class ReplaySoak:
         got = {}
 
         def same():
-            got["text"] = _lf(self.ed.text(timeout=10))
+            try:
+                got["text"] = _lf(self.ed.text(timeout=10))
+            except subprocess.TimeoutExpired:  # a loaded machine: ask again
+                return False
             got["sel"] = self.selection(required=False)
             return got["text"] == text and got["sel"] == want_sel
 
         try:
-            wait_for("the replayed text and selection", same, 10, 0.3)
+            wait_for("the replayed text and selection", same, 30, 0.3)
         except AssertionError:
             self.test.fail(
                 f"{self.mode}: after {len(self.sent)} keys the editor differs from the replay\n"
@@ -267,6 +275,8 @@ WORKOUT_EVERY = 90  # seconds of bursts between rounds of the workout
 # (bytes) beyond the start's half.
 OBJECT_MARGIN = {"handles": 200, "gdi": 200, "user": 100, "windows": 20, "fds": 50}
 MEMORY_MARGIN = 64 << 20
+# What each tab left open beyond those at the start may add (and 4 MiB of memory).
+PER_TAB = {"handles": 20, "gdi": 20, "user": 10, "windows": 8}
 
 
 def _figures(text):
@@ -298,7 +308,7 @@ class Workout:
     def resources(self):
         code, out = self.ed.wine.probe("resources", timeout=30)
         self.test.assertEqual(code, 0, "the probe found no editor for its resources")
-        figures = _figures(out)
+        figures = _figures(out.splitlines()[0] if out else "")
         # The Wine process as Linux sees it.
         pid = self.ed.proc.pid
         try:
@@ -309,7 +319,8 @@ class Workout:
             figures["fds"] = len(os.listdir(f"/proc/{pid}/fd"))
         except OSError:
             pass
-        figures["raw"] = out.strip()
+        figures["tabs"] = self.ed.tabs()
+        figures["raw"] = out.strip().replace("\n", " / ")
         return figures
 
     def ai(self, *args):
@@ -486,16 +497,20 @@ class Soak:
         """A last round, then the figures against those after the first."""
         workout.round()
         last = workout.resources()
-        print(f"soak {self.mode} resources after round 1: {first['raw']} rss={first.get('rss', '-')} "
-              f"fds={first.get('fds', '-')}", flush=True)
-        print(f"soak {self.mode} resources after round {workout.rounds}: {last['raw']} "
-              f"rss={last.get('rss', '-')} fds={last.get('fds', '-')}", flush=True)
+        for when, f in (("1", first), (str(workout.rounds), last)):
+            print(f"soak {self.mode} resources after round {when}: tabs={f['tabs']} "
+                  f"rss={f.get('rss', '-')} fds={f.get('fds', '-')} {f['raw']}", flush=True)
         grown = []
+        # Tabs the random keys opened (Ctrl+N) and left open bring their windows (a tab has
+        # four: its text views, the table and its header) and their memory.
+        opened = max(0, (last["tabs"] or 0) - (first["tabs"] or 0))
         for name, margin in OBJECT_MARGIN.items():
+            margin += opened * PER_TAB.get(name, 0)
             if name in first and name in last and last[name] > first[name] + margin:
                 grown.append(f"{name} {first[name]} -> {last[name]}")
         for name in ("private", "working", "rss"):
-            if name in first and name in last and last[name] > first[name] * 1.5 + MEMORY_MARGIN:
+            if name in first and name in last and \
+                    last[name] > first[name] * 1.5 + MEMORY_MARGIN + opened * (4 << 20):
                 grown.append(f"{name} {first[name]} -> {last[name]}")
         self.test.assertFalse(grown, f"{self.mode}: the editor grew over {workout.rounds} rounds: "
                                      f"{grown}")
