@@ -40,7 +40,11 @@ inline const std::vector<std::string>& Strokes() {
             "Alt+Backspace", "Ctrl+Shift+Z", "Alt+Z", "Ctrl+0",
             // The Emacs commands on case, whitespace, paragraphs, expressions and redo.
             "Alt+U", "Alt+L", "Alt+C", "Alt+T", "Alt+\\", "Alt+Space", "Alt+^", "Alt+M", "Ctrl+Q",
-            "Alt+{", "Alt+}", "Ctrl+Alt+F", "Ctrl+Alt+B", "Ctrl+?", "Ctrl+Alt+_", "(", ")"};
+            "Alt+{", "Alt+}", "Ctrl+Alt+F", "Ctrl+Alt+B", "Ctrl+?", "Ctrl+Alt+_", "(", ")",
+            // Vim's registers, marks, the Ex command line's ranges and substitution; Emacs's
+            // keyboard macros, registers, query-replace and its answers, recenter.
+            "\"", "'", "`", "&", "|", "\\", "~", "Shift+S", "Alt+%", "Ctrl+Alt+%", "F3", "F4",
+            "Ctrl+L", "Alt+R", "Alt+X", "Alt+G", "Shift+Q", "Shift+M"};
         std::vector<std::string> out;
         for (const std::string_view w : written) {
             const auto canonical = keybind::Sequence(w);

@@ -57,10 +57,17 @@
 //                        zoom denominator"
 //   probe hold PATH...   opens the files without sharing, as a program that locks them does,
 //                        prints "held" and keeps them until its standard input ends
+//   probe resources      prints the editor process's figures, "name=value" space-separated:
+//                        private (bytes, PrivateUsage), working (bytes), handles
+//                        (GetProcessHandleCount), gdi and user (GetGuiResources) and windows (its
+//                        top-level and child windows, hidden ones included); a figure the system
+//                        does not give (or gives as 0) is "-"; then a line of the windows by
+//                        class, "class:count" space-separated
 // Output is UTF-8. Exit status 0 when an editor window (or, for dialogs, any dialog) was found.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 #include <richedit.h>
 #include <shlobj.h>
 
@@ -70,6 +77,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -859,11 +867,72 @@ int hold(int count, wchar_t** paths) {
     return 0;
 }
 
+int resources() {
+    const auto editors = topLevel(L"TamsorEditorWindow");
+    if (editors.empty()) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(editors.front(), &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return 1;
+    const auto figure = [](bool known, unsigned long long value) {
+        return known ? std::to_string(value) : std::string("-");
+    };
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    const bool haveMemory =
+        GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                             sizeof memory) != 0;
+    DWORD handles = 0;
+    const bool haveHandles = GetProcessHandleCount(process, &handles) != 0 && handles > 0;
+    SetLastError(0);
+    const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    const bool haveGdi = gdi > 0 || GetLastError() == 0;
+    SetLastError(0);
+    const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    const bool haveUser = user > 0 || GetLastError() == 0;
+    CloseHandle(process);
+    // Windows of the process, hidden ones and children included.
+    struct Count {
+        DWORD pid;
+        unsigned long long windows = 0;
+        std::map<std::wstring, int> classes;
+    } count{pid};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != c->pid) return TRUE;
+            ++c->windows;
+            ++c->classes[classOf(w)];
+            EnumChildWindows(
+                w,
+                [](HWND child, LPARAM inner) -> BOOL {
+                    auto* ci = reinterpret_cast<Count*>(inner);
+                    ++ci->windows;
+                    ++ci->classes[classOf(child)];
+                    return TRUE;
+                },
+                lp);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    std::printf("private=%s working=%s handles=%s gdi=%s user=%s windows=%llu\n",
+                figure(haveMemory && memory.PrivateUsage > 0, memory.PrivateUsage).c_str(),
+                figure(haveMemory && memory.WorkingSetSize > 0, memory.WorkingSetSize).c_str(),
+                figure(haveHandles, handles).c_str(), figure(haveGdi, gdi).c_str(),
+                figure(haveUser, user).c_str(), count.windows);
+    // The windows by class, for a failure to name what grew.
+    for (const auto& [cls, n] : count.classes) std::printf("%s:%d ", utf8(cls).c_str(), n);
+    std::printf("\n");
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring cmd = argc > 1 ? argv[1] : L"";
     if (cmd == L"dialogs") return dialogs();
     if (cmd == L"tabs") return tabs();
     if (cmd == L"state") return state();
+    if (cmd == L"resources") return resources();
     if (cmd == L"close") return post(WM_CLOSE, 0);
     // What the system sends when the user comes back to the editor from another program.
     if (cmd == L"activateapp") return post(WM_ACTIVATEAPP, TRUE);

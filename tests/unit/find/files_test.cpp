@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -110,6 +111,41 @@ TEST_F(FindInFolder, HitLimitAndCancel) {
     const FolderResult c = search({}, u"needle");
     EXPECT_TRUE(c.cancelled);
     EXPECT_TRUE(c.hits.empty());
+}
+
+// As the find-in-files window runs it: the walk on a worker thread, reporting progress to the
+// thread that started it and cancelled from there, while that thread goes on finding with the
+// find bar (a regular expression, the Unicode tables, the decoder's tables in use on both).
+// Under ThreadSanitizer (scripts/tsan) this shows any state the two share without a lock.
+TEST_F(FindInFolder, WorkerThreadBesideTheFindBar) {
+    for (char a = 'a'; a < 'e'; ++a) {
+        for (char b = '0'; b <= '9'; ++b) WriteBytes(dir / std::string{'f', a, b}, "x needle\n");
+    }
+    const Matcher bar(u"n(e+)dle|\\w+", Options{.regex = true});
+    for (const bool cancelEarly : {false, true}) {
+        std::atomic<int> progressed{0};
+        FolderResult result;
+        std::thread worker([&] {
+            FolderQuery q;
+            q.folder = Utf8Path(dir.path());
+            result =
+                SearchFolder(q, Matcher(u"n(e+)dle", Options{.regex = true}), platform::decodeSJIS,
+                             cancel, [&](int done, int) { progressed.store(done); });
+        });
+        if (cancelEarly) cancel = true;
+        Groups g;
+        for (int i = 0; i < 200; ++i) {
+            EXPECT_EQ(bar.First(u"\u691c\u7d22 needle", 0, g), Outcome::Found);
+        }
+        worker.join();
+        if (cancelEarly) {
+            EXPECT_TRUE(result.cancelled || result.filesSearched == 44);
+        } else {
+            EXPECT_EQ(result.hits.size(), 46u);
+            EXPECT_EQ(progressed.load(), 46);
+        }
+        cancel = false;
+    }
 }
 
 TEST(FindResults, FormattedAndParsedBack) {
