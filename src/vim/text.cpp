@@ -99,28 +99,82 @@ Text::Text() : lines_{0} {}
 
 Text NewText16(std::u16string_view units) {
     Text t;
-    const std::size_t size = units.size();
-    t.chars_.reserve(size);
-    std::size_t i = 0;
-    while (i < size) {
-        char32_t c = units[i];
-        if (c == u'\r') {
-            c = kLF;
-            ++i;
-            if (i < size && units[i] == u'\n') ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            const text::Decoded d = text::DecodeUtf16(units, i);
-            c = d.cp;
-            i += d.len;
-            if (c > 0xFFFF) t.astral_.push_back(static_cast<CpPos>(t.chars_.size()));
-        } else {
-            ++i;
-        }
-        if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
-        t.chars_.push_back(c);
-    }
-    t.chars_.openGap();
+    t.Clear(units.size());
+    t.Append16(units);
+    t.Finish();
     return t;
+}
+
+void Text::Clear(std::size_t expected) {
+    chars_.clear();
+    chars_.reserve(expected);
+    lines_.assign(1, 0);
+    astral_.clear();
+    pendingCR_ = false;
+    pendingHigh_ = 0;
+}
+
+void Text::Append16(std::u16string_view units) {
+    if (units.empty()) return;
+    const std::size_t size = units.size();
+    std::size_t i = 0;
+    if (pendingHigh_ != 0) {
+        const char16_t high = pendingHigh_;
+        pendingHigh_ = 0;
+        if (size > 0 && units[0] >= 0xDC00 && units[0] <= 0xDFFF) {
+            astral_.push_back(static_cast<CpPos>(chars_.size()));
+            chars_.push_back(0x10000 + ((char32_t(high) - 0xD800) << 10) + (units[0] - 0xDC00));
+            i = 1;
+        } else {
+            chars_.push_back(text::kReplacement);
+        }
+    }
+    if (pendingCR_ && i < size) {
+        pendingCR_ = false;
+        if (units[i] == u'\n') ++i;
+    }
+    while (i < size) {
+        // A run of units taken as they are: no line break, no surrogate.
+        std::size_t j = i;
+        while (j < size) {
+            const char16_t u = units[j];
+            if (u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF)) break;
+            ++j;
+        }
+        if (j > i) chars_.append(units.data() + i, j - i);
+        i = j;
+        if (i == size) break;
+        const char16_t u = units[i];
+        if (u == u'\r' || u == u'\n') {
+            ++i;
+            if (u == u'\r') {
+                if (i == size) {
+                    pendingCR_ = true;
+                } else if (units[i] == u'\n') {
+                    ++i;
+                }
+            }
+            lines_.push_back(static_cast<CpPos>(chars_.size()) + 1);
+            chars_.push_back(kLF);
+            continue;
+        }
+        if (u <= 0xDBFF && i + 1 == size) {
+            pendingHigh_ = u;  // the next piece may hold its other half
+            ++i;
+            continue;
+        }
+        const text::Decoded d = text::DecodeUtf16(units, i);
+        if (d.cp > 0xFFFF) astral_.push_back(static_cast<CpPos>(chars_.size()));
+        chars_.push_back(d.cp);
+        i += d.len;
+    }
+}
+
+void Text::Finish() {
+    if (pendingHigh_ != 0) chars_.push_back(text::kReplacement);
+    pendingHigh_ = 0;
+    pendingCR_ = false;
+    chars_.openGap();
 }
 
 std::u32string Text::Chars() const {

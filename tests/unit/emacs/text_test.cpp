@@ -265,6 +265,31 @@ TEST(EmacsSearch, FindsAMatchAfterLongRunsAtEveryOffset) {
     }
 }
 
+TEST(EmacsSearch, FindsAPairAfterLongRunsOfItsFirstCharacter) {
+    // Where the first character abounds, places are passed over by the second one too: the
+    // match must still be found at every offset, with any filler before it.
+    const struct {
+        char16_t filler;
+        std::u16string match;
+        std::u32string needle;
+    } cases[] = {
+        {u'a', u"aB", U"ab"},
+        {u'\u65E5', u"\u65E5\u672C", U"\u65E5\u672C"},
+        {u'x', u"x\U0001F600", U"X\U0001F600"},  // the second character is a pair
+        {u'k', u"\u212Ae", U"ke"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before < 40; ++before) {
+            const std::u16string text =
+                std::u16string(before, c.filler) + c.match + std::u16string(3, c.filler);
+            const Match forward = Text(text).Search(c.needle, 0, false);
+            EXPECT_TRUE(forward.found && forward.start == static_cast<Pos16>(before))
+                << before << " found at " << forward.start;
+        }
+        EXPECT_FALSE(Text(std::u16string(50, c.filler)).Search(c.needle, 0, false).found);
+    }
+}
+
 TEST(EmacsSearch, AgreesWithTryingEveryPosition) {
     // A direct transcription of the matching rule, tried at every start, against the linear
     // scan, over texts made of a few letters (case mixed) so that partial matches abound.
