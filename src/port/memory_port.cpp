@@ -110,6 +110,14 @@ void MemoryPort::markBefore(Pos16 start) {
 }
 
 void MemoryPort::flip(Edit& edit) {
+    if (edit.whole) {
+        markBefore(edit.at);
+        text_.swap(edit.away);
+        changed(edit.at, edit.now, edit.other);
+        std::swap(edit.now, edit.other);
+        edit.present = static_cast<Pos16>(text_.size());
+        return;
+    }
     const auto start = static_cast<std::size_t>(edit.start);
     const auto present = static_cast<std::size_t>(edit.present);
     markBefore(edit.start);
@@ -137,11 +145,31 @@ void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
                      std::to_string(text.size()));
     if (start == end && text.empty()) return;
     const auto s = static_cast<std::size_t>(start);
-    Edit edit{start, static_cast<Pos16>(text.size()),
-              text_.substr(s, static_cast<std::size_t>(end - start))};
+    const auto removed = static_cast<std::size_t>(end - start);
+    const auto inserted = static_cast<Pos16>(text.size());
+    Edit edit;
     markBefore(start);
-    text_.replace(s, static_cast<std::size_t>(end - start), text);
-    changed(start, end - start, edit.present);
+    if (removed > text_.size() / 2) {
+        // Most of the text: the new text is put together once and the old one kept whole.
+        std::u16string next;
+        next.reserve(text_.size() - removed + text.size());
+        next.append(text_, 0, s);
+        next.append(text);
+        next.append(text_, s + removed);
+        edit.whole = true;
+        edit.at = start;
+        edit.now = inserted;
+        edit.other = end - start;
+        edit.away = std::move(text_);
+        text_ = std::move(next);
+        edit.present = static_cast<Pos16>(text_.size());
+    } else {
+        edit.start = start;
+        edit.present = inserted;
+        edit.away = text_.substr(s, removed);
+        text_.replace(s, removed, text);
+    }
+    changed(start, end - start, inserted);
     // Moved, not copied, into the history: a replacement of the whole text is not copied twice.
     if (groupDepth_ > 0 && groupOpen_) {
         undo_.back().edits.push_back(std::move(edit));
@@ -172,9 +200,10 @@ bool MemoryPort::Undo() {
     Pos16 caret = 0;
     lastSpan_.reset();
     for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
-        cover(it->start, static_cast<std::size_t>(it->present), it->away.size());
+        cover(it->spanStart(), static_cast<std::size_t>(it->spanNow()),
+              static_cast<std::size_t>(it->spanOther()));
         flip(*it);
-        caret = it->start + it->present;
+        caret = it->spanStart() + it->spanNow();
     }
     selection_ = {caret, caret};
     redo_.push_back(std::move(step));
@@ -189,9 +218,10 @@ bool MemoryPort::Redo() {
     Pos16 caret = 0;
     lastSpan_.reset();
     for (Edit& edit : step.edits) {
-        cover(edit.start, static_cast<std::size_t>(edit.present), edit.away.size());
+        cover(edit.spanStart(), static_cast<std::size_t>(edit.spanNow()),
+              static_cast<std::size_t>(edit.spanOther()));
         flip(edit);
-        caret = edit.start + edit.present;
+        caret = edit.spanStart() + edit.spanNow();
     }
     selection_ = {caret, caret};
     undo_.push_back(std::move(step));

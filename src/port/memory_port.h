@@ -64,10 +64,20 @@ private:
     // One edit of a step. Only the side that is not in the text is kept: the removed units
     // while the edit is done, the inserted ones while it is undone, so that a replacement of
     // the whole text costs one copy, not two.
+    // A replacement of most of the text keeps the whole other text instead (`whole`), so that
+    // doing and undoing it swap the two texts; `at`, `now` and `other` then say which units
+    // really changed: [at, at + now) of the text now, [at, at + other) of the other.
     struct Edit {
         Pos16 start = 0;
         Pos16 present = 0;    // units of the edit in the text now
         std::u16string away;  // the units the edit took out, or put in when undone
+        bool whole = false;
+        Pos16 at = 0;
+        Pos16 now = 0;
+        Pos16 other = 0;
+        Pos16 spanStart() const { return whole ? at : start; }
+        Pos16 spanNow() const { return whole ? now : present; }
+        Pos16 spanOther() const { return whole ? other : static_cast<Pos16>(away.size()); }
     };
     struct Step {
         std::vector<Edit> edits;

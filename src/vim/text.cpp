@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -17,6 +21,32 @@ std::size_t LeadBytes(std::string_view s) {
     std::size_t n = 0;
     for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     return n;
+}
+
+bool special16(char16_t u) {
+    return u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF);
+}
+
+/// The first position at or after i holding a CR, an LF or a surrogate, or the end.
+std::size_t plainRun(std::u16string_view units, std::size_t i) {
+    const std::size_t size = units.size();
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi16(0x0D);
+    const __m128i lf = _mm_set1_epi16(0x0A);
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)),
+                         _mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate));
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits))) / 2;
+        }
+    }
+#endif
+    while (i < size && !special16(units[i])) ++i;
+    return i;
 }
 
 }  // namespace
@@ -135,12 +165,7 @@ void Text::Append16(std::u16string_view units) {
     }
     while (i < size) {
         // A run of units taken as they are: no line break, no surrogate.
-        std::size_t j = i;
-        while (j < size) {
-            const char16_t u = units[j];
-            if (u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF)) break;
-            ++j;
-        }
+        const std::size_t j = plainRun(units, i);
         if (j > i) chars_.append(units.data() + i, j - i);
         i = j;
         if (i == size) break;

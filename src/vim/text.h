@@ -172,7 +172,11 @@ private:
             return IsMarker(u) ? escaped(i) : u;
         }
         /// Room for n code points and the gap that follows them.
-        void reserve(std::size_t n) { buf_.reserve(n + gapFor(n)); }
+        /// Building again in the same memory, a text a little longer than the last one must
+        /// not take fresh memory: when it must grow, it grows by one more gap.
+        void reserve(std::size_t n) {
+            if (buf_.capacity() < n + gapFor(n)) buf_.reserve(n + 2 * gapFor(n));
+        }
         /// Only while building, before the first edit (the gap is empty and at the end).
         void push_back(char32_t c) {
             if (NeedsEscape(c)) {

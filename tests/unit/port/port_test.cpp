@@ -138,7 +138,10 @@ TEST(MemoryPort, ChangesSinceAnyRevisionPatchAnOldCopyIntoTheText) {
         const Pos16 a = pick(port.Length() + 1);
         const Pos16 b = std::min<Pos16>(port.Length(), a + pick(5));
         const std::u16string with(static_cast<std::size_t>(pick(4)), u"xy\r"[pick(3)]);
-        switch (pick(5)) {
+        switch (pick(6)) {
+            case 5:  // most of the text: kept whole for undo
+                port.Replace(pick(2), port.Length() - pick(2), with + u"w");
+                break;
             case 0:
                 port.Undo();
                 break;
@@ -184,6 +187,27 @@ TEST(MemoryPort, ChangesSinceAnyRevisionPatchAnOldCopyIntoTheText) {
     for (std::size_t i = 0; i <= MemoryPort::kKeptChanges; ++i) port.Replace(0, 0, u"k");
     EXPECT_FALSE(port.ChangesSince(kept));
     EXPECT_EQ(port.ChangesSince(port.Revision() - 3)->size(), 3u);
+}
+
+// A replacement of most of the text undoes and redoes to the exact texts, and tells the
+// stretch that really changed, as a small one does.
+TEST(MemoryPort, ReplacingMostOfTheTextUndoesExactly) {
+    MemoryPort port(u"ab\rcdefgh\rij");
+    port.Select(11, 11);
+    port.Replace(1, 10, u"XYZ\r");
+    EXPECT_EQ(port.units(), u"aXYZ\rij");
+    EXPECT_EQ(port.ChangesSince(port.Revision() - 1), (std::vector<TextPort::Span>{{1, 9, 4}}));
+    EXPECT_EQ(port.LineOf(port.Length()), 1);
+    ASSERT_TRUE(port.Undo());
+    EXPECT_EQ(port.units(), u"ab\rcdefgh\rij");
+    EXPECT_EQ(port.LastUndoSpan(), (TextPort::Span{1, 4, 9}));
+    EXPECT_EQ(port.GetSelection(), (Selection{10, 10}));
+    EXPECT_EQ(port.LineOf(port.Length()), 2);
+    ASSERT_TRUE(port.Redo());
+    EXPECT_EQ(port.units(), u"aXYZ\rij");
+    EXPECT_EQ(port.LastUndoSpan(), (TextPort::Span{1, 9, 4}));
+    EXPECT_EQ(port.ChangesSince(port.Revision() - 2),
+              (std::vector<TextPort::Span>{{1, 4, 9}, {1, 9, 4}}));
 }
 
 TEST(EditingCase, ReadsTheFourFilesOfAFolder) {
