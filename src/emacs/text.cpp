@@ -145,8 +145,46 @@ int pairHits(const char16_t* at, const StartUnits& starts, const StartUnits& sec
                                      _mm_and_si128(first, second));
     return _mm_movemask_epi8(hit);
 }
+
+/// pairHits, narrowed further by the unit `j` (1 < j <= 8) places on, which must fit
+/// `thirds` (the pattern's character j) unless a surrogate lies anywhere in the sixteen units
+/// read: without one, the characters 0 … j of a match are the units at 0 … j.
+int tripleHits(const char16_t* at, const StartUnits& starts, const StartUnits& seconds,
+               const StartUnits& thirds, std::size_t j) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j));
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i surV = _mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate);
+    const __m128i surW = _mm_cmpeq_epi16(_mm_and_si128(w, mask), surrogate);
+    const __m128i surX = _mm_cmpeq_epi16(_mm_and_si128(x, mask), surrogate);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(surV, surW), surX)) != 0) {
+        return pairHits(at, starts, seconds);
+    }
+    __m128i first = _mm_setzero_si128();
+    for (std::size_t i = 0; i < starts.count; ++i) {
+        first = _mm_or_si128(first,
+                             _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(starts.few[i]))));
+    }
+    __m128i second = _mm_setzero_si128();
+    for (std::size_t i = 0; i < seconds.count; ++i) {
+        second = _mm_or_si128(
+            second, _mm_cmpeq_epi16(w, _mm_set1_epi16(static_cast<short>(seconds.few[i]))));
+    }
+    __m128i third = _mm_setzero_si128();
+    for (std::size_t i = 0; i < thirds.count; ++i) {
+        third = _mm_or_si128(third,
+                             _mm_cmpeq_epi16(x, _mm_set1_epi16(static_cast<short>(thirds.few[i]))));
+    }
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), third));
+}
 #else
 int pairHits(const char16_t*, const StartUnits&, const StartUnits&) {
+    return -1;
+}
+int tripleHits(const char16_t*, const StartUnits&, const StartUnits&, const StartUnits&,
+               std::size_t) {
     return -1;
 }
 #endif
@@ -155,8 +193,20 @@ int pairHits(const char16_t*, const StartUnits&, const StartUnits&) {
 /// start (pairHits), or end: both the first and the second character must fit, which passes
 /// over most places where only the first does.
 std::size_t skipPairs(std::u16string_view units, std::size_t p, std::size_t end,
-                      const StartUnits& starts, const StartUnits& seconds) {
-    if (kBlocks && starts.count <= starts.few.size() && seconds.count <= seconds.few.size()) {
+                      const StartUnits& starts, const StartUnits& seconds, const StartUnits* thirds,
+                      std::size_t j) {
+    const bool few = starts.count <= starts.few.size() && seconds.count <= seconds.few.size();
+    if (kBlocks && few && thirds != nullptr && thirds->count <= thirds->few.size()) {
+        for (; p + j + 8 <= end; p += 8) {
+            if (const int bits = tripleHits(units.data() + p, starts, seconds, *thirds, j);
+                bits != 0) {
+                for (std::size_t k = 0;; ++k) {
+                    if ((bits >> (2 * k)) & 1) return p + k;
+                }
+            }
+        }
+    }
+    if (kBlocks && few) {
         for (; p + 9 <= end; p += 8) {
             if (const int bits = pairHits(units.data() + p, starts, seconds); bits != 0) {
                 for (std::size_t k = 0;; ++k) {
@@ -323,6 +373,9 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
         const StartUnits starts = startUnits(pattern[0]);
         const bool pairs = count >= 2;
         const StartUnits seconds = pairs ? startUnits(pattern[1]) : StartUnits{};
+        // A third character, as far on as eight units: longer needles pass over more.
+        const std::size_t j = std::min<std::size_t>(count - 1, 8);
+        const StartUnits thirds = count >= 3 ? startUnits(pattern[j]) : StartUnits{};
         const Pos16 length = Length();
         for (Pos16 p = from; p < length;) {
             if (state == 0) {
@@ -331,7 +384,8 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
                 // one that cannot continue the match is such a unit too).
                 const auto at = static_cast<std::size_t>(p);
                 const auto end = static_cast<std::size_t>(length);
-                p = static_cast<Pos16>(pairs ? skipPairs(units_, at, end, starts, seconds)
+                p = static_cast<Pos16>(pairs ? skipPairs(units_, at, end, starts, seconds,
+                                                         count >= 3 ? &thirds : nullptr, j)
                                              : skipForward(units_, at, end, starts));
                 if (p == length) break;
             }
