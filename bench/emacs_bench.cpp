@@ -197,8 +197,11 @@ void SearchNotFound(benchmark::State& st) {
     Tab& tab = TheTab();
     tab.run("beginning-of-buffer");
     tab.run("search-forward");
+    bool one = true;
     for (auto _ : st) {
-        benchmark::DoNotOptimize(tab.shared.search.Change(tab.view, u"absent"));
+        // Two needles by turns, neither extending the other: each is searched in full.
+        benchmark::DoNotOptimize(tab.shared.search.Change(tab.view, one ? u"absent" : u"zany"));
+        one = !one;
     }
     tab.shared.search.Key(tab.view, "Esc", u"absent");
     st.SetLabel("a needle that is nowhere: the whole text is scanned");
