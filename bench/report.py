@@ -182,7 +182,7 @@ def main():
     ap.add_argument("--engines-only", action="store_true",
                     help="only the engine, find bar and Vim snapshot benches")
     a = ap.parse_args()
-    if not os.path.exists(OPS):
+    if not a.engines_only and not os.path.exists(OPS):
         print(f"{OPS} is missing: run scripts/bench", file=sys.stderr)
         return 2
     runs = a.runs
