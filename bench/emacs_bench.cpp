@@ -1,12 +1,17 @@
 // Cost of one Emacs command on a 32 MiB document through the in-memory port, after the first
 // command has read the text: a motion, a kill, a yank, an incremental-search step, and the
-// not-found search that scans the whole text.
+// not-found search that scans the whole text. The first command after the text was changed
+// outside the engine (goal: under 50 ms), incremental search typed key by key (the slowest key
+// under 5 ms) and query-replace answered with ! (under 0.5 s).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "emacs/engine.h"
+#include "find/find.h"
 #include "port/memory_port.h"
 #include "replay/recording_services.h"
 
@@ -64,6 +69,85 @@ void FirstCommand(benchmark::State& st) {
 }
 BENCHMARK(FirstCommand)->Unit(benchmark::kMillisecond);
 
+// The first command after a change made outside the engine: typing a character or pasting
+// 2000 units into the control (which tells what changed), replace all of the find bar, the
+// control's undo of that typing, and typing the control cannot tell (the text is read again).
+enum class Outside { Typing, Paste, ReplaceAll, Undo, Untold };
+
+void FirstCommandAfter(benchmark::State& st, Outside change) {
+    Tab& tab = TheTab();
+    const std::u16string paste(2000, u'p');
+    bool there = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        tab.run("forward-char");  // the copy is current
+        switch (change) {
+            case Outside::Typing:
+                tab.view.Type(u"t");
+                break;
+            case Outside::Paste:
+                tab.view.Type(paste);
+                break;
+            case Outside::ReplaceAll:
+                find::ReplaceAll(tab.view, there ? u"needle" : u"eldeen",
+                                 there ? u"eldeen" : u"needle");
+                there = !there;
+                break;
+            case Outside::Undo:
+                tab.view.Type(u"u");
+                tab.run("forward-char");
+                tab.view.Undo();
+                break;
+            case Outside::Untold:
+                tab.view.Type(u"t", false);
+                break;
+        }
+        st.ResumeTiming();
+        tab.run("forward-char");
+    }
+}
+BENCHMARK_CAPTURE(FirstCommandAfter, typing, Outside::Typing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, paste, Outside::Paste)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, replace_all, Outside::ReplaceAll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(FirstCommandAfter, undo, Outside::Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, untold_typing, Outside::Untold)->Unit(benchmark::kMillisecond);
+
+// Incremental search typed key by key from the middle of the text, a needle that first
+// matches and then fails: the time of the slowest key.
+void SearchKeys(benchmark::State& st, const char16_t* needle) {
+    Tab& tab = TheTab();
+    const std::u16string whole(needle);
+    for (auto _ : st) {
+        const port::Pos16 middle = tab.view.Length() / 2;
+        tab.view.Select(middle, middle);
+        tab.run("search-forward");
+        double slowest = 0;
+        for (std::size_t k = 1; k <= whole.size(); ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(tab.shared.search.Change(tab.view, whole.substr(0, k)));
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - t0;
+            slowest = std::max(slowest, spent.count());
+        }
+        tab.shared.search.Key(tab.view, "Esc", whole);
+        st.SetIterationTime(slowest);
+    }
+    st.SetLabel("the slowest key");
+}
+BENCHMARK_CAPTURE(SearchKeys, ascii, u"needles and pins")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKeys, ascii_absent, u"zebra crossing")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKeys, japanese, u"日本人の文章")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKeys, japanese_absent, u"東京の地図")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 void Motion(benchmark::State& st) {
     Tab& tab = TheTab();
     bool down = true;
@@ -113,8 +197,11 @@ void SearchNotFound(benchmark::State& st) {
     Tab& tab = TheTab();
     tab.run("beginning-of-buffer");
     tab.run("search-forward");
+    bool one = true;
     for (auto _ : st) {
-        benchmark::DoNotOptimize(tab.shared.search.Change(tab.view, u"absent"));
+        // Two needles by turns, neither extending the other: each is searched in full.
+        benchmark::DoNotOptimize(tab.shared.search.Change(tab.view, one ? u"absent" : u"zany"));
+        one = !one;
     }
     tab.shared.search.Key(tab.view, "Esc", u"absent");
     st.SetLabel("a needle that is nowhere: the whole text is scanned");

@@ -3,7 +3,8 @@
 // f, J, >>, gUU, Ctrl+A, % and a named register, *, replace mode. Each must stay
 // under 16 ms; the engine patches its snapshot with its own edits instead of rebuilding it.
 // Over the whole text: :%s on every match (goal under 0.5 s) and a macro of 100 changes
-// (under 100 ms).
+// (under 100 ms). The first command after the text was changed outside the engine (typing,
+// a paste, replace all of the find bar, the control's undo): under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "find/find.h"
 #include "keybind/map.h"
 #include "keybind/notation.h"
 #include "keybind/resolver.h"
@@ -113,6 +115,51 @@ void FirstCommand(benchmark::State& state) {
     }
 }
 BENCHMARK(FirstCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first command after a change made outside the engine: typing a character or pasting
+// 2000 units into the control (which tells what changed), replace all of the find bar, the
+// control's undo of that typing, and typing the control cannot tell (the text is read again,
+// into the snapshot's own memory).
+enum class Outside { Typing, Paste, ReplaceAll, Undo, Untold };
+
+void FirstCommandAfter(benchmark::State& state, Outside change) {
+    Editor e;
+    const std::u16string paste(2000, u'p');
+    bool there = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.Run({"line-start"});  // the snapshot is current
+        switch (change) {
+            case Outside::Typing:
+                e.port.Type(u"t");
+                break;
+            case Outside::Paste:
+                e.port.Type(paste);
+                break;
+            case Outside::ReplaceAll:
+                find::ReplaceAll(e.port, there ? u"value" : u"eulav", there ? u"eulav" : u"value");
+                there = !there;
+                break;
+            case Outside::Undo:
+                e.port.Type(u"u");
+                e.Run({"line-start"});
+                e.port.Undo();
+                break;
+            case Outside::Untold:
+                e.port.Type(u"t", false);
+                break;
+        }
+        state.ResumeTiming();
+        e.Run({"line-end"});
+    }
+}
+BENCHMARK_CAPTURE(FirstCommandAfter, typing, Outside::Typing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, paste, Outside::Paste)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, replace_all, Outside::ReplaceAll)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(FirstCommandAfter, undo, Outside::Undo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstCommandAfter, untold_typing, Outside::Untold)->Unit(benchmark::kMillisecond);
 
 // j and k by turns, so the caret stays in the middle.
 void Motion(benchmark::State& state) {

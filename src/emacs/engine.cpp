@@ -230,11 +230,35 @@ const Text& State::Buffer(port::TextPort& view) {
         *this = State();
         view_ = &view;
     }
+    if (text_ && revision_ != view.Revision()) follow(view);
     if (!text_ || revision_ != view.Revision()) {
-        text_.emplace(view.Text());
+        // Read again into the memory the copy already holds.
+        std::u16string units = text_ ? text_->Release() : std::u16string();
+        view.Read(0, view.Length(), units);
+        text_.emplace(std::move(units));
         revision_ = view.Revision();
     }
     return *text_;
+}
+
+void State::follow(const port::TextPort& view) {
+    // A change made behind the engine's back (typing into the control, a paste, the find bar's
+    // replace all, an undo): patched from the port's account of it, as long as that is smaller
+    // than reading the whole text again.
+    const std::optional<std::vector<port::TextPort::Span>> changes = view.ChangesSince(revision_);
+    if (!changes) return;
+    const std::vector<port::ChangedRegion> regions = port::MergeChanges(*changes);
+    std::size_t inserted = 0;
+    for (const port::ChangedRegion& r : regions) {
+        inserted += static_cast<std::size_t>(r.newEnd - r.newStart);
+    }
+    if (inserted > text_->units().size() / 4 + 4096) return;
+    std::u16string units;
+    for (auto r = regions.rbegin(); r != regions.rend(); ++r) {
+        view.Read(r->newStart, r->newEnd, units);
+        text_->Replace(r->oldStart, r->oldEnd, units);
+    }
+    revision_ = view.Revision();
 }
 
 PointAndSelection State::ReadPoint(port::TextPort& view, const Text& text) {

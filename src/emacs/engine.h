@@ -173,8 +173,10 @@ struct PointAndSelection {
 /// engine's own edits and read again only when the view's revision moved under it.
 class State {
 public:
-    /// emacsBuffer: the text of the view, read when the copy is missing or stale. A different
-    /// view than before clears the whole state first.
+    /// emacsBuffer: the text of the view, read when the copy is missing, patched from the
+    /// view's account of the changes (ChangesSince) when it is stale, or read again into its
+    /// own memory when the view cannot tell. A different view than before clears the whole
+    /// state first.
     const Text& Buffer(port::TextPort& view);
 
     /// readPoint: the point and the selection, dropping the region when the user changed the
@@ -324,6 +326,9 @@ private:
     void windowLine(Context&, Step&);
 
     const port::TextPort* view_ = nullptr;  // h: the view the fields below belong to
+    /// Patches text_ with the changes the view reports since revision_, when it can tell.
+    void follow(const port::TextPort& view);
+
     std::optional<Text> text_;
     std::uint64_t revision_ = 0;  // the view's revision that text_ matches
 

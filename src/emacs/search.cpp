@@ -31,6 +31,7 @@ void Search::Begin(State& tab, port::TextPort& view, bool backward) {
     backward_ = backward;
     found_ = false;
     match_ = {};
+    last_.reset();
     start_ = backward ? selection.start() : selection.end();
     label_ = kSearchLabel;
     tab.Deactivate();
@@ -43,7 +44,18 @@ void Search::run(port::TextPort& view, std::u16string_view field) {
         label_ = kSearchLabel;  // nothing sought, nothing missing
         return;
     }
-    const Match m = tab_->Buffer(view).Search(codePoints(field), start_, backward_);
+    std::u32string needle = codePoints(field);
+    const std::uint64_t revision = view.Revision();
+    Pos16 from = start_;
+    bool bounded = false;
+    if (last_ && last_->start == start_ && last_->backward == backward_ &&
+        last_->revision == revision && needle.size() >= last_->needle.size() &&
+        std::u32string_view(needle).substr(0, last_->needle.size()) == last_->needle) {
+        bounded = !last_->found;
+        if (last_->found && !backward_) from = last_->at;
+    }
+    const Match m = bounded ? Match{} : tab_->Buffer(view).Search(needle, from, backward_);
+    last_ = Last{std::move(needle), start_, backward_, view.Revision(), m.found, m.start};
     found_ = m.found;
     if (found_) {
         match_ = m;

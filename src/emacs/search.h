@@ -3,6 +3,7 @@
 // Enter ends at the match with the mark where the search began, Esc and Ctrl+G go back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,18 @@ private:
     bool found_ = false;
     std::u16string previous_;
     std::u16string remembered_;
+    // The last search run: a needle that extends its needle (from the same start, in the same
+    // direction, on the same text) cannot match where it did not. After a failure the longer
+    // needle fails too; after a forward match it cannot match before that match.
+    struct Last {
+        std::u32string needle;
+        Pos16 start = 0;
+        bool backward = false;
+        std::uint64_t revision = 0;
+        bool found = false;
+        Pos16 at = 0;  // where it matched
+    };
+    std::optional<Last> last_;
     std::string_view label_ = kSearchLabel;
 };
 

@@ -36,6 +36,14 @@ char32_t lower(char32_t c) {
     return text::ToLower(c);
 }
 
+const std::vector<char32_t>& bmpLower();
+
+/// lower, with the units of the Basic Multilingual Plane answered from a table.
+char32_t lowerFast(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    return c < 0x10000 ? bmpLower()[c] : text::ToLower(c);
+}
+
 std::int64_t advanceColumn(std::int64_t column, char16_t unit) {
     return unit == kTab ? column - column % 8 + 8 : column + 1;
 }
@@ -114,6 +122,107 @@ int blockHits(const char16_t*, const StartUnits&) {
     return -1;
 }
 #endif
+
+#if defined(__SSE2__) || defined(_M_X64)
+/// Lane bits of the eight positions from `at` at which a match may start: a surrogate, or a
+/// start unit followed by a unit of `seconds` or a surrogate.
+int pairHits(const char16_t* at, const StartUnits& starts, const StartUnits& seconds) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    __m128i first = _mm_setzero_si128();
+    for (std::size_t i = 0; i < starts.count; ++i) {
+        first = _mm_or_si128(first,
+                             _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(starts.few[i]))));
+    }
+    __m128i second = _mm_cmpeq_epi16(_mm_and_si128(w, mask), surrogate);
+    for (std::size_t i = 0; i < seconds.count; ++i) {
+        second = _mm_or_si128(
+            second, _mm_cmpeq_epi16(w, _mm_set1_epi16(static_cast<short>(seconds.few[i]))));
+    }
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate),
+                                     _mm_and_si128(first, second));
+    return _mm_movemask_epi8(hit);
+}
+
+/// pairHits, narrowed further by the unit `j` (1 < j <= 8) places on, which must fit
+/// `thirds` (the pattern's character j) unless a surrogate lies anywhere in the sixteen units
+/// read: without one, the characters 0 … j of a match are the units at 0 … j.
+int tripleHits(const char16_t* at, const StartUnits& starts, const StartUnits& seconds,
+               const StartUnits& thirds, std::size_t j) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j));
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i surV = _mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate);
+    const __m128i surW = _mm_cmpeq_epi16(_mm_and_si128(w, mask), surrogate);
+    const __m128i surX = _mm_cmpeq_epi16(_mm_and_si128(x, mask), surrogate);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(surV, surW), surX)) != 0) {
+        return pairHits(at, starts, seconds);
+    }
+    __m128i first = _mm_setzero_si128();
+    for (std::size_t i = 0; i < starts.count; ++i) {
+        first = _mm_or_si128(first,
+                             _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(starts.few[i]))));
+    }
+    __m128i second = _mm_setzero_si128();
+    for (std::size_t i = 0; i < seconds.count; ++i) {
+        second = _mm_or_si128(
+            second, _mm_cmpeq_epi16(w, _mm_set1_epi16(static_cast<short>(seconds.few[i]))));
+    }
+    __m128i third = _mm_setzero_si128();
+    for (std::size_t i = 0; i < thirds.count; ++i) {
+        third = _mm_or_si128(third,
+                             _mm_cmpeq_epi16(x, _mm_set1_epi16(static_cast<short>(thirds.few[i]))));
+    }
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), third));
+}
+#else
+int pairHits(const char16_t*, const StartUnits&, const StartUnits&) {
+    return -1;
+}
+int tripleHits(const char16_t*, const StartUnits&, const StartUnits&, const StartUnits&,
+               std::size_t) {
+    return -1;
+}
+#endif
+
+/// The first position in [p, end) at which a match of a pattern of two or more characters may
+/// start (pairHits), or end: both the first and the second character must fit, which passes
+/// over most places where only the first does.
+std::size_t skipPairs(std::u16string_view units, std::size_t p, std::size_t end,
+                      const StartUnits& starts, const StartUnits& seconds, const StartUnits* thirds,
+                      std::size_t j) {
+    const bool few = starts.count <= starts.few.size() && seconds.count <= seconds.few.size();
+    if (kBlocks && few && thirds != nullptr && thirds->count <= thirds->few.size()) {
+        for (; p + j + 8 <= end; p += 8) {
+            if (const int bits = tripleHits(units.data() + p, starts, seconds, *thirds, j);
+                bits != 0) {
+                for (std::size_t k = 0;; ++k) {
+                    if ((bits >> (2 * k)) & 1) return p + k;
+                }
+            }
+        }
+    }
+    if (kBlocks && few) {
+        for (; p + 9 <= end; p += 8) {
+            if (const int bits = pairHits(units.data() + p, starts, seconds); bits != 0) {
+                for (std::size_t k = 0;; ++k) {
+                    if ((bits >> (2 * k)) & 1) return p + k;
+                }
+            }
+        }
+    }
+    for (; p < end; ++p) {
+        const char16_t u = units[p];
+        if (isSurrogate(u)) return p;
+        if (!starts.set[u]) continue;
+        if (p + 1 >= end || isSurrogate(units[p + 1]) || seconds.set[units[p + 1]]) return p;
+    }
+    return p;
+}
 
 /// The first position in [p, end) holding a surrogate or a start unit, or end.
 std::size_t skipForward(std::u16string_view units, std::size_t p, std::size_t end,
@@ -262,16 +371,25 @@ Match Text::Search(std::u32string_view needle, Pos16 start, bool backward) const
     if (!backward) {
         const std::vector<std::size_t> fail = borders(pattern);
         const StartUnits starts = startUnits(pattern[0]);
+        const bool pairs = count >= 2;
+        const StartUnits seconds = pairs ? startUnits(pattern[1]) : StartUnits{};
+        // A third character, as far on as eight units: longer needles pass over more.
+        const std::size_t j = std::min<std::size_t>(count - 1, 8);
+        const StartUnits thirds = count >= 3 ? startUnits(pattern[j]) : StartUnits{};
         const Pos16 length = Length();
         for (Pos16 p = from; p < length;) {
             if (state == 0) {
                 // With nothing matched a unit that cannot start a match leaves the matcher
-                // as it is: step over such units without decoding them.
-                p = static_cast<Pos16>(skipForward(units_, static_cast<std::size_t>(p),
-                                                   static_cast<std::size_t>(length), starts));
+                // as it is: step over such units without decoding them (a unit followed by
+                // one that cannot continue the match is such a unit too).
+                const auto at = static_cast<std::size_t>(p);
+                const auto end = static_cast<std::size_t>(length);
+                p = static_cast<Pos16>(pairs ? skipPairs(units_, at, end, starts, seconds,
+                                                         count >= 3 ? &thirds : nullptr, j)
+                                             : skipForward(units_, at, end, starts));
                 if (p == length) break;
             }
-            const char32_t c = lower(CharAt(p));
+            const char32_t c = lowerFast(CharAt(p));
             p = Next(p);
             if (feed(pattern, fail, state, c)) {
                 Pos16 first = p;

@@ -32,6 +32,9 @@ public:
     explicit Text(std::u16string units) : units_(std::move(units)) {}
 
     std::u16string_view units() const { return units_; }
+    /// Gives up the units and their memory (the text is empty afterwards): to be filled again
+    /// without fresh memory.
+    std::u16string Release() { return std::move(units_); }
     /// Patches the units [start, end) with `text` (clamped like the control does), so that an
     /// engine keeps its copy true after its own edit without reading the whole text again.
     void Replace(Pos16 start, Pos16 end, std::u16string_view text);

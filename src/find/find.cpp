@@ -2,6 +2,7 @@
 #include "find/find.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "text/unicode.h"
@@ -150,19 +151,48 @@ LineColumn lineColumnOf(std::u16string_view text, std::size_t pos) {
     return {static_cast<std::size_t>(std::count(before.begin(), before.end(), u'\r')), pos - start};
 }
 
-// The position of a line and column in the text: the last line when there are fewer, the end
-// of the line when it is shorter, never between the two halves of a surrogate pair.
-Pos16 positionOf(std::u16string_view text, LineColumn at) {
-    std::size_t start = 0;
-    for (std::size_t line = 0; line < at.line; ++line) {
-        const std::size_t cr = text.find(u'\r', start);
-        if (cr == std::u16string_view::npos) break;
-        start = cr + 1;
+// The position of a line and column in the text made of `pieces` one after the other: the
+// last line when there are fewer, the end of the line when it is shorter, never between the
+// two halves of a surrogate pair.
+Pos16 positionOf(std::initializer_list<std::u16string_view> pieces, LineColumn at) {
+    // The text's start of line `at.line`, and the end of that line.
+    std::size_t base = 0, start = 0, line = 0, end = std::u16string_view::npos;
+    for (const std::u16string_view piece : pieces) {
+        std::size_t from = 0;
+        if (line < at.line) {
+            for (std::size_t cr = piece.find(u'\r'); cr != std::u16string_view::npos;
+                 cr = piece.find(u'\r', from)) {
+                from = cr + 1;
+                start = base + from;
+                if (++line == at.line) break;
+            }
+            if (line < at.line) {
+                base += piece.size();
+                continue;
+            }
+        }
+        const std::size_t begin = start > base ? start - base : 0;
+        if (begin <= piece.size()) {
+            if (const std::size_t cr = piece.find(u'\r', begin); cr != std::u16string_view::npos) {
+                end = base + cr;
+                break;
+            }
+        }
+        base += piece.size();
     }
-    std::size_t end = text.find(u'\r', start);
-    if (end == std::u16string_view::npos) end = text.size();
+    std::size_t total = 0;
+    for (const std::u16string_view piece : pieces) total += piece.size();
+    if (end == std::u16string_view::npos) end = total;
     std::size_t pos = std::min(start + at.column, end);
-    if (pos > start && pos < text.size() && isLow(text[pos]) && isHigh(text[pos - 1])) --pos;
+    // The unit at pos and the one before it, wherever the pieces meet.
+    const auto unit = [&](std::size_t i) {
+        for (const std::u16string_view piece : pieces) {
+            if (i < piece.size()) return piece[i];
+            i -= piece.size();
+        }
+        return char16_t{0};
+    };
+    if (pos > start && pos < total && isLow(unit(pos)) && isHigh(unit(pos - 1))) --pos;
     return static_cast<Pos16>(pos);
 }
 
@@ -174,22 +204,24 @@ int ReplaceAll(port::TextPort& port, std::u16string_view searchText,
     if (needle.empty()) return 0;
     const std::u16string text = port.Text();
     const std::u16string with = Needle(replacement);
-    std::u16string out;
-    std::size_t first = std::u16string::npos, last = 0, from = 0;
-    int count = 0;
+    // The occurrences first, so that the result is sized once.
+    std::vector<std::size_t> found;
     for (std::size_t at = text.find(needle); at != std::u16string::npos;
-         at = text.find(needle, from)) {
-        if (first == std::u16string::npos) {
-            first = at;
-        } else {
-            out.append(text, from, at - from);
+         at = text.find(needle, at + needle.size())) {
+        found.push_back(at);
+    }
+    if (found.empty()) return 0;
+    const std::size_t first = found.front();
+    const std::size_t last = found.back() + needle.size();
+    std::u16string out;
+    out.reserve(last - first - found.size() * needle.size() + found.size() * with.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i > 0) {
+            const std::size_t from = found[i - 1] + needle.size();
+            out.append(text, from, found[i] - from);
         }
         out += with;
-        from = at + needle.size();
-        last = from;
-        ++count;
     }
-    if (count == 0) return 0;
     // The caret and the view stay where they were: the same line and column, the same first
     // visible line.
     const port::Selection sel = port.GetSelection();
@@ -202,12 +234,12 @@ int ReplaceAll(port::TextPort& port, std::u16string_view searchText,
         port::UndoGroup group(port);
         port.Replace(static_cast<Pos16>(first), static_cast<Pos16>(last), out);
     }
-    std::u16string after = text.substr(0, first);
-    after += out;
-    after.append(text, last);
-    port.Select(positionOf(after, anchor), positionOf(after, caret));
+    const std::u16string_view whole(text);
+    const std::u16string_view before = whole.substr(0, first);
+    const std::u16string_view after = whole.substr(last);
+    port.Select(positionOf({before, out, after}, anchor), positionOf({before, out, after}, caret));
     port.ScrollToLine(firstVisible);
-    return count;
+    return static_cast<int>(found.size());
 }
 
 std::string ReplacedMessage(int count) {

@@ -619,11 +619,16 @@ std::string TooComplexMessage() {
     return "正規表現の照合が複雑すぎるため、検索を中止しました";
 }
 
-std::u16string ExpandTemplate(std::u16string_view text, const Groups& m,
-                              std::u16string_view replacement, bool regex) {
-    const std::u16string with = Needle(replacement);
-    if (!regex) return with;
-    std::u16string out;
+namespace {
+
+/// Appends the replacement `with` (already in the control's form) for the match `m`: as it is,
+/// or with $1 … $9, $& and $$ expanded when `regex`.
+void appendTemplate(std::u16string& out, std::u16string_view text, const Groups& m,
+                    std::u16string_view with, bool regex) {
+    if (!regex) {
+        out += with;
+        return;
+    }
     const auto group = [&](std::size_t i) {
         if (i >= m.group.size() || m.group[i].start < 0) return;
         const Match g = m.group[i];
@@ -650,6 +655,14 @@ std::u16string ExpandTemplate(std::u16string_view text, const Groups& m,
             out.push_back(c);
         }
     }
+}
+
+}  // namespace
+
+std::u16string ExpandTemplate(std::u16string_view text, const Groups& m,
+                              std::u16string_view replacement, bool regex) {
+    std::u16string out;
+    appendTemplate(out, text, m, Needle(replacement), regex);
     return out;
 }
 
@@ -754,6 +767,7 @@ ReplaceAllResult ReplaceAllWith(port::TextPort& port, const Matcher& m,
     std::u16string out;
     std::size_t first = std::u16string::npos, copied = 0;
     Pos16 anchor = sel.anchor, caret = sel.caret;
+    const std::u16string with = Needle(replacement);
     const auto mapped = [](Pos16 pos, const Match& mt, std::size_t withLength, Pos16& which) {
         // A position after the match moves by the change in length; inside it, to its start.
         if (pos >= mt.end && mt.end > mt.start) {
@@ -771,13 +785,16 @@ ReplaceAllResult ReplaceAllWith(port::TextPort& port, const Matcher& m,
         if (first == std::u16string::npos) {
             first = s;
             copied = s;
+            // Sized once for a result about as long as the rest of the text.
+            out.reserve(text.size() - s + (text.size() - s) / 8 + 64);
         }
         out.append(text, copied, s - copied);
-        const std::u16string with = ExpandTemplate(text, g, replacement, m.options().regex);
-        out += with;
+        const std::size_t before = out.size();
+        appendTemplate(out, text, g, with, m.options().regex);
+        const std::size_t withLength = out.size() - before;
         copied = static_cast<std::size_t>(mt.end);
-        mapped(anchor, mt, with.size(), newAnchor);
-        mapped(caret, mt, with.size(), newCaret);
+        mapped(anchor, mt, withLength, newAnchor);
+        mapped(caret, mt, withLength, newCaret);
         ++result.count;
         return true;
     });

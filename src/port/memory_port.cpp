@@ -15,6 +15,21 @@ std::u16string MemoryPort::Range(Pos16 start, Pos16 end) const {
     return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+void MemoryPort::Read(Pos16 start, Pos16 end, std::u16string& into) const {
+    start = clamp(start);
+    end = std::max(start, clamp(end));
+    into.assign(text_, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::optional<std::vector<TextPort::Span>> MemoryPort::ChangesSince(std::uint64_t revision) const {
+    if (revision > revision_ || revision < forgotten_) return std::nullopt;
+    std::vector<Span> out;
+    auto it = std::lower_bound(changes_.begin(), changes_.end(), revision + 1,
+                               [](const auto& c, std::uint64_t r) { return c.first < r; });
+    for (; it != changes_.end(); ++it) out.push_back(it->second);
+    return out;
+}
+
 void MemoryPort::Select(Pos16 anchor, Pos16 caret) {
     selection_ = {clamp(anchor), clamp(caret)};
     calls_.push_back("select " + std::to_string(selection_.anchor) + " " +
@@ -81,23 +96,46 @@ void MemoryPort::cover(Pos16 start, std::size_t removed, std::size_t inserted) {
     s.inserted = end + (i - r) - from;
 }
 
-void MemoryPort::apply(const Edit& edit, bool forward) {
-    const auto& out = forward ? edit.removed : edit.inserted;
-    const auto& in = forward ? edit.inserted : edit.removed;
-    if (edit.start < lineMark_.pos) {
-        // The line mark moves back to the edit's start, which keeps its line: a local edit
-        // costs its distance from the mark, not the length of the text.
-        if (edit.start >= lineMark_.pos / 2) {
-            lineMark_.line -= static_cast<int>(
-                std::count(text_.begin() + edit.start, text_.begin() + lineMark_.pos, u'\r'));
-            lineMark_.pos = edit.start;
-        } else {
-            lineMark_ = {};
-        }
+void MemoryPort::markBefore(Pos16 start) {
+    if (start >= lineMark_.pos) return;
+    // The line mark moves back to the edit's start, which keeps its line: a local edit costs
+    // its distance from the mark, not the length of the text.
+    if (start >= lineMark_.pos / 2) {
+        lineMark_.line -= static_cast<int>(
+            std::count(text_.begin() + start, text_.begin() + lineMark_.pos, u'\r'));
+        lineMark_.pos = start;
+    } else {
+        lineMark_ = {};
     }
-    text_.replace(static_cast<std::size_t>(edit.start), out.size(), in);
+}
+
+void MemoryPort::flip(Edit& edit) {
+    if (edit.whole) {
+        markBefore(edit.at);
+        text_.swap(edit.away);
+        changed(edit.at, edit.now, edit.other);
+        std::swap(edit.now, edit.other);
+        edit.present = static_cast<Pos16>(text_.size());
+        return;
+    }
+    const auto start = static_cast<std::size_t>(edit.start);
+    const auto present = static_cast<std::size_t>(edit.present);
+    markBefore(edit.start);
+    std::u16string out = text_.substr(start, present);
+    text_.replace(start, present, edit.away);
+    changed(edit.start, edit.present, static_cast<Pos16>(edit.away.size()));
+    edit.present = static_cast<Pos16>(edit.away.size());
+    edit.away = std::move(out);
+}
+
+void MemoryPort::changed(Pos16 start, Pos16 removed, Pos16 inserted) {
     ++revision_;
     modified_ = true;
+    changes_.push_back({revision_, Span{start, removed, inserted}});
+    if (changes_.size() > kKeptChanges) {
+        forgotten_ = changes_.front().first;
+        changes_.pop_front();
+    }
 }
 
 void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
@@ -105,11 +143,33 @@ void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
     end = std::max(start, clamp(end));
     calls_.push_back("replace " + std::to_string(start) + " " + std::to_string(end) + " " +
                      std::to_string(text.size()));
-    Edit edit{start,
-              text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)),
-              std::u16string(text)};
-    if (edit.removed.empty() && edit.inserted.empty()) return;
-    apply(edit, true);
+    if (start == end && text.empty()) return;
+    const auto s = static_cast<std::size_t>(start);
+    const auto removed = static_cast<std::size_t>(end - start);
+    const auto inserted = static_cast<Pos16>(text.size());
+    Edit edit;
+    markBefore(start);
+    if (removed > text_.size() / 2) {
+        // Most of the text: the new text is put together once and the old one kept whole.
+        std::u16string next;
+        next.reserve(text_.size() - removed + text.size());
+        next.append(text_, 0, s);
+        next.append(text);
+        next.append(text_, s + removed);
+        edit.whole = true;
+        edit.at = start;
+        edit.now = inserted;
+        edit.other = end - start;
+        edit.away = std::move(text_);
+        text_ = std::move(next);
+        edit.present = static_cast<Pos16>(text_.size());
+    } else {
+        edit.start = start;
+        edit.present = inserted;
+        edit.away = text_.substr(s, removed);
+        text_.replace(s, removed, text);
+    }
+    changed(start, end - start, inserted);
     // Moved, not copied, into the history: a replacement of the whole text is not copied twice.
     if (groupDepth_ > 0 && groupOpen_) {
         undo_.back().edits.push_back(std::move(edit));
@@ -124,8 +184,12 @@ void MemoryPort::Replace(Pos16 start, Pos16 end, std::u16string_view text) {
     selection_ = {caret, caret};
 }
 
-void MemoryPort::Type(std::u16string_view text) {
+void MemoryPort::Type(std::u16string_view text, bool told) {
     Replace(selection_.start(), selection_.end(), text);
+    if (!told) {
+        forgotten_ = revision_;
+        changes_.clear();
+    }
 }
 
 bool MemoryPort::Undo() {
@@ -136,9 +200,10 @@ bool MemoryPort::Undo() {
     Pos16 caret = 0;
     lastSpan_.reset();
     for (auto it = step.edits.rbegin(); it != step.edits.rend(); ++it) {
-        cover(it->start, it->inserted.size(), it->removed.size());
-        apply(*it, false);
-        caret = it->start + static_cast<Pos16>(it->removed.size());
+        cover(it->spanStart(), static_cast<std::size_t>(it->spanNow()),
+              static_cast<std::size_t>(it->spanOther()));
+        flip(*it);
+        caret = it->spanStart() + it->spanNow();
     }
     selection_ = {caret, caret};
     redo_.push_back(std::move(step));
@@ -152,10 +217,11 @@ bool MemoryPort::Redo() {
     redo_.pop_back();
     Pos16 caret = 0;
     lastSpan_.reset();
-    for (const Edit& edit : step.edits) {
-        cover(edit.start, edit.removed.size(), edit.inserted.size());
-        apply(edit, true);
-        caret = edit.start + static_cast<Pos16>(edit.inserted.size());
+    for (Edit& edit : step.edits) {
+        cover(edit.spanStart(), static_cast<std::size_t>(edit.spanNow()),
+              static_cast<std::size_t>(edit.spanOther()));
+        flip(edit);
+        caret = edit.spanStart() + edit.spanNow();
     }
     selection_ = {caret, caret};
     undo_.push_back(std::move(step));

@@ -2,8 +2,11 @@
 // the replay tool and benchmarks.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/text_port.h"
@@ -19,6 +22,7 @@ public:
     Pos16 Length() const override { return static_cast<Pos16>(text_.size()); }
     std::u16string Text() const override { return text_; }
     std::u16string Range(Pos16 start, Pos16 end) const override;
+    void Read(Pos16 start, Pos16 end, std::u16string& into) const override;
     Selection GetSelection() const override { return selection_; }
     void Select(Pos16 anchor, Pos16 caret) override;
     void ScrollIntoView(Pos16 pos) override;
@@ -35,11 +39,16 @@ public:
     int FirstVisibleLine() const override { return firstVisible_; }
     int LineOf(Pos16 pos) const override;
     std::optional<Span> LastUndoSpan() const override { return lastSpan_; }
+    std::optional<std::vector<Span>> ChangesSince(std::uint64_t revision) const override;
     Pos16 LineStart(int line) const override;
 
     /// What the user does to the control behind an engine's back: typing or pasting replaces
-    /// the selection, undoable, and moves the revision like any other change.
-    void Type(std::u16string_view text);
+    /// the selection, undoable, and moves the revision like any other change. `told`: whether
+    /// the port can tell the change afterwards (ChangesSince), as a control whose notification
+    /// gave the span; otherwise ChangesSince answers nothing for the revisions before it.
+    void Type(std::u16string_view text, bool told = true);
+    /// How many changes ChangesSince keeps; older ones are forgotten.
+    static constexpr std::size_t kKeptChanges = 4096;
     void SetVisibleLines(int lines) { visibleLines_ = lines < 1 ? 1 : lines; }
 
     /// The text without a copy.
@@ -52,10 +61,23 @@ public:
     std::size_t UndoDepth() const { return undo_.size(); }
 
 private:
+    // One edit of a step. Only the side that is not in the text is kept: the removed units
+    // while the edit is done, the inserted ones while it is undone, so that a replacement of
+    // the whole text costs one copy, not two.
+    // A replacement of most of the text keeps the whole other text instead (`whole`), so that
+    // doing and undoing it swap the two texts; `at`, `now` and `other` then say which units
+    // really changed: [at, at + now) of the text now, [at, at + other) of the other.
     struct Edit {
         Pos16 start = 0;
-        std::u16string removed;
-        std::u16string inserted;
+        Pos16 present = 0;    // units of the edit in the text now
+        std::u16string away;  // the units the edit took out, or put in when undone
+        bool whole = false;
+        Pos16 at = 0;
+        Pos16 now = 0;
+        Pos16 other = 0;
+        Pos16 spanStart() const { return whole ? at : start; }
+        Pos16 spanNow() const { return whole ? now : present; }
+        Pos16 spanOther() const { return whole ? other : static_cast<Pos16>(away.size()); }
     };
     struct Step {
         std::vector<Edit> edits;
@@ -64,7 +86,11 @@ private:
 
     Pos16 clamp(Pos16 pos) const;
     void cover(Pos16 start, std::size_t removed, std::size_t inserted);
-    void apply(const Edit& edit, bool forward);
+    /// Swaps the edit's present units with its away units.
+    void flip(Edit& edit);
+    /// Moves the line mark before an edit at `start`.
+    void markBefore(Pos16 start);
+    void changed(Pos16 start, Pos16 removed, Pos16 inserted);
 
     std::u16string text_;
     Selection selection_;
@@ -85,6 +111,10 @@ private:
     int firstVisible_ = 0;
     std::vector<std::string> calls_;
     std::optional<Span> lastSpan_;  // what the last Undo or Redo changed
+    // The changes ChangesSince tells, each with the revision it made; the changes up to
+    // `forgotten_` cannot be told.
+    std::deque<std::pair<std::uint64_t, Span>> changes_;
+    std::uint64_t forgotten_ = 0;
 };
 
 }  // namespace tamsor::port

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamsor::port {
 
@@ -36,6 +37,11 @@ public:
     virtual std::u16string Text() const = 0;
     /// The units [start, end), clamped to the text.
     virtual std::u16string Range(Pos16 start, Pos16 end) const = 0;
+    /// Range into `into`, reusing its memory: a reader that takes the whole text again and
+    /// again (an engine catching up with a change it cannot follow) pays for fresh memory once.
+    virtual void Read(Pos16 start, Pos16 end, std::u16string& into) const {
+        into = Range(start, end);
+    }
 
     virtual Selection GetSelection() const = 0;
     /// Sets the selection (positions clamped to the text) and scrolls the caret into view.
@@ -62,6 +68,15 @@ public:
         friend bool operator==(const Span&, const Span&) = default;
     };
     virtual std::optional<Span> LastUndoSpan() const { return std::nullopt; }
+    /// Every change since `revision` (a value Revision gave), oldest first, each a Span in the
+    /// text as it was when that change was made; an empty list when nothing changed. Nothing
+    /// when the port cannot tell: a change it did not follow, or more changes than it keeps.
+    /// An engine patches its copy of the text with them (MergeChanges) instead of reading the
+    /// whole text again.
+    virtual std::optional<std::vector<Span>> ChangesSince(std::uint64_t revision) const {
+        (void)revision;
+        return std::nullopt;
+    }
     /// Edits between Begin and End undo as one step. Groups nest; the outermost End closes.
     virtual void BeginGroup() = 0;
     virtual void EndGroup() = 0;
@@ -84,6 +99,23 @@ public:
     /// the start of the last line).
     virtual Pos16 LineStart(int line) const = 0;
 };
+
+/// One stretch of the text that a run of changes touched: the units [oldStart, oldEnd) of the
+/// text before the run became [newStart, newEnd) of the text after it; outside the stretches
+/// nothing changed.
+struct ChangedRegion {
+    Pos16 oldStart = 0;
+    Pos16 oldEnd = 0;
+    Pos16 newStart = 0;
+    Pos16 newEnd = 0;
+    friend bool operator==(const ChangedRegion&, const ChangedRegion&) = default;
+};
+
+/// The changes of ChangesSince merged into disjoint stretches in ascending order (changes that
+/// touch or overlap become one stretch). Patching a copy of the old text with the stretches
+/// from the last to the first, each with the new text's units [newStart, newEnd), gives the
+/// new text.
+std::vector<ChangedRegion> MergeChanges(const std::vector<TextPort::Span>& changes);
 
 /// RAII for one undo group.
 class UndoGroup {

@@ -359,12 +359,104 @@ bool patchTyping(VimState& s, const port::TextPort& port) {
     return true;
 }
 
+/// Code points of units from the control, line breaks as LF.
+std::u32string codePoints(std::u16string_view units) {
+    std::u32string with;
+    with.reserve(units.size());
+    for (std::size_t i = 0; i < units.size();) {
+        const text::Decoded d = text::DecodeUtf16(units, i);
+        with.push_back(d.cp == U'\r' ? U'\n' : d.cp);
+        i += d.len;
+    }
+    return with;
+}
+
+bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+/// Whether the port can tell what changed since the snapshot, in stretches small enough to
+/// patch; then the snapshot (and the marks) take the same changes.
+bool patchChanges(VimState& s, const port::TextPort& port) {
+    if (!s.text) return false;
+    const std::optional<std::vector<port::TextPort::Span>> changes = port.ChangesSince(s.revision);
+    if (!changes) return false;
+    const std::vector<port::ChangedRegion> regions = port::MergeChanges(*changes);
+    Snapshot& t = *s.text;
+    // The snapshot must count the units the port had (a CR LF pair is one character of the
+    // snapshot but two units: no patch can follow such a text).
+    port::Pos16 oldLength = port.Length();
+    for (const port::ChangedRegion& r : regions) {
+        oldLength -= (r.newEnd - r.newStart) - (r.oldEnd - r.oldStart);
+    }
+    if (t.ToUtf16(t.Size()).get() != oldLength) return false;
+    std::size_t inserted = 0;
+    for (const port::ChangedRegion& r : regions) {
+        inserted += static_cast<std::size_t>(r.newEnd - r.newStart);
+        // A stretch must start and end between characters of the snapshot.
+        for (const port::Pos16 at : {r.oldStart, r.oldEnd}) {
+            if (t.ToUtf16(t.Index(U16(at))).get() != at) return false;
+        }
+    }
+    if (inserted > static_cast<std::size_t>(t.Size().get()) / 4 + 4096) return false;
+    std::vector<std::u16string> texts(regions.size());
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        const port::ChangedRegion& r = regions[k];
+        // One unit either side too: the stretch must not pair with its neighbours into a
+        // surrogate pair or a CR LF, which a patch cannot follow.
+        const std::u16string around = port.Range(r.newStart - 1, r.newEnd + 1);
+        const std::size_t lead = r.newStart > 0 ? 1 : 0;
+        const std::u16string_view inner = std::u16string_view(around).substr(
+            lead, static_cast<std::size_t>(r.newEnd - r.newStart));
+        if (inner.size() != static_cast<std::size_t>(r.newEnd - r.newStart)) return false;
+        if (inner.find(u'\n') != std::u16string_view::npos) return false;
+        const char16_t before = lead > 0 ? around.front() : u'\0';
+        const char16_t after =
+            around.size() > lead + inner.size() ? around[lead + inner.size()] : u'\0';
+        const char16_t first = inner.empty() ? after : inner.front();
+        const char16_t last = inner.empty() ? before : inner.back();
+        if ((isHigh(before) && isLow(first)) || (isHigh(last) && isLow(after)) || after == u'\n') {
+            return false;
+        }
+        texts[k] = inner;
+    }
+    for (std::size_t k = regions.size(); k-- > 0;) {
+        const port::ChangedRegion& r = regions[k];
+        const std::u32string with = codePoints(texts[k]);
+        const Cp a = t.Index(U16(r.oldStart));
+        const Cp b = t.Index(U16(r.oldEnd));
+        vimMoveMarks(s, t, a, b, with);
+        t.Patch(a, b, with);
+    }
+    s.revision = port.Revision();
+    return true;
+}
+
 }  // namespace
+
+void vimReadSnapshot(VimState& s, const port::TextPort& port) {
+    constexpr port::Pos16 kPiece = 1 << 20;
+    if (!s.text) s.text.emplace(Text());
+    Snapshot& t = *s.text;
+    const port::Pos16 length = port.Length();
+    t.Clear(static_cast<std::size_t>(length));
+    std::u16string piece;
+    for (port::Pos16 at = 0; at < length; at += std::min(kPiece, length - at)) {
+        port.Read(at, at + std::min(kPiece, length - at), piece);
+        t.Append16(piece);
+    }
+    t.Finish();
+    s.revision = port.Revision();
+}
 
 void expectTyping(VimState& s, const port::TextPort& port, std::u16string text) {
     // Catch up with the key typed before this one, so that a run of typing follows along;
-    // without a match the snapshot is dropped now rather than rebuilt for every key.
-    if (s.text && s.revision != port.Revision() && !patchTyping(s, port)) s.text.reset();
+    // without a match the port's account of the changes, else the snapshot stays stale and
+    // the next read takes the whole text again rather than for every key.
+    if (s.text && s.revision != port.Revision() && !patchTyping(s, port)) patchChanges(s, port);
     s.typing.reset();
     if (text.empty() || !s.text || s.revision != port.Revision()) return;
     // An LF could pair with a CR beside it into one line break, which a patch cannot follow.
@@ -375,10 +467,8 @@ void expectTyping(VimState& s, const port::TextPort& port, std::u16string text) 
 const Snapshot& vimBuffer(VimState& s, const port::TextPort& port) {
     if (s.text && s.revision != port.Revision() && patchTyping(s, port)) return *s.text;
     s.typing.reset();
-    if (!s.text || s.revision != port.Revision()) {
-        s.text.emplace(NewText16(port.Text()));
-        s.revision = port.Revision();
-    }
+    if (s.text && s.revision != port.Revision() && patchChanges(s, port)) return *s.text;
+    if (!s.text || s.revision != port.Revision()) vimReadSnapshot(s, port);
     return *s.text;
 }
 

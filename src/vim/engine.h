@@ -108,7 +108,8 @@ struct VimState {
     bool goalSet = false;
     U16 lastDestination;  ///< where setVimCursor last put the caret
     /// The cached snapshot and the port revision it matches; patched by the engine's own
-    /// edits, dropped (rebuilt on the next read) when the revision moved under it.
+    /// edits and by the changes the port reports (ChangesSince) when the revision moved under
+    /// it, read again into its own memory when the port cannot tell.
     std::optional<Snapshot> text;
     std::uint64_t revision = 0;
     std::optional<ExpectedTyping> typing;
@@ -279,6 +280,10 @@ bool vimInsertCommand(VimState& s, Context& c, std::string_view id);
 /// Moves the marks' rows behind an edit that replaced [start, end) with `with`; a mark whose
 /// whole row the edit deleted is gone.
 void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with);
+/// The same for an edit whose text holds `added` line breaks.
+void vimMoveMarkRows(VimState& s, const Snapshot& before, Cp start, Cp end, std::int64_t added);
+/// Reads the port's whole text into the snapshot again, in pieces and in its own memory.
+void vimReadSnapshot(VimState& s, const port::TextPort& port);
 
 /// Runs the function as one undo step of the control.
 void vimEditGroup(port::TextPort& port, const std::function<void()>& edit);
@@ -290,7 +295,10 @@ struct RowEdit {
     std::u32string text;
 };
 /// Applies all edits as one replacement from the first edit's start to the last one's end.
-void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits);
+/// The unchanged stretches between them are taken from `whole` (the port's whole text, when
+/// the caller holds it already) or read from the port.
+void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits,
+                    const std::u16string* whole = nullptr);
 /// Delete, change or yank of spans of a kind: fills the register, sets mode and caret.
 void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,
                 const std::vector<CpSpan>& spans);

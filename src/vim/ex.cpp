@@ -283,7 +283,7 @@ Outcome substitute(VimState& s, Context& c, std::int64_t first, std::int64_t las
             if (t.Char(x) == U'\n') --rowsAdded;
         }
     }
-    vimReplaceRows(s, c.port, edits);
+    vimReplaceRows(s, c.port, edits, &text16);
     const Snapshot& now = vimBuffer(s, c.port);
     const std::int64_t row = std::clamp<std::int64_t>(lastRow + rowsAdded, 0, now.LastRow());
     s.jumpFrom = vimPosition(s, c.port, now);

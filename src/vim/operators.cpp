@@ -190,9 +190,13 @@ bool vimReadRegister(Context& c, char32_t name, Register& out) {
 }
 
 void vimMoveMarks(VimState& s, const Snapshot& before, Cp start, Cp end, std::u32string_view with) {
+    vimMoveMarkRows(s, before, start, end,
+                    static_cast<std::int64_t>(std::count(with.begin(), with.end(), U'\n')));
+}
+
+void vimMoveMarkRows(VimState& s, const Snapshot& before, Cp start, Cp end, std::int64_t added) {
     const std::int64_t first = before.Row(start);
     const std::int64_t last = before.Row(end);
-    const auto added = static_cast<std::int64_t>(std::count(with.begin(), with.end(), U'\n'));
     for (std::int64_t& row : s.markRows) {
         if (row < first || row < 0) continue;
         if (row > last) {
@@ -230,31 +234,62 @@ void vimReplace(VimState& s, port::TextPort& port, CpSpan span, std::u32string_v
     s.revision = port.Revision();
 }
 
-void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits) {
+void vimReplaceRows(VimState& s, port::TextPort& port, const std::vector<RowEdit>& edits,
+                    const std::u16string* whole) {
     if (edits.empty()) return;
     if (edits.size() == 1) {
         vimReplace(s, port, edits.front().span, edits.front().text);
         return;
     }
-    const Snapshot& t = vimBuffer(s, port);
+    vimBuffer(s, port);  // the patch below must apply to the text as it is now
+    Snapshot& t = *s.text;
     // One replacement over the whole range: the unchanged stretches between the edits go back
-    // as they were, and the control sees a single edit.
+    // as the control holds them, and the control sees a single edit.
+    const Cp start = t.Clamp(edits.front().span.start);
+    const Cp end = std::max(start, t.Clamp(edits.back().span.end));
+    const port::Pos16 a16 = t.ToUtf16(start).get();
+    const port::Pos16 b16 = t.ToUtf16(end).get();
+    std::u16string read;
+    std::u16string_view source;
+    if (whole != nullptr && static_cast<std::size_t>(b16) <= whole->size()) {
+        source = std::u16string_view(*whole).substr(static_cast<std::size_t>(a16),
+                                                    static_cast<std::size_t>(b16 - a16));
+    } else {
+        port.Read(a16, b16, read);
+        source = read;
+    }
     // Sized once: a replacement over the whole text (:%s) is copied no more than it must be.
-    std::size_t total = 0;
-    Cp previous = edits.front().span.start;
-    for (const RowEdit& e : edits) {
-        total += static_cast<std::size_t>(e.span.start - previous) + e.text.size();
-        previous = e.span.end;
-    }
-    std::u32string joined;
+    std::size_t total = source.size();
+    for (const RowEdit& e : edits) total += 2 * e.text.size();
+    std::u16string joined;
     joined.reserve(total);
-    previous = edits.front().span.start;
+    port::Pos16 previous = a16;
     for (const RowEdit& e : edits) {
-        for (Cp x = previous; x < e.span.start; x += 1) joined.push_back(t.Char(x));
-        joined += e.text;
-        previous = e.span.end;
+        const port::Pos16 from = t.ToUtf16(t.Clamp(e.span.start)).get();
+        joined.append(source.substr(static_cast<std::size_t>(previous - a16),
+                                    static_cast<std::size_t>(from - previous)));
+        joined += toControl(e.text);
+        previous = std::max(from, t.ToUtf16(t.Clamp(e.span.end)).get());
     }
-    vimReplace(s, port, {edits.front().span.start, edits.back().span.end}, joined);
+    port.Replace(a16, b16, joined);
+    vimMoveMarkRows(s, t, start, end,
+                    static_cast<std::int64_t>(std::count(joined.begin(), joined.end(), u'\r')));
+    if (joined.size() > static_cast<std::size_t>(t.Size().get()) / 4 + 4096 ||
+        joined.find(u'\n') != std::u16string::npos) {
+        // As long as a good part of the text: read it again into the snapshot's own memory
+        // (a CR LF of the control's text, which a patch cannot follow, goes the same way).
+        vimReadSnapshot(s, port);
+        return;
+    }
+    std::u32string with;
+    with.reserve(joined.size());
+    for (std::size_t i = 0; i < joined.size();) {
+        const text::Decoded d = text::DecodeUtf16(joined, i);
+        with.push_back(d.cp == U'\r' ? U'\n' : d.cp);
+        i += d.len;
+    }
+    t.Patch(start, end, with);
+    s.revision = port.Revision();
 }
 
 void vimOperate(VimState& s, Context& c, Operator op, SelectionKind kind,

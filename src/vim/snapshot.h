@@ -77,6 +77,10 @@ public:
     void Patch(Cp start, Cp end, std::u32string_view with) {
         text_.Patch(start.get(), end.get(), with);
     }
+    /// Builds the snapshot again from units in pieces, in its own memory (Text::Clear).
+    void Clear(std::size_t expected) { text_.Clear(expected); }
+    void Append16(std::u16string_view units) { text_.Append16(units); }
+    void Finish() { text_.Finish(); }
 
     friend bool operator==(const Snapshot& a, const Snapshot& b) { return a.text_ == b.text_; }
 

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "text/unicode.h"
 #include "text/utf.h"
 
@@ -17,6 +21,32 @@ std::size_t LeadBytes(std::string_view s) {
     std::size_t n = 0;
     for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     return n;
+}
+
+bool special16(char16_t u) {
+    return u == u'\r' || u == u'\n' || (u >= 0xD800 && u <= 0xDFFF);
+}
+
+/// The first position at or after i holding a CR, an LF or a surrogate, or the end.
+std::size_t plainRun(std::u16string_view units, std::size_t i) {
+    const std::size_t size = units.size();
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi16(0x0D);
+    const __m128i lf = _mm_set1_epi16(0x0A);
+    const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)),
+                         _mm_cmpeq_epi16(_mm_and_si128(v, mask), surrogate));
+        if (const int bits = _mm_movemask_epi8(hit); bits != 0) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits))) / 2;
+        }
+    }
+#endif
+    while (i < size && !special16(units[i])) ++i;
+    return i;
 }
 
 }  // namespace
@@ -99,28 +129,77 @@ Text::Text() : lines_{0} {}
 
 Text NewText16(std::u16string_view units) {
     Text t;
-    const std::size_t size = units.size();
-    t.chars_.reserve(size);
-    std::size_t i = 0;
-    while (i < size) {
-        char32_t c = units[i];
-        if (c == u'\r') {
-            c = kLF;
-            ++i;
-            if (i < size && units[i] == u'\n') ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            const text::Decoded d = text::DecodeUtf16(units, i);
-            c = d.cp;
-            i += d.len;
-            if (c > 0xFFFF) t.astral_.push_back(static_cast<CpPos>(t.chars_.size()));
-        } else {
-            ++i;
-        }
-        if (c == kLF) t.lines_.push_back(static_cast<CpPos>(t.chars_.size()) + 1);
-        t.chars_.push_back(c);
-    }
-    t.chars_.openGap();
+    t.Clear(units.size());
+    t.Append16(units);
+    t.Finish();
     return t;
+}
+
+void Text::Clear(std::size_t expected) {
+    chars_.clear();
+    chars_.reserve(expected);
+    lines_.assign(1, 0);
+    astral_.clear();
+    pendingCR_ = false;
+    pendingHigh_ = 0;
+}
+
+void Text::Append16(std::u16string_view units) {
+    if (units.empty()) return;
+    const std::size_t size = units.size();
+    std::size_t i = 0;
+    if (pendingHigh_ != 0) {
+        const char16_t high = pendingHigh_;
+        pendingHigh_ = 0;
+        if (size > 0 && units[0] >= 0xDC00 && units[0] <= 0xDFFF) {
+            astral_.push_back(static_cast<CpPos>(chars_.size()));
+            chars_.push_back(0x10000 + ((char32_t(high) - 0xD800) << 10) + (units[0] - 0xDC00));
+            i = 1;
+        } else {
+            chars_.push_back(text::kReplacement);
+        }
+    }
+    if (pendingCR_ && i < size) {
+        pendingCR_ = false;
+        if (units[i] == u'\n') ++i;
+    }
+    while (i < size) {
+        // A run of units taken as they are: no line break, no surrogate.
+        const std::size_t j = plainRun(units, i);
+        if (j > i) chars_.append(units.data() + i, j - i);
+        i = j;
+        if (i == size) break;
+        const char16_t u = units[i];
+        if (u == u'\r' || u == u'\n') {
+            ++i;
+            if (u == u'\r') {
+                if (i == size) {
+                    pendingCR_ = true;
+                } else if (units[i] == u'\n') {
+                    ++i;
+                }
+            }
+            lines_.push_back(static_cast<CpPos>(chars_.size()) + 1);
+            chars_.push_back(kLF);
+            continue;
+        }
+        if (u <= 0xDBFF && i + 1 == size) {
+            pendingHigh_ = u;  // the next piece may hold its other half
+            ++i;
+            continue;
+        }
+        const text::Decoded d = text::DecodeUtf16(units, i);
+        if (d.cp > 0xFFFF) astral_.push_back(static_cast<CpPos>(chars_.size()));
+        chars_.push_back(d.cp);
+        i += d.len;
+    }
+}
+
+void Text::Finish() {
+    if (pendingHigh_ != 0) chars_.push_back(text::kReplacement);
+    pendingHigh_ = 0;
+    pendingCR_ = false;
+    chars_.openGap();
 }
 
 std::u32string Text::Chars() const {

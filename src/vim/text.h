@@ -144,6 +144,15 @@ public:
     /// a gap buffer, so edits near one another move little.
     void Patch(CpPos start, CpPos end, std::u32string_view with);
 
+    /// Builds the text again from UTF-16 units handed over in pieces, in the memory it already
+    /// holds: Clear, Append16 every piece, Finish. The result equals NewText16 of the pieces
+    /// joined (a CR ending one piece and an LF starting the next are one line break, a pair
+    /// split between pieces one character), so a whole text read piece by piece costs no
+    /// fresh memory of its size. `expected`: the units to come, reserved once.
+    void Clear(std::size_t expected);
+    void Append16(std::u16string_view units);
+    void Finish();
+
     /// Same characters, rows and offsets.
     friend bool operator==(const Text& a, const Text& b);
 
@@ -163,7 +172,11 @@ private:
             return IsMarker(u) ? escaped(i) : u;
         }
         /// Room for n code points and the gap that follows them.
-        void reserve(std::size_t n) { buf_.reserve(n + gapFor(n)); }
+        /// Building again in the same memory, a text a little longer than the last one must
+        /// not take fresh memory: when it must grow, it grows by one more gap.
+        void reserve(std::size_t n) {
+            if (buf_.capacity() < n + gapFor(n)) buf_.reserve(n + 2 * gapFor(n));
+        }
         /// Only while building, before the first edit (the gap is empty and at the end).
         void push_back(char32_t c) {
             if (NeedsEscape(c)) {
@@ -173,6 +186,17 @@ private:
                 buf_.push_back(static_cast<char16_t>(c));
             }
             gapStart_ = gapEnd_ = buf_.size();
+        }
+        /// Only while building: units that are no surrogate, taken as they are.
+        void append(const char16_t* units, std::size_t n) {
+            buf_.insert(buf_.end(), units, units + n);
+            gapStart_ = gapEnd_ = buf_.size();
+        }
+        /// Empties the characters for building again, keeping the memory.
+        void clear() {
+            buf_.clear();
+            escapes_.clear();
+            gapStart_ = gapEnd_ = 0;
         }
         /// Ends the building: opens the gap at the end, so that the first edits move the
         /// text once but never reallocate it.
@@ -233,6 +257,11 @@ private:
     // before it, so the offsets are kept as the ascending indexes of those code points: a
     // table of n + 1 offsets would double the snapshot for what is in most texts an empty list.
     std::vector<CpPos> astral_;
+    // While building piece by piece: the last piece ended in a CR (an LF first in the next
+    // is part of that line break), or in a high surrogate (0 when not) that the next piece's
+    // first unit may complete.
+    bool pendingCR_ = false;
+    char16_t pendingHigh_ = 0;
 };
 
 }  // namespace tamsor::vim

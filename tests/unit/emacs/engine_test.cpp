@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "emacs/buffer_menu.h"
 #include "emacs/key_adapter.h"
 #include "emacs/search.h"
@@ -13,44 +15,13 @@
 #include "replay/recording_services.h"
 #include "routing/key_input.h"
 #include "routing/router.h"
+#include "support/counting_port.h"
 #include "text/utf.h"
 
 namespace tamsor::emacs {
 namespace {
 
-/// A port that counts how often the whole text is read.
-class CountingPort final : public port::TextPort {
-public:
-    explicit CountingPort(std::u16string text) : inner(std::move(text)) {}
-    port::Pos16 Length() const override { return inner.Length(); }
-    std::u16string Text() const override {
-        ++wholeReads;
-        return inner.Text();
-    }
-    std::u16string Range(port::Pos16 s, port::Pos16 e) const override { return inner.Range(s, e); }
-    port::Selection GetSelection() const override { return inner.GetSelection(); }
-    void Select(port::Pos16 a, port::Pos16 c) override { inner.Select(a, c); }
-    void ScrollIntoView(port::Pos16 p) override { inner.ScrollIntoView(p); }
-    void ScrollToLine(int line) override { inner.ScrollToLine(line); }
-    void Replace(port::Pos16 s, port::Pos16 e, std::u16string_view t) override {
-        inner.Replace(s, e, t);
-    }
-    bool Undo() override { return inner.Undo(); }
-    bool Redo() override { return inner.Redo(); }
-    std::optional<Span> LastUndoSpan() const override { return inner.LastUndoSpan(); }
-    void BeginGroup() override { inner.BeginGroup(); }
-    void EndGroup() override { inner.EndGroup(); }
-    bool Modified() const override { return inner.Modified(); }
-    void SetModified(bool m) override { inner.SetModified(m); }
-    std::uint64_t Revision() const override { return inner.Revision(); }
-    int VisibleLines() const override { return inner.VisibleLines(); }
-    int FirstVisibleLine() const override { return inner.FirstVisibleLine(); }
-    int LineOf(port::Pos16 p) const override { return inner.LineOf(p); }
-    port::Pos16 LineStart(int line) const override { return inner.LineStart(line); }
-
-    port::MemoryPort inner;
-    mutable int wholeReads = 0;
-};
+using support::CountingPort;
 
 struct Fixture {
     explicit Fixture(std::u16string text) : view(std::move(text)) {}
@@ -79,13 +50,62 @@ TEST(EmacsEngine, KeepsItsCopyThroughItsOwnEditsAndRereadsAfterOthers) {
     EXPECT_EQ(f.view.wholeReads, 1);
 
     // Typing into the control behind the engine's back (a key without a binding, which ends
-    // the kill chain on its way) drops the copy.
+    // the kill chain on its way): the port tells what changed and the copy is patched.
+    f.run("yank");
     f.state.Unbound(f.services);
-    f.view.inner.Type(u"xyz");
+    f.view.inner.Type(u" xyz");
+    f.run("backward-kill-word");
+    EXPECT_EQ(f.view.wholeReads, 1);
+    EXPECT_EQ(f.shared.ring.Entry(0), "xyz");
+    EXPECT_EQ(f.view.inner.units(), before + u" ");
+
+    // A change the port cannot tell: the text is read again.
+    f.state.Unbound(f.services);
+    f.view.inner.Type(u"abc", false);
     f.run("backward-kill-word");
     EXPECT_EQ(f.view.wholeReads, 2);
-    EXPECT_EQ(f.shared.ring.Entry(0), "xyz");
-    EXPECT_EQ(f.view.inner.units(), u"");
+    EXPECT_EQ(f.shared.ring.Entry(0), "abc");
+    EXPECT_EQ(f.view.inner.units(), before + u" ");
+}
+
+// After random changes behind the engine's back (typing and pasting told and untold, undo and
+// redo, replacements anywhere), the copy the engine holds equals the port's text, and most
+// were followed by patching instead of reading the whole text again.
+TEST(EmacsEngine, FollowsChangesMadeOutsideTheEngine) {
+    std::mt19937 random(5);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const std::u16string pieces[] = {u"a", u"\r", u"\U0001F600", u"\u3042", u"xy\rz", u""};
+    Fixture f(u"alpha beta\r\U0001F600 gamma\r\rdelta");
+    f.run("end-of-buffer");
+    int outside = 0;
+    for (int step = 0; step < 400; ++step) {
+        port::MemoryPort& p = f.view.inner;
+        const int changes = pick(4);
+        for (int k = 0; k < changes; ++k, ++outside) {
+            const port::Pos16 a = pick(p.Length() + 1);
+            const port::Pos16 b = std::min<port::Pos16>(p.Length(), a + pick(4));
+            switch (pick(6)) {
+                case 0:
+                    p.Select(a, b);
+                    p.Type(pieces[pick(6)], pick(8) != 0);
+                    break;
+                case 1:
+                    p.Undo();
+                    break;
+                case 2:
+                    p.Redo();
+                    break;
+                default:
+                    p.Replace(a, b, pieces[pick(6)]);
+                    break;
+            }
+        }
+        f.run(pick(2) ? "forward-char" : "backward-word");
+        f.run("mark-whole-buffer");
+        f.run("copy-region");
+        ASSERT_EQ(text::Wtf8ToUtf16(f.shared.ring.Entry(0)), p.units()) << "step " << step;
+    }
+    EXPECT_LT(f.view.wholeReads, outside / 8);
 }
 
 TEST(EmacsEngine, FollowsItsOwnUndoAndRedoWithoutReadingTheWholeText) {
@@ -351,6 +371,38 @@ TEST(EmacsRouting, ApplicationCommandsComeBackAsTheKeysCommand) {
 
 namespace tamsor::emacs {
 namespace {
+
+TEST(EmacsSearch, EachKeyFindsWhatAFreshSearchWouldAfterTheOneBefore) {
+    // A needle that grows searches only where the shorter one could still match, and a
+    // failed one is not searched again while it grows; a change of the text, the start or the
+    // direction starts afresh.
+    port::MemoryPort v(u"xab ABC ab abcd");
+    State tab;
+    Search search;
+    v.Select(0, 0);
+    search.Begin(tab, v, false);
+    const struct {
+        const char16_t* field;
+        port::Selection selected;
+        std::string_view label;
+    } steps[] = {
+        {u"ab", {1, 3}, kSearchLabel},         {u"abc", {4, 7}, kSearchLabel},
+        {u"abcd", {11, 15}, kSearchLabel},     {u"abcde", {11, 15}, kNotFoundLabel},
+        {u"abcdef", {11, 15}, kNotFoundLabel}, {u"abc", {4, 7}, kSearchLabel},
+        {u"abz", {4, 7}, kNotFoundLabel},
+    };
+    for (const auto& st : steps) {
+        EXPECT_EQ(search.Change(v, st.field), st.label) << text::Utf16ToUtf8(st.field);
+        EXPECT_EQ(v.GetSelection(), st.selected) << text::Utf16ToUtf8(st.field);
+    }
+    v.Replace(v.Length(), v.Length(), u" abzz");
+    EXPECT_EQ(search.Change(v, u"abzz"), kSearchLabel);
+    EXPECT_EQ(v.GetSelection(), (port::Selection{16, 20}));
+    EXPECT_EQ(search.Change(v, u"abcdef"), kNotFoundLabel);
+    v.Replace(v.Length(), v.Length(), u"abcdefg");
+    EXPECT_EQ(search.Change(v, u"abcdefg"), kSearchLabel);
+    EXPECT_EQ(v.GetSelection(), (port::Selection{20, 27}));
+}
 
 TEST(EmacsSearch, OneSearchAtATimeAndChangesOutsideOneAreOnlyRemembered) {
     port::MemoryPort a(u"xx ab ab");

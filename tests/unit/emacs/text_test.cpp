@@ -265,6 +265,43 @@ TEST(EmacsSearch, FindsAMatchAfterLongRunsAtEveryOffset) {
     }
 }
 
+TEST(EmacsSearch, FindsAPairAfterLongRunsOfItsFirstCharacter) {
+    // Where the first character abounds, places are passed over by the second one too: the
+    // match must still be found at every offset, with any filler before it.
+    const struct {
+        std::u16string filler;
+        std::u16string match;
+        std::u32string needle;
+    } cases[] = {
+        {u"a", u"aB", U"ab"},
+        {u"\u65E5", u"\u65E5\u672C", U"\u65E5\u672C"},
+        {u"x", u"x\U0001F600", U"X\U0001F600"},  // the second character is a pair
+        {u"k", u"\u212Ae", U"ke"},
+        // Longer needles: a third character up to eight units on, a pair inside or beside.
+        {u"a", u"aBc", U"abc"},
+        {u"a", u"ab\u212A", U"abk"},
+        {u"a", u"aBcdefghijk", U"abcdefghijk"},
+        {u"x", u"xy\U0001F600zzzzzz", U"XY\U0001F600ZZZZZZ"},
+        {u"\u65E5", u"\u65E5\u672C\u8A9E", U"\u65E5\u672C\u8A9E"},
+        {u"\U0001F600", u"\U0001F600ab", U"\U0001F600AB"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before < 40; ++before) {
+            std::u16string text;
+            for (std::size_t i = 0; i < before; ++i) text += c.filler;
+            const auto start = static_cast<Pos16>(text.size());
+            text += c.match;
+            for (int i = 0; i < 12; ++i) text += c.filler;
+            const Match forward = Text(text).Search(c.needle, 0, false);
+            EXPECT_TRUE(forward.found && forward.start == start)
+                << before << " found at " << forward.start;
+        }
+        std::u16string only;
+        for (int i = 0; i < 50; ++i) only += c.filler;
+        EXPECT_FALSE(Text(only).Search(c.needle, 0, false).found);
+    }
+}
+
 TEST(EmacsSearch, AgreesWithTryingEveryPosition) {
     // A direct transcription of the matching rule, tried at every start, against the linear
     // scan, over texts made of a few letters (case mixed) so that partial matches abound.

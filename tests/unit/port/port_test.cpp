@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -122,6 +123,91 @@ TEST(MemoryPort, ClampsAndTracksTheViewAndTheUsersOwnTyping) {
     EXPECT_EQ(port.GetSelection(), (Selection{4, 4}));
     EXPECT_EQ(port.Range(1, 5), u"\rxyb");
     EXPECT_EQ(port.Range(8, 2), u"");
+}
+
+// The changes a port tells since any earlier revision, merged into stretches and patched into
+// a copy of the text of that revision from the last stretch to the first, give the text now;
+// the stretches are disjoint and ascending. A change the port could not tell, or one older
+// than it keeps, gives no answer.
+TEST(MemoryPort, ChangesSinceAnyRevisionPatchAnOldCopyIntoTheText) {
+    std::mt19937 random(21);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    MemoryPort port(u"one two\rthree four\rfive");
+    std::vector<std::pair<std::uint64_t, std::u16string>> seen{{port.Revision(), port.units()}};
+    for (int step = 0; step < 300; ++step) {
+        const Pos16 a = pick(port.Length() + 1);
+        const Pos16 b = std::min<Pos16>(port.Length(), a + pick(5));
+        const std::u16string with(static_cast<std::size_t>(pick(4)), u"xy\r"[pick(3)]);
+        switch (pick(6)) {
+            case 5:  // most of the text: kept whole for undo
+                port.Replace(pick(2), port.Length() - pick(2), with + u"w");
+                break;
+            case 0:
+                port.Undo();
+                break;
+            case 1:
+                port.Redo();
+                break;
+            case 2: {
+                UndoGroup group(port);
+                port.Replace(a, b, with);
+                port.Replace(b / 2, b / 2 + 1, u"zz");
+                break;
+            }
+            default:
+                port.Replace(a, b, with);
+                break;
+        }
+        seen.emplace_back(port.Revision(), port.units());
+        for (std::size_t k = seen.size() >= 6 ? seen.size() - 6 : 0; k < seen.size(); ++k) {
+            const auto changes = port.ChangesSince(seen[k].first);
+            ASSERT_TRUE(changes) << step;
+            const std::vector<ChangedRegion> regions = MergeChanges(*changes);
+            std::u16string copy = seen[k].second;
+            for (std::size_t r = regions.size(); r-- > 0;) {
+                const ChangedRegion& g = regions[r];
+                ASSERT_LE(g.oldStart, g.oldEnd);
+                ASSERT_LE(g.newStart, g.newEnd);
+                if (r > 0) {
+                    ASSERT_LT(regions[r - 1].newEnd, g.newStart);
+                }
+                copy.replace(static_cast<std::size_t>(g.oldStart),
+                             static_cast<std::size_t>(g.oldEnd - g.oldStart),
+                             port.Range(g.newStart, g.newEnd));
+            }
+            ASSERT_EQ(copy, port.units()) << "step " << step << " since " << k;
+        }
+    }
+    EXPECT_EQ(port.ChangesSince(port.Revision()), std::vector<TextPort::Span>{});
+    const auto before = port.Revision();
+    port.Type(u"q", false);
+    EXPECT_FALSE(port.ChangesSince(before));
+    EXPECT_TRUE(port.ChangesSince(port.Revision()));
+    const auto kept = port.Revision();
+    for (std::size_t i = 0; i <= MemoryPort::kKeptChanges; ++i) port.Replace(0, 0, u"k");
+    EXPECT_FALSE(port.ChangesSince(kept));
+    EXPECT_EQ(port.ChangesSince(port.Revision() - 3)->size(), 3u);
+}
+
+// A replacement of most of the text undoes and redoes to the exact texts, and tells the
+// stretch that really changed, as a small one does.
+TEST(MemoryPort, ReplacingMostOfTheTextUndoesExactly) {
+    MemoryPort port(u"ab\rcdefgh\rij");
+    port.Select(11, 11);
+    port.Replace(1, 10, u"XYZ\r");
+    EXPECT_EQ(port.units(), u"aXYZ\rij");
+    EXPECT_EQ(port.ChangesSince(port.Revision() - 1), (std::vector<TextPort::Span>{{1, 9, 4}}));
+    EXPECT_EQ(port.LineOf(port.Length()), 1);
+    ASSERT_TRUE(port.Undo());
+    EXPECT_EQ(port.units(), u"ab\rcdefgh\rij");
+    EXPECT_EQ(port.LastUndoSpan(), (TextPort::Span{1, 4, 9}));
+    EXPECT_EQ(port.GetSelection(), (Selection{10, 10}));
+    EXPECT_EQ(port.LineOf(port.Length()), 2);
+    ASSERT_TRUE(port.Redo());
+    EXPECT_EQ(port.units(), u"aXYZ\rij");
+    EXPECT_EQ(port.LastUndoSpan(), (TextPort::Span{1, 9, 4}));
+    EXPECT_EQ(port.ChangesSince(port.Revision() - 2),
+              (std::vector<TextPort::Span>{{1, 4, 9}, {1, 9, 4}}));
 }
 
 TEST(EditingCase, ReadsTheFourFilesOfAFolder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "replay/vim_runner.h"
+#include "support/counting_port.h"
 #include "text/utf.h"
 #include "vim/commands.h"
 
@@ -145,6 +146,77 @@ TEST(VimEngine, PatchedSnapshotStaysTrueUnderRandomCommands) {
         }
     }
     EXPECT_GT(kept, 100);  // edits patched the snapshot instead of dropping it
+}
+
+// A text built again from pieces, in the memory of an earlier one, equals the text built from
+// the whole: line breaks (CR LF too) and surrogate pairs split between pieces included.
+TEST(VimTextPatch, BuiltFromPiecesEqualsBuiltWhole) {
+    std::mt19937 random(3);
+    const char16_t units[] = {u'a', u'\r', u'\n', 0xD83D, 0xDE00, u'\u3042', u'\t', 0xDC00};
+    Text t = NewText("some earlier text\nof two rows");
+    for (int round = 0; round < 200; ++round) {
+        std::u16string whole;
+        const int n = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < n; ++i) {
+            whole.push_back(units[std::uniform_int_distribution<int>(0, 7)(random)]);
+        }
+        t.Clear(whole.size());
+        for (std::size_t at = 0; at < whole.size();) {
+            const std::size_t take = std::min<std::size_t>(
+                whole.size() - at, std::uniform_int_distribution<std::size_t>(0, 5)(random));
+            t.Append16(std::u16string_view(whole).substr(at, take));
+            at += take;
+        }
+        t.Finish();
+        ASSERT_TRUE(t == NewText(text::Utf16ToUtf8(whole))) << "round " << round;
+    }
+}
+
+// After random changes made outside the engine (typing and pasting that the port can tell or
+// not, undo and redo, replacements anywhere, inside a surrogate pair too), the snapshot the
+// engine reads equals one built afresh, and most changes were patched in rather than read.
+TEST(VimEngine, FollowsChangesMadeOutsideTheEngine) {
+    std::mt19937 random(9);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const std::u16string pieces[] = {u"a", u"\r", u"\U0001F600", u"\u3042", u"xy\rz", u""};
+    support::CountingPort p(u"alpha beta\r\tgamma \U0001F600 delta\r\rx\u3042y\rlast row");
+    VimState s;
+    (void)vimBuffer(s, p);
+    int outside = 0;
+    for (int step = 0; step < 400; ++step) {
+        port::MemoryPort& m = p.inner;
+        const int changes = pick(4);
+        for (int k = 0; k < changes; ++k, ++outside) {
+            const port::Pos16 a = pick(m.Length() + 1);
+            const port::Pos16 b = std::min<port::Pos16>(m.Length(), a + pick(4));
+            switch (pick(6)) {
+                case 0:
+                    m.Select(a, b);
+                    m.Type(pieces[pick(6)], pick(8) != 0);
+                    break;
+                case 1:
+                    m.Undo();
+                    break;
+                case 2:
+                    m.Redo();
+                    break;
+                default:
+                    m.Replace(a, b, pieces[pick(6)]);
+                    break;
+            }
+        }
+        const Snapshot& t = vimBuffer(s, p);
+        ASSERT_TRUE(t == Snapshot(NewText16(m.units()))) << "step " << step;
+        ASSERT_EQ(s.revision, m.Revision());
+    }
+    EXPECT_LT(p.wholeReads, outside / 8);
+    // An LF the control would never hold, after a CR or alone: the text is read again.
+    for (const char16_t* lf : {u"\r\n", u"\n", u"x\n"}) {
+        p.inner.Replace(2, 3, lf);
+        ASSERT_TRUE(vimBuffer(s, p) == Snapshot(NewText16(p.inner.units()))) << p.inner.Length();
+        p.inner.Replace(0, 0, u"ab");
+        ASSERT_TRUE(vimBuffer(s, p) == Snapshot(NewText16(p.inner.units()))) << p.inner.Length();
+    }
 }
 
 TEST(VimEngine, KeysWithoutBindings) {
