@@ -89,25 +89,24 @@ const view::LogicalLines& logicalLines(HWND control) {
     return c.lines;
 }
 
-void noteLinesSelection(HWND control) {
-    Counted& c = entry(control);
-    c.previous = c.last;
-    c.last = selectionOf(control);
-}
+namespace {
 
-void noteLinesEdit(HWND control) {
-    Counted& c = entry(control);
-    if (!c.current) return;
-    const Selection now = selectionOf(control);
+// The edit since the last one lies within the selections seen since and the selection `now`
+// after it: the line starts are patched with it.
+void patch(HWND control, Counted& c, const Selection& now) {
     const bool canRedo = SendMessageW(control, EM_CANREDO, 0, 0) != 0;
     const bool undoing = canRedo || c.couldRedo;
     c.couldRedo = canRedo;
     // The edit lies after the first of the selections' starts and before the last of their
-    // ends, counted from the end of the text at the time of each.
-    long fromStart = now.a, fromEnd = now.length - now.b;
-    for (const Selection& s : {c.previous, c.last}) {
-        fromStart = std::min(fromStart, s.a);
-        fromEnd = std::min(fromEnd, s.length - s.b);
+    // ends, counted from the end of the text at the time of each. The selection before the
+    // last counts only for an edit that kept the length: the last may then be the caret the
+    // edit left, reported before the edit; otherwise the last is the one the edit replaced
+    // (and the one before it may be anywhere, a caret moved away since).
+    long fromStart = std::min(now.a, c.last.a);
+    long fromEnd = std::min(now.length - now.b, c.last.length - c.last.b);
+    if (now.length == c.last.length) {
+        fromStart = std::min(fromStart, c.previous.a);
+        fromEnd = std::min(fromEnd, c.previous.length - c.previous.b);
     }
     const long oldEnd = c.lines.length() - fromEnd;
     const long newEnd = now.length - fromEnd;
@@ -118,14 +117,14 @@ void noteLinesEdit(HWND control) {
         return;
     }
     // Without wrap the control's rows are the lines, and its row count (kept, not walked) says
-    // whether the span holds a break: typing without one reads nothing back.
-    if (!wrapsLines(control)) {
-        const long rows = static_cast<long>(SendMessageW(control, EM_GETLINECOUNT, 0, 0));
-        const long kept = c.lines.count() - c.lines.breaksIn(fromStart, oldEnd);
-        if (rows == kept) {
-            c.lines.replace(fromStart, oldEnd - fromStart, newEnd - fromStart);
-            return;
-        }
+    // whether the span holds a break: typing without one reads nothing back. The count checks
+    // the patch too: one that does not agree has the lines counted afresh.
+    const bool rowsAreLines = !wrapsLines(control);
+    const long rows =
+        rowsAreLines ? static_cast<long>(SendMessageW(control, EM_GETLINECOUNT, 0, 0)) : 0;
+    if (rowsAreLines && rows == c.lines.count() - c.lines.breaksIn(fromStart, oldEnd)) {
+        c.lines.replace(fromStart, oldEnd - fromStart, newEnd - fromStart);
+        return;
     }
     const std::wstring span = selectedString(control, fromStart, newEnd);
     if (static_cast<long>(span.size()) != newEnd - fromStart) {
@@ -135,6 +134,27 @@ void noteLinesEdit(HWND control) {
     c.lines.replace(
         fromStart, oldEnd - fromStart,
         std::u16string_view(reinterpret_cast<const char16_t*>(span.data()), span.size()));
+    if (rowsAreLines && rows != c.lines.count()) c.current = false;
+}
+
+}  // namespace
+
+void noteLinesSelection(HWND control) {
+    Counted& c = entry(control);
+    const Selection now = selectionOf(control);
+    // The control may report the caret moved by an edit before it reports the edit: the edit
+    // is placed now, so that the lines follow the text whoever asks first.
+    if (c.current && now.length != c.lines.length()) {
+        patch(control, c, now);
+        return;
+    }
+    c.previous = c.last;
+    c.last = now;
+}
+
+void noteLinesEdit(HWND control) {
+    Counted& c = entry(control);
+    if (c.current) patch(control, c, selectionOf(control));
 }
 
 LinePlace logicalLineOf(HWND control, long pos) {

@@ -20,7 +20,9 @@ bool wrapsLines(HWND control);
 /// in anew, a length that differs, an edit that could not be placed.
 const view::LogicalLines& logicalLines(HWND control);
 
-/// EN_SELCHANGE of a text view: the selection an edit replaces.
+/// EN_SELCHANGE of a text view: the selection an edit replaces; or, when the text's length
+/// changed since the lines were patched (the control reports the caret moved by an edit before
+/// the edit), the edit, as noteLinesEdit.
 void noteLinesSelection(HWND control);
 /// EN_CHANGE of a text view: the edit is placed between the selections before and after it
 /// (edits replace the selection) and the line starts are patched with it; the text in that

@@ -19,6 +19,16 @@ std::FILE* logFile() {
 
 int depth = 0;
 
+// CPU time of this thread in 100 ns units.
+long long threadCpu() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    const auto value = [](const FILETIME& t) {
+        return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return value(kernel) + value(user);
+}
+
 long long ticks() {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
@@ -30,7 +40,9 @@ long long ticks() {
 TimedScope::TimedScope(const char* what) : what_(what) {
     if (!logFile()) return;
     outer_ = depth++ == 0;
+    if (!outer_) return;
     start_ = ticks();
+    cpu_ = threadCpu();
 }
 
 TimedScope::~TimedScope() {
@@ -42,7 +54,7 @@ TimedScope::~TimedScope() {
     QueryPerformanceFrequency(&freq);
     const double ms =
         1000.0 * static_cast<double>(ticks() - start_) / static_cast<double>(freq.QuadPart);
-    std::fprintf(f, "%s %.3f\n", what_, ms);
+    std::fprintf(f, "%s %.3f %.3f\n", what_, ms, static_cast<double>(threadCpu() - cpu_) / 1e4);
     std::fflush(f);
 }
 
