@@ -8,7 +8,7 @@ Each program opens the file (bench/wine_show.py's numbered rows of Japanese and 
 its own fresh folder and is left to go idle; Ctrl+End puts the caret at the end; then --keys
 keys ("x") are typed one at a time through xdotool, each once the program has gone idle after
 the one before. A key's cost is the CPU time the whole Wine process used from the key until it
-went idle again: under 5 % of a core over the next second, so that what a key sets going later
+went idle again: running or waiting for a core under 5 % of the time over the next second, so that what a key sets going later
 (the editor's colouring, occurrence and recovery timers) counts too. The editor also writes its
 timing log (TAMSOR_TIMING_LOG): the time of its own handlers (change and selection notices,
 timers, the gutter's and the chrome's paints), summed per key, is "our own work" per key (wall
@@ -30,6 +30,24 @@ from wine_show import NOTEPAD, Prefix, cpu_seconds, winpath
 
 KEY = "x"
 OWN_GOAL_MS = 16.0
+
+
+def busy_seconds(pid):
+    """(CPU time, CPU time plus time spent waiting for a core) of all the process's threads, in
+    seconds, from the scheduler's statistics; None when the process is gone."""
+    cpu = busy = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    fields = f.read().split()
+                cpu += int(fields[0])
+                busy += int(fields[0]) + int(fields[1])
+            except (OSError, IndexError, ValueError):
+                pass  # a thread that just ended
+    except OSError:
+        return None
+    return cpu / 1e9, busy / 1e9
 
 
 class KeyRun(wine_show.Run):
@@ -55,18 +73,20 @@ class KeyRun(wine_show.Run):
 
     def until_idle(self, since, timeout, quiet=1.0, idle_share=0.05):
         """CPU time of the process when it went idle after `since` (monotonic): the start of the
-        first `quiet` seconds in which it used under `idle_share` of a core."""
+        first `quiet` seconds in which it ran or waited to run for under `idle_share` of a core.
+        The wait counts: on a loaded machine a process with work left may get no core for a
+        while, which is not idleness."""
         samples = []
         while time.monotonic() - since < timeout:
             now = time.monotonic()
-            cpu = cpu_seconds(self.proc.pid)
-            if cpu is None or self.proc.poll() is not None:
+            times = busy_seconds(self.proc.pid)
+            if times is None or self.proc.poll() is not None:
                 raise RuntimeError("the program ended")
-            samples.append((now, cpu))
+            samples.append((now, times))
             while len(samples) > 1 and now - samples[1][0] >= quiet:
                 samples.pop(0)
-            start, cpu_then = samples[0]
-            if now - start >= quiet and cpu - cpu_then < idle_share * (now - start):
+            start, (cpu_then, busy_then) = samples[0]
+            if now - start >= quiet and times[1] - busy_then < idle_share * (now - start):
                 return cpu_then
             time.sleep(0.02)
         raise RuntimeError("not idle in time")
