@@ -59,6 +59,7 @@ class KeyRun(wine_show.Run):
         self.dir = tempfile.mkdtemp(prefix="tamsor-wine-keys-")
         self.log = os.path.join(self.dir, "timing.log")
         self.read = 0
+        self.by_handler = {}  # name: [wall ms, CPU ms] over the keys
         env = dict(prefix.env, TAMSOR_TIMING_LOG=winpath(self.log))
         if program == NOTEPAD:
             cmd = ["wine", program]
@@ -107,6 +108,9 @@ class KeyRun(wine_show.Run):
             if len(parts) == 3:
                 wall += float(parts[1])
                 cpu += float(parts[2])
+                sums = self.by_handler.setdefault(parts[0], [0.0, 0.0])
+                sums[0] += float(parts[1])
+                sums[1] += float(parts[2])
         return wall, cpu
 
     def key(self, window, *keys):
@@ -128,6 +132,7 @@ def measure(prefix, program, path, keys, timeout, shot=None):
         run.key(window, "ctrl+End")
         run.until_idle(start, timeout)
         run.own_ms()
+        run.by_handler.clear()
         costs, own = [], []
         for _ in range(keys):
             before = cpu_seconds(run.proc.pid)
@@ -138,6 +143,10 @@ def measure(prefix, program, path, keys, timeout, shot=None):
             own.append(run.own_ms())
         if shot:
             wine_show.subprocess.run(["import", "-window", "root", shot], env=prefix.env)
+        if program != NOTEPAD:
+            print("  our own work per key by handler (ms, wall clock / CPU): " +
+                  ", ".join(f"{name} {w / keys:.1f} / {c / keys:.1f}"
+                            for name, (w, c) in sorted(run.by_handler.items())), flush=True)
         return costs, own
     finally:
         run.end()
