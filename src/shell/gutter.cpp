@@ -176,14 +176,32 @@ void Gutter::draw(HWND w) {
         // Every row is a line: one question places a line near the top, the others are a row
         // apart from it. A guess far off (a scaled scroll position) is asked once more.
         const int last = lines.count() - 1;
+        // The caret's row needs no question when the caret is on screen: its top is the
+        // caret's y less the caret's place in its row, found at a paint that asked.
+        POINT caret{};
+        const bool caretShown = sel.cpMin == sel.cpMax && GetFocus() == edit &&
+                                GetCaretPos(&caret) && caret.y >= grid.rect.top &&
+                                caret.y < client.bottom;
+        const CaretPlace place{edit, grid.pitch, s.zoom, s.fontSize, s.fontFace};
         int anchor = std::clamp(grid.guess, 0, last);
-        int y = modalPoint(edit, lines.startOf(anchor)).y;
-        int first = std::clamp(anchor + floorDiv(grid.rect.top - y, grid.pitch), 0, last);
-        if (std::abs(first - anchor) > kMostRowsOff) {
-            anchor = first;
+        int y = 0;
+        if (caretShown && caretPlace_ && caretPlace_->first == place) {
+            anchor = current;
+            y = caret.y - caretPlace_->second;
+        } else {
             y = modalPoint(edit, lines.startOf(anchor)).y;
-            first = std::clamp(anchor + floorDiv(grid.rect.top - y, grid.pitch), 0, last);
+            const int first = anchor + floorDiv(grid.rect.top - y, grid.pitch);
+            if (std::abs(first - anchor) > kMostRowsOff) {
+                anchor = std::clamp(first, 0, last);
+                y = modalPoint(edit, lines.startOf(anchor)).y;
+            }
+            const int caretTop = y + (current - anchor) * grid.pitch;
+            caretPlace_.reset();
+            if (caretShown && caretTop >= grid.rect.top - grid.pitch && caretTop < client.bottom) {
+                caretPlace_.emplace(place, caret.y - caretTop);
+            }
         }
+        const int first = std::clamp(anchor + floorDiv(grid.rect.top - y, grid.pitch), 0, last);
         for (int k = first; k <= last && row(k + 1, y + (k - anchor) * grid.pitch); ++k) {
         }
     } else {
