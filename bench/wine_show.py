@@ -4,7 +4,7 @@ window, and the time to show a 32 MiB file fully; with the Japanese font substit
 end-to-end tests' prefix (scripts/wine-fonts.reg) and in a prefix without it.
 
 Usage: bench/wine_show.py [--runs N] [--mib N] [--timeout S] [--prefix both|fonts|plain]
-                          [--rows both|window|show] EXE
+                          [--rows all|both|window|show|keys] [--keys N] EXE
 Run through scripts/bench-wine, which builds the Windows executable first.
 
 What is measured, the same way for both programs (whole Wine processes on a private Xvfb
@@ -18,6 +18,8 @@ display, the Wine server of the prefix kept running so that neither pays its sta
   blinks its caret, which costs a few milliseconds a second for as long as it is shown (under
   Wine a program whose blink costs more than notepad's could wait minutes for two seconds in
   which no clock tick fell on it).
+- "keys" (bench/wine_keys.py, in the first prefix): one key at a time at the end of the file,
+  the CPU time per key beside notepad's, and the editor's own work per key from its timing log.
 Each program runs from its own fresh folder (the editor keeps its settings beside itself), the
 two taking turns so that a load on the machine falls on both. Figures are medians of --runs.
 """
@@ -163,6 +165,7 @@ def make_file(folder, size):
 
 
 def main():
+    import wine_keys  # here: it imports this module
     ap = argparse.ArgumentParser()
     ap.add_argument("exe", help="tamsor-editor.exe")
     ap.add_argument("--runs", type=int, default=2, help="samples per program and row")
@@ -170,8 +173,11 @@ def main():
     ap.add_argument("--timeout", type=int, default=600, help="seconds allowed for one show")
     ap.add_argument("--prefix", choices=("both", "fonts", "plain"), default="both",
                     help="the prefixes to measure in: with the font substitution, without, or both")
-    ap.add_argument("--rows", choices=("both", "window", "show"), default="both",
-                    help="what to measure: start to a visible window, showing the file, or both")
+    ap.add_argument("--rows", choices=("all", "both", "window", "show", "keys"), default="all",
+                    help="what to measure: start to a visible window, showing the file, both, "
+                    "keys typed one at a time at the end of the file (bench/wine_keys.py, in the "
+                    "first prefix only), or all")
+    ap.add_argument("--keys", type=int, default=20, help="keys typed for the keys row")
     ap.add_argument("--prefixes", default=os.path.join(ROOT, "build", "windows"),
                     help="folder of the prefixes: wineprefix (the e2e one) and wineprefix-plain")
     a = ap.parse_args()
@@ -196,7 +202,7 @@ def main():
             try:
                 for what, args, goal in (("window", [], "start to visible window"),
                                          ("show", [winpath(big)], f"show {os.path.getsize(big) >> 20} MiB")):
-                    if a.rows not in ("both", what):
+                    if a.rows not in ("all", "both", what):
                         continue
                     ours, theirs = [], []
                     for _ in range(a.runs):
@@ -215,14 +221,21 @@ def main():
                         print(f"  {label}, {goal}: ours {ours[-1]:.2f} s{cpu[0]}, "
                               f"notepad {theirs[-1]:.2f} s{cpu[1]}", flush=True)
                     rows.append((f"{goal} ({label})", statistics.median(ours), statistics.median(theirs)))
+                if a.rows in ("all", "keys") and setups[0][0] == label:
+                    rows += wine_keys.rows(prefix, a.exe, big, a.keys, a.timeout, label)
             finally:
                 prefix.close()
     print()
     print(f"{'operation':46} {'ours s':>8} {'notepad s':>10} {'ratio':>7}  {'goal':11} result")
-    for name, ours, theirs in rows:
-        r = ours / theirs
-        print(f"{name:46} {ours:8.2f} {theirs:10.2f} {r:7.3f}  {'ratio <= 1':11} "
-              f"{'PASS' if r <= 1 else 'MISS'}")
+    for row in rows:
+        if len(row) == 3:
+            name, ours, theirs = row
+            r = ours / theirs
+            print(f"{name:46} {ours:8.2f} {theirs:10.2f} {r:7.3f}  {'ratio <= 1':11} "
+                  f"{'PASS' if r <= 1 else 'MISS'}")
+        else:  # a figure of ours alone against a bound (bench/wine_keys.py)
+            name, ours, goal, passed = row
+            print(f"{name:46} {ours:8.3f} {'':>10} {'':>7}  {goal:11} {'PASS' if passed else 'MISS'}")
     return 0
 
 

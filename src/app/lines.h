@@ -18,6 +18,12 @@ bool ContainsNul(std::string_view text);
 /// control with text::Utf16ToWtf8 and normalizeLines is the document's text with LF breaks.
 /// U+0000 never reaches a control: a stray one (the shell refuses such files before this
 /// point) becomes U+FFFD.
+/// One pass over the text, the result reserved once.
 std::u16string ControlText(std::string_view utf8);
+
+/// The reverse: a control's units (CR or CR LF per break) as the document's text, every break
+/// an LF and an unpaired surrogate in its three-byte form; the same as
+/// normalizeLines(text::Utf16ToWtf8(units)) in one pass.
+std::string DocumentText(std::u16string_view units);
 
 }  // namespace tamsor::app

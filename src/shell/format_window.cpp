@@ -78,7 +78,7 @@ void FormatWindow::show(Tab& t) {
     }
     auto& d = *t.d;
     if (!app::IsFormattedLanguage(d.Language)) return;
-    d.Text = app::normalizeLines(getDocumentText(t.edit));
+    d.Text = getDocumentText(t.edit);
     long long line = 0;
     if (d.Language == "JSONL") {
         line = SendMessageW(t.edit, EM_EXLINEFROMCHAR, 0, currentRange(t.edit).first);
@@ -157,7 +157,7 @@ void FormatWindow::updateTitle() {
 }
 
 std::string FormatWindow::sourceText() const {
-    return app::normalizeLines(getDocumentText(tab_->edit));
+    return getDocumentText(tab_->edit);
 }
 
 bool FormatWindow::apply() {
@@ -170,7 +170,7 @@ bool FormatWindow::apply() {
         mbox(hwnd_, app::kTabChanged, app::kCannotApplyCaption, MB_ICONWARNING);
         return false;
     }
-    const std::string edited = app::normalizeLines(getDocumentText(editor_));
+    const std::string edited = getDocumentText(editor_);
     const std::string source = sourceText();
     Result<std::string> result = app::ApplyFormattedText(language_, source, record_, edited);
     if (!result) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/handles.h"
 #include "shell/line_numbers.h"
 #include "shell/richedit.h"
+#include "shell/timing.h"
 #include "shell/winapi.h"
 #include "shell/window.h"
 #include "shell/window_object.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr wchar_t kGutterClass[] = L"TamsorEditorGutter";
 constexpr int kInitialSize = 50;
+// A line placed this many rows away from where the scroll position put it is asked again.
+constexpr int kMostRowsOff = 100;
 
 COLORREF roleRef(const chrome::ChromeColors& colors, chrome::Role role) {
     return chrome::roleColor(colors, role).colorref();
@@ -38,6 +42,38 @@ HWND sourceView() {
     const Tab* t = theApp.activeTab();
     if (!t || t->d->Table || t->d->Visual) return nullptr;
     return t->edit;
+}
+
+// Where the rows of a view are: they are all one pitch apart (the line spacing is exact).
+struct RowGrid {
+    int pitch = 1;  ///< pixels from one row's top to the next
+    RECT rect{};    ///< the formatting rectangle: where rows are shown
+    int guess = 0;  ///< a row near the top of the view, from the scroll position
+};
+
+// The pitch from the positions of the first two rows (near the start of the text, which the
+// control finds at once) and a row near the top from the scroll position, which the control
+// keeps (in 16 bits: a large text's is scaled to 0 .. 0xFFFF): no walk through the text.
+RowGrid rowGrid(HWND edit, int box) {
+    RowGrid g;
+    const POINT zero = modalPoint(edit, 0);
+    const auto second = SendMessageW(edit, EM_LINEINDEX, 1, 0);
+    const int below = second > 0 ? modalPoint(edit, static_cast<long>(second)).y - zero.y : 0;
+    g.pitch = below > 0 ? below : std::max(box, 1);
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&g.rect));
+    POINT scroll{};
+    SendMessageW(edit, EM_GETSCROLLPOS, 0, reinterpret_cast<LPARAM>(&scroll));
+    const long long rows = std::max<LRESULT>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 1);
+    const long long height = rows * g.pitch;
+    constexpr long long kScrollRange = 0xFFFF;
+    const long long y = height > kScrollRange ? scroll.y * height / kScrollRange : scroll.y;
+    g.guess = static_cast<int>(std::clamp<long long>(y / g.pitch, 0, rows - 1));
+    return g;
+}
+
+// a / b rounded down (b > 0).
+int floorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 }  // namespace
@@ -118,35 +154,81 @@ void Gutter::draw(HWND w) {
     HGDIOBJ old = SelectObject(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
 
-    const int count = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
-    const int first =
-        std::max(0, static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+    const TimedScope timing("gutter.paint");
+    const view::LogicalLines& lines = logicalLines(edit);
     CHARRANGE sel{};
     SendMessageW(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
-    const int current = logicalLineOf(edit, sel.cpMin).line;
-    // The rows on screen: their first positions and tops. With wrap a row may continue a line.
-    std::vector<long> starts;
-    std::vector<int> tops;
-    for (int i = first; i < count && i < first + view::kGutterMaxLines; ++i) {
-        const auto index = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
-        if (index < 0) break;
-        const int y = modalPoint(edit, static_cast<long>(index)).y;
-        if (y > client.bottom) break;
-        starts.push_back(static_cast<long>(index));
-        tops.push_back(y);
-    }
+    const int current = lines.lineOf(sel.cpMin);
+    const int box = view::GutterLineBox(s.fontSize, s.lineHeight, dpi, s.zoom);
+    const RowGrid grid = rowGrid(edit, box);
+    // The rows on screen: the number each shows (0: it continues a wrapped line) and its top.
     std::vector<int> numbers;
-    if (wrapsLines(edit)) {
-        numbers = view::GutterRowNumbers(logicalLines(edit), starts);
+    std::vector<int> tops;
+    const auto row = [&](int number, int y) {
+        if (y > client.bottom || static_cast<int>(tops.size()) >= view::kGutterMaxLines) {
+            return false;
+        }
+        numbers.push_back(number);
+        tops.push_back(y);
+        return true;
+    };
+    if (!wrapsLines(edit)) {
+        // Every row is a line: one question places a line near the top, the others are a row
+        // apart from it. A guess far off (a scaled scroll position) is asked once more.
+        const int last = lines.count() - 1;
+        // The caret's row needs no question when the caret is on screen: its top is the
+        // caret's y less the caret's place in its row, found at a paint that asked.
+        POINT caret{};
+        const bool caretShown = sel.cpMin == sel.cpMax && GetFocus() == edit &&
+                                GetCaretPos(&caret) && caret.y >= grid.rect.top &&
+                                caret.y < client.bottom;
+        const CaretPlace place{edit, grid.pitch, s.zoom, s.fontSize, s.fontFace};
+        int anchor = std::clamp(grid.guess, 0, last);
+        int y = 0;
+        if (caretShown && caretPlace_ && caretPlace_->first == place) {
+            anchor = current;
+            y = caret.y - caretPlace_->second;
+        } else {
+            y = modalPoint(edit, lines.startOf(anchor)).y;
+            const int first = anchor + floorDiv(grid.rect.top - y, grid.pitch);
+            if (std::abs(first - anchor) > kMostRowsOff) {
+                anchor = std::clamp(first, 0, last);
+                y = modalPoint(edit, lines.startOf(anchor)).y;
+            }
+            const int caretTop = y + (current - anchor) * grid.pitch;
+            caretPlace_.reset();
+            if (caretShown && caretTop >= grid.rect.top - grid.pitch && caretTop < client.bottom) {
+                caretPlace_.emplace(place, caret.y - caretTop);
+            }
+        }
+        const int first = std::clamp(anchor + floorDiv(grid.rect.top - y, grid.pitch), 0, last);
+        for (int k = first; k <= last && row(k + 1, y + (k - anchor) * grid.pitch); ++k) {
+        }
     } else {
-        for (std::size_t k = 0; k < starts.size(); ++k) {
-            numbers.push_back(first + static_cast<int>(k) + 1);
+        // Rows continue lines: the first row's position, then the top of each line starting
+        // on screen, and the rows between them continuation rows.
+        POINTL at{grid.rect.left, grid.rect.top};
+        const auto firstPos =
+            static_cast<long>(SendMessageW(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&at)));
+        int line = lines.lineOf(firstPos);
+        int y = modalPoint(edit, firstPos).y;
+        bool more = row(lines.startOf(line) == firstPos ? line + 1 : 0, y);
+        const long end = lines.length();
+        while (more) {
+            const bool last = line + 1 >= lines.count();
+            const int next = last ? modalPoint(edit, end).y + grid.pitch
+                                  : modalPoint(edit, lines.startOf(line + 1)).y;
+            for (y += grid.pitch; more && y < next; y += grid.pitch) more = row(0, y);
+            if (last || !more) break;
+            ++line;
+            y = next;
+            more = row(line + 1, y);
         }
     }
     // The numbers as text for other programs to read: one per row shown, "-" for a row that
     // continues a wrapped line.
     std::wstring shown;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
         if (tops[k] < -view::kGutterTopSlack) continue;
         if (!shown.empty()) shown += L' ';
         shown += numbers[k] == 0 ? std::wstring(L"-") : std::to_wstring(numbers[k]);
@@ -155,8 +237,7 @@ void Gutter::draw(HWND w) {
         shown_ = shown;
         SetWindowTextW(w, shown_.c_str());
     }
-    const int box = view::GutterLineBox(s.fontSize, s.lineHeight, dpi, s.zoom);
-    for (std::size_t k = 0; k < starts.size(); ++k) {
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
         const int y = tops[k];
         if (y < -view::kGutterTopSlack || numbers[k] == 0) continue;
         const chrome::Role role =

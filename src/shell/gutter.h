@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "shell/handles.h"
 #include "shell/workspace.h"
@@ -40,6 +43,12 @@ private:
     void draw(HWND w);
     /// The number font: the editor face at the zoomed size.
     UniqueFont numberFont() const;
+
+    /// What the caret's place in its row was found for: the view, the row pitch, the zoom and
+    /// the font (size and face).
+    using CaretPlace = std::tuple<HWND, int, int, int, std::string>;
+    /// The caret's y less its row's top, when known.
+    std::optional<std::pair<CaretPlace, int>> caretPlace_;
 
     HWND hwnd_ = nullptr;
     std::wstring shown_;  ///< the numbers of the last paint, as the window's text

@@ -140,7 +140,7 @@ bool Recovery::write(Tab& t) {
     if (d.Table || d.Visual) {
         syncTab(t);
     } else {
-        d.Text = app::normalizeLines(getDocumentText(t.edit));
+        d.Text = getDocumentText(t.edit);
     }
     if (!app::WantsRecovery(d.Dirty, d.Text.size())) return false;
     if (!prepare()) return false;

@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -366,6 +367,49 @@ void streamText(HWND edit, std::u16string_view units, const StreamProgress& prog
     send(edit, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
     noteTextChange(edit);
     ++replacements()[edit];
+}
+
+namespace {
+
+struct StreamSink {
+    const std::function<void(std::u16string_view)>* take;
+    char odd = 0;  // a byte of a unit whose other byte is still to come
+    bool half = false;
+};
+
+DWORD CALLBACK streamOut(DWORD_PTR cookie, LPBYTE buf, LONG size, LONG* done) {
+    auto* sink = reinterpret_cast<StreamSink*>(cookie);
+    *done = size;
+    std::size_t at = 0;
+    const auto n = static_cast<std::size_t>(std::max(size, 0L));
+    // Whole units only: a unit split between two calls is put together first.
+    if (sink->half && n > 0) {
+        const char bytes[2] = {sink->odd, static_cast<char>(buf[0])};
+        char16_t unit;
+        std::memcpy(&unit, bytes, 2);
+        (*sink->take)(std::u16string_view(&unit, 1));
+        sink->half = false;
+        at = 1;
+    }
+    const std::size_t units = (n - at) / 2;
+    if (units > 0) {
+        std::u16string piece(units, u'\0');
+        std::memcpy(piece.data(), buf + at, units * 2);
+        (*sink->take)(piece);
+    }
+    if ((n - at) % 2 != 0) {
+        sink->odd = static_cast<char>(buf[n - 1]);
+        sink->half = true;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void streamOutText(HWND edit, const std::function<void(std::u16string_view)>& take) {
+    StreamSink sink{&take};
+    EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&sink), 0, streamOut};
+    send(edit, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&es));
 }
 
 void setTextLimit(HWND edit, long units) {

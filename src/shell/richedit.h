@@ -68,6 +68,10 @@ void installWordMoves(HWND edit);
 /// control took how many of the text's bytes it has read so far, and of how many.
 using StreamProgress = std::function<void(std::size_t done, std::size_t total)>;
 void streamText(HWND edit, std::u16string_view units, const StreamProgress& progress = {});
+/// Streams the whole text out (EM_STREAMOUT, SF_TEXT | SF_UNICODE) a piece at a time, each
+/// piece handed to `take` as it comes, so that no copy of the whole text is made. A line break
+/// may come as CR or as CR LF, and a CR LF pair may be split between two pieces.
+void streamOutText(HWND edit, const std::function<void(std::u16string_view)>& take);
 /// Lets the control hold documents of any size the editor opens.
 void setTextLimit(HWND edit, long units);
 void setEventMask(HWND edit, DWORD mask);

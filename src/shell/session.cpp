@@ -15,6 +15,7 @@
 #include "shell/app_state.h"
 #include "shell/failure_log.h"
 #include "shell/guard.h"
+#include "shell/line_numbers.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
@@ -289,8 +290,7 @@ app::SessionTab SessionKeeper::capture(const Tab& t) const {
     s.anchor = anchor;
     s.caret = b;
     const HWND w = t.documentView();
-    const std::wstring before = selectedString(w, 0, b);
-    s.caretLine = std::count(before.begin(), before.end(), L'\r');
+    s.caretLine = logicalLineOf(w, b).line;
     s.firstLine = std::max<long long>(SendMessageW(w, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
     return s;
 }

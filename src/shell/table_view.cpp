@@ -335,7 +335,7 @@ void TableView::toggle() {
         }
         applyLineHeight(t->edit);
     } else {
-        d.Text = app::normalizeLines(getDocumentText(t->edit));
+        d.Text = getDocumentText(t->edit);
         if (Status read = load(*t); !read) {
             mbox(theApp.hwnd, "CSV/TSVを表として読み込めません: " + read.error().message(),
                  app::kAppName, MB_ICONWARNING);

@@ -495,7 +495,7 @@ void syncTab(Tab& t) {
     }
     // The table view writes every committed cell into the text at once.
     if (d.Table) return;
-    d.Text = app::normalizeLines(getDocumentText(t.edit));
+    d.Text = getDocumentText(t.edit);
 }
 
 bool closeTab(int i) {

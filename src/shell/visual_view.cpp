@@ -60,7 +60,7 @@ void putSourceText(Tab& t) {
 
 // The visual view's text as a document text (LF breaks).
 std::string visualText(const Tab& t) {
-    return app::normalizeLines(getDocumentText(t.visual));
+    return getDocumentText(t.visual);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ void VisualView::toggle() {
         }
         d.Visual = false;
     } else {
-        d.Text = app::normalizeLines(getDocumentText(t->edit));
+        d.Text = getDocumentText(t->edit);
         if (d.Text.size() > kVisualLimit) {
             mbox(theApp.hwnd, kTooLarge, app::kAppName, MB_ICONINFORMATION);
             return;

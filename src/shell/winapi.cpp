@@ -1,6 +1,7 @@
 // Window-system utilities.
 #include "shell/winapi.h"
 
+#include "app/lines.h"
 #include "app/titles.h"
 #include "commands/command_ids.h"
 #include "shell/failure_log.h"
@@ -74,7 +75,7 @@ std::string getText(HWND w) {
 
 std::string getDocumentText(HWND w) {
     const std::wstring units = windowUnits(w);
-    return text::Utf16ToWtf8(
+    return app::DocumentText(
         std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
 }
 

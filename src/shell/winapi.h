@@ -39,8 +39,9 @@ void show(HWND w, bool visible);
 void setText(HWND w, std::string_view text);
 /// The whole window text; empty when it changed size while being read.
 std::string getText(HWND w);
-/// The text of a document view exactly as the control holds it: a lone surrogate keeps its
-/// value (in the three-byte form documents use) instead of becoming U+FFFD.
+/// The text of a document view exactly as the control holds it, every line break an LF (as
+/// documents hold text): a lone surrogate keeps its value (in the three-byte form documents
+/// use) instead of becoming U+FFFD. One conversion of the control's units (app::DocumentText).
 std::string getDocumentText(HWND w);
 /// MoveWindow with repaint; nothing for no window.
 void move(HWND w, int x, int y, int width, int height);

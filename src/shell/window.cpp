@@ -12,11 +12,13 @@
 #include "shell/commands.h"
 #include "shell/failure_log.h"
 #include "shell/guard.h"
+#include "shell/line_numbers.h"
 #include "shell/menus.h"
 #include "shell/recovery.h"
 #include "shell/richedit.h"
 #include "shell/settings_file.h"
 #include "shell/tabs.h"
+#include "shell/timing.h"
 #include "shell/winapi.h"
 #include "shell/window_object.h"
 
@@ -129,7 +131,9 @@ Tab* tabOfView(App& self, HWND w) {
 LRESULT onNotify(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
     const auto* nm = reinterpret_cast<const NMHDR*>(lp);
     if (nm->code == EN_SELCHANGE) {
+        const TimedScope timing("selchange");
         if (!self.formatting) {
+            noteLinesSelection(nm->hwndFrom);
             if (Tab* t = self.activeTab(); t && nm->hwndFrom == t->edit) {
                 Highlighter::noteSelection(*t);
                 startTimer(hwnd, kTimerOccurrences, kOccurrencesAfterCaret);
@@ -174,11 +178,14 @@ LRESULT onCommand(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
         return 0;
     }
     if (from && code == EN_VSCROLL) {
+        const TimedScope timing("vscroll");
         self.gutter.repaint();
         return 0;
     }
     if (from && code == EN_CHANGE) {
+        const TimedScope timing("change");
         noteTextChange(from);
+        noteLinesEdit(from);
         onChanged(from);
         return 0;
     }
@@ -230,6 +237,7 @@ LRESULT onMouseWheel(App& self, HWND hwnd, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT onTimer(App& self, HWND hwnd, WPARAM id, LPARAM lp) {
+    const TimedScope timing("timer");
     switch (id) {
         case kTimerColor:
             KillTimer(hwnd, kTimerColor);
@@ -261,6 +269,7 @@ LRESULT handle(App& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             layout();
             return 0;
         case WM_PAINT: {
+            const TimedScope timing("chrome.paint");
             PaintScope paint(hwnd);
             self.chrome.paint(paint.dc());
             return 0;

@@ -1,5 +1,6 @@
 """A large file: opened whole into the text view (the footer showing the load's progress while
-the chrome stays painted), and saved back byte for byte untouched."""
+the chrome stays painted), its line numbers right after typing at its end and after scrolling,
+and saved back byte for byte untouched."""
 import os
 import sys
 import time
@@ -39,6 +40,50 @@ class LargeFile(unittest.TestCase):
         cx, cy, width, _ = ed.client()
         return cx + width // 2, cy + 4
 
+    def gutter(self, ed):
+        code, out = ed.wine.probe("gutter")
+        return [int(n) for n in out.split()] if code == 0 and out.strip() else []
+
+    def position(self, ed):
+        code, out = ed.wine.probe("footer")
+        return next((f for f in out.split("\t") if f.startswith("Ln ")), None) if code == 0 else None
+
+    def check_line_numbers(self, ed, lines, end_column):
+        """The gutter's numbers after typing at the end of the long text and after scrolling:
+        consecutive, the last one the last line, the footer's line the caret's; the typing is
+        taken back again, so the text is as it was read."""
+        def consecutive(numbers):
+            return bool(numbers) and numbers == list(range(numbers[0], numbers[0] + len(numbers)))
+
+        ed.key("ctrl+End")
+        wait_for("the caret on the last line",
+                 lambda: self.position(ed) == f"Ln {lines}, Col {end_column}", 60)
+        # A break and a letter typed at the end: one more line, numbered at once.
+        ed.key("Return", "x")
+        wait_for("the new last line in the footer",
+                 lambda: self.position(ed) == f"Ln {lines + 1}, Col 2", 60)
+        numbers = wait_for("the new last line in the gutter",
+                           lambda: (g := self.gutter(ed)) and g[-1] == lines + 1 and g, 60)
+        self.assertTrue(consecutive(numbers), numbers)
+        ed.screenshot("large-file-typed-at-end")
+        # Scrolled to the top and a few pages down: the numbers follow the rows.
+        ed.key("ctrl+Home")
+        numbers = wait_for("the first lines in the gutter",
+                           lambda: (g := self.gutter(ed)) and g[0] == 1 and g, 60)
+        self.assertTrue(consecutive(numbers), numbers)
+        ed.key("Next", "Next", "Next")
+        numbers = wait_for("the gutter after three pages",
+                           lambda: (g := self.gutter(ed)) and g[0] > len(numbers) and g, 60)
+        self.assertTrue(consecutive(numbers), numbers)
+        line = int(self.position(ed).split(",")[0][3:])
+        self.assertIn(line, numbers)
+        ed.screenshot("large-file-paged-down")
+        # The typing taken back: the break and the letter deleted at the end.
+        ed.key("ctrl+End", "BackSpace", "BackSpace")
+        wait_for("the last line back in the gutter",
+                 lambda: (g := self.gutter(ed)) and g[-1] == lines and consecutive(g), 60)
+        self.assertEqual(self.position(ed), f"Ln {lines}, Col {end_column}")
+
     def test_eight_mib_file_opens_whole_and_saves_unchanged(self):
         ed = Editor(self)
         data = numbered_lines(8 * 1024 * 1024)
@@ -74,6 +119,8 @@ class LargeFile(unittest.TestCase):
         got = ed.text(timeout=180).replace("\r\n", "\n").encode("utf-8")
         self.assertEqual(first_difference(got, data), None)
         ed.screenshot("large-file")
+        self.check_line_numbers(ed, data.count(b"\n") + 1,
+                                len(data.rsplit(b"\n", 1)[-1].decode("utf-8")) + 1)
 
         # Saving writes a new file (write, then replace) from the control's text.
         ed.command(SAVE)

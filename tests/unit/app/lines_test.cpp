@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "text/utf.h"
@@ -58,6 +59,36 @@ TEST(ControlText, RoundTripsThroughNormalizeLines) {
     std::string readBack;
     for (char16_t u : shown) readBack += u == u'\r' ? std::string("\r\n") : std::string(1, 'x');
     EXPECT_EQ(normalizeLines(readBack), "x\nx\nx\n");
+}
+
+// The one-pass conversions give what the conversions they replace give, on texts of every kind
+// of unit: breaks of each form, ASCII, Japanese, pairs, lone surrogates, U+0000 and bad bytes.
+TEST(ControlText, OnePassEqualsTheConversionsItReplaces) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {"a",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "日",
+                                  "😀",
+                                  std::string(1, '\0'),
+                                  "\xED\xA0\x80",
+                                  "\xED\xB0\x80",
+                                  "\xFF",
+                                  "\xE6\x97"};
+    for (int round = 0; round < 500; ++round) {
+        std::string doc;
+        for (int i = static_cast<int>(random() % 12); i > 0; --i) doc += pieces[random() % 11];
+        std::u16string units = text::Wtf8ToUtf16(doc);
+        std::u16string before;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const char16_t u = units[i];
+            if (u == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+            before += u == u'\n' ? u'\r' : u == 0 ? u'\uFFFD' : u;
+        }
+        ASSERT_EQ(ControlText(doc), before) << doc;
+        ASSERT_EQ(DocumentText(units), normalizeLines(text::Utf16ToWtf8(units))) << doc;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Gutter and wheel arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,84 @@ TEST(LogicalLines, LineOfPositionAndStarts) {
     EXPECT_TRUE(lines.startsLine(10));
     EXPECT_FALSE(lines.startsLine(5));
     EXPECT_EQ(LogicalLines(u"").count(), 1);
+}
+
+// The line starts the gutter and the footer use are patched with each edit: after any series of
+// edits they equal the starts counted afresh from the edited text. A table of edits that meet
+// breaks at the edges, then random edits on random texts of breaks and letters.
+TEST(LogicalLines, PatchedEqualsFresh) {
+    struct Case {
+        const char16_t* text;
+        long pos, removed;
+        const char16_t* inserted;
+    } cases[] = {
+        {u"ab\rcd", 4, 0, u"x"},     // typed at the end of the last line
+        {u"ab\rcd", 2, 1, u""},      // the break removed: two lines become one
+        {u"ab\rcd", 3, 0, u"\r"},    // a break typed at a line's start
+        {u"ab\rcd", 0, 5, u"\r\r"},  // everything replaced by two breaks
+        {u"\r\r\r", 1, 1, u"x\ry"},  // a break replaced between breaks
+        {u"abc", 3, 0, u"\r"},       // a break typed at the very end
+        {u"", 0, 0, u"a\rb"},        // into an empty text
+        {u"ab\r", 1, 99, u""},       // a removal past the end is clamped
+    };
+    for (const auto& c : cases) {
+        std::u16string text = c.text;
+        LogicalLines lines(text);
+        lines.replace(c.pos, c.removed, c.inserted);
+        const auto pos = static_cast<std::size_t>(std::min<long>(c.pos, text.size()));
+        text.replace(pos, std::min<std::size_t>(c.removed, text.size() - pos), c.inserted);
+        EXPECT_EQ(lines, LogicalLines(text)) << static_cast<int>(&c - cases);
+    }
+
+    std::mt19937 random(33);
+    const std::u16string alphabet = u"ab\r";
+    const auto pick = [&](long n) { return static_cast<long>(random() % (n + 1)); };
+    const auto word = [&](long n) {
+        std::u16string w;
+        for (long i = pick(n); i > 0; --i) w += alphabet[random() % alphabet.size()];
+        return w;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::u16string text = word(40);
+        LogicalLines lines(text);
+        for (int edit = 0; edit < 20; ++edit) {
+            const long pos = pick(static_cast<long>(text.size()));
+            const long removed = pick(static_cast<long>(text.size()) - pos);
+            std::u16string inserted = word(6);
+            // Inserted text without a break may be given by its length alone.
+            const bool plain = inserted.find(u'\r') == std::u16string::npos && random() % 2;
+            if (plain) {
+                lines.replace(pos, removed, static_cast<long>(inserted.size()));
+            } else {
+                lines.replace(pos, removed, inserted);
+            }
+            text.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(removed),
+                         inserted);
+            ASSERT_EQ(lines, LogicalLines(text)) << "round " << round << ", edit " << edit;
+            ASSERT_EQ(lines.length(), static_cast<long>(text.size()));
+        }
+        // Counted a piece at a time, CR LF pairs as one break even split between pieces.
+        std::u16string streamed;
+        for (const char16_t u : text)
+            streamed += u == u'\r' ? std::u16string(u"\r\n") : std::u16string(1, u);
+        LogicalLines pieces;
+        for (std::size_t at = 0; at < streamed.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + random() % 5, streamed.size() - at);
+            pieces.append(std::u16string_view(streamed).substr(at, n));
+            at += n;
+        }
+        ASSERT_EQ(pieces, lines) << "round " << round;
+    }
+}
+
+TEST(LogicalLines, BreaksInARange) {
+    const LogicalLines lines(u"a\r\rbc\r");
+    EXPECT_EQ(lines.breaksIn(0, 5), 2);
+    EXPECT_EQ(lines.breaksIn(1, 2), 1);
+    EXPECT_EQ(lines.breaksIn(2, 5), 1);
+    EXPECT_EQ(lines.breaksIn(3, 5), 0);
+    EXPECT_EQ(lines.breaksIn(0, 99), 3);
+    EXPECT_EQ(lines.breaksIn(4, 2), 0);
 }
 
 TEST(GutterFontPoints, ScaledAndClamped) {
