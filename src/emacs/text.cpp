@@ -36,12 +36,10 @@ char32_t lower(char32_t c) {
     return text::ToLower(c);
 }
 
-const std::vector<char32_t>& bmpLower();
-
 /// lower, with the units of the Basic Multilingual Plane answered from a table.
 char32_t lowerFast(char32_t c) {
     if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
-    return c < 0x10000 ? bmpLower()[c] : text::ToLower(c);
+    return c < 0x10000 ? text::BmpLowerTable()[c] : text::ToLower(c);
 }
 
 std::int64_t advanceColumn(std::int64_t column, char16_t unit) {
@@ -70,16 +68,6 @@ bool feed(const std::u32string& pattern, const std::vector<std::size_t>& fail, s
     return state == pattern.size();
 }
 
-/// The simple lower-case form of every unit of the Basic Multilingual Plane, made once.
-const std::vector<char32_t>& bmpLower() {
-    static const std::vector<char32_t> table = [] {
-        std::vector<char32_t> t(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c);
-        return t;
-    }();
-    return table;
-}
-
 /// The units that are no surrogate and read as `first` once lowered: the only ones a match
 /// can start with when nothing is matched yet (surrogates always take the slow path). Most
 /// characters have one to three such units, kept apart for the block scan.
@@ -91,7 +79,7 @@ struct StartUnits {
 
 StartUnits startUnits(char32_t first) {
     StartUnits starts;
-    const std::vector<char32_t>& lowered = bmpLower();
+    const std::vector<char32_t>& lowered = text::BmpLowerTable();
     for (std::size_t u = 0; u < 0x10000; ++u) {
         const auto unit = static_cast<char16_t>(u);
         if (lowered[u] != first || isSurrogate(unit)) continue;

@@ -344,16 +344,6 @@ std::u16string requiredPrefix(std::u32string_view p, bool fold) {
     return out;
 }
 
-// The simple lower case of every BMP unit, made once.
-const std::vector<char32_t>& bmpLower() {
-    static const std::vector<char32_t> table = [] {
-        std::vector<char32_t> t(0x10000);
-        for (char32_t c = 0; c < 0x10000; ++c) t[c] = lower(c);
-        return t;
-    }();
-    return table;
-}
-
 // The units that can start a match of a character: the character's own first unit when letter
 // case counts; else every BMP unit that folds to it. At most four (fewer are repeated to fill);
 // none when there are more or the character is astral with letter case ignored.
@@ -364,7 +354,7 @@ int startUnitsOf(char32_t c, bool matchCase, std::array<char16_t, 4>& out) {
                                     : static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
     } else {
         if (c >= 0x10000) return 0;
-        const std::vector<char32_t>& lowerOf = bmpLower();
+        const std::vector<char32_t>& lowerOf = text::BmpLowerTable();
         for (char32_t u = 0; u < 0x10000; ++u) {
             if (lowerOf[u] == c && !(u >= 0xD800 && u <= 0xDFFF)) {
                 units.push_back(static_cast<char16_t>(u));

@@ -76,4 +76,13 @@ char32_t ToUpper(char32_t cp) {
     return MapCase(unicode_tables::kToUpper, cp);
 }
 
+const std::vector<char32_t>& BmpLowerTable() {
+    static const std::vector<char32_t> table = [] {
+        std::vector<char32_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) t[c] = ToLower(c);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace tamsor::text

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace tamsor::text {
 
@@ -59,5 +60,8 @@ bool IsPrint(char32_t cp);
 /// Simple (one to one) case mappings; a character without a mapping maps to itself.
 char32_t ToLower(char32_t cp);
 char32_t ToUpper(char32_t cp);
+/// ToLower of every unit of the Basic Multilingual Plane (0 to 0xFFFF, surrogates mapping to
+/// themselves), made once: a scan that folds unit by unit looks each one up here.
+const std::vector<char32_t>& BmpLowerTable();
 
 }  // namespace tamsor::text
